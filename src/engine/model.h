@@ -1,0 +1,60 @@
+// The model data of a run: the scalar inputs and the eight tables, in one
+// aggregate that starts all zero. The declared bounds below are the only size
+// limits of a model; every subscript of a table runs from 0 to its bound.
+#ifndef VORAN_ENGINE_MODEL_H_
+#define VORAN_ENGINE_MODEL_H_
+
+#include <string>
+
+namespace voran {
+
+// At most 8 partial states.
+inline constexpr int kMaxPartialState = 8;
+// 2^8 states, numbered from 1.
+inline constexpr int kMaxState = 256;
+// At most 25 periods; the recursion's boundary row is period T + 1.
+inline constexpr int kMaxPeriodRow = 26;
+// The report's scratch row has room for 10 partial states.
+inline constexpr int kMaxBitRow = 10;
+
+struct ModelParameters {
+  std::string title;
+  float reportMode = 0;
+  float partialStateCount = 0;  // N
+  float horizon = 0;            // T
+  float interestRate = 0;
+  float revenuePerUnit = 0;
+  float entryCostPerUnit = 0;
+  float stateCount = 0;  // 2^N
+};
+
+// A table whose subscripts run 0..Upper (and 0..Upper2). Element [a][b] of
+// `v` is table(a, b).
+template <int Upper>
+struct Table1 {
+  static constexpr int kUpper = Upper;
+  float v[Upper + 1] = {};
+};
+
+template <int Upper1, int Upper2>
+struct Table2 {
+  static constexpr int kUpper1 = Upper1;
+  static constexpr int kUpper2 = Upper2;
+  float v[Upper1 + 1][Upper2 + 1] = {};
+};
+
+struct Model {
+  ModelParameters parameters;
+  Table1<kMaxPartialState> volume;                          // volume(i)
+  Table2<kMaxState, kMaxPartialState> entryCost;            // entryCost(s, i)
+  Table2<kMaxPartialState, kMaxPartialState> viaCost;       // viaCost(j, i)
+  Table2<kMaxState, kMaxPartialState> entryVia;             // entryVia(s, i)
+  Table2<kMaxState, kMaxPartialState> stateBit;             // stateBit(s, i)
+  Table2<kMaxPeriodRow, kMaxState> presentValue;            // presentValue(t, s)
+  Table2<kMaxPeriodRow, kMaxState> nextState;               // nextState(t, s)
+  Table1<kMaxBitRow> bitRow;                                // bitRow(i)
+};
+
+}  // namespace voran
+
+#endif  // VORAN_ENGINE_MODEL_H_

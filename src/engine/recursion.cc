@@ -1,0 +1,157 @@
+#include "engine/recursion.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/table_access.h"
+#include "runtime/counted_loop.h"
+#include "runtime/exponential.h"
+
+namespace voran {
+
+void setBoundaryRow(Model& model) {
+  const ModelParameters& p = model.parameters;
+  for (CountedLoop s{1, p.stateCount, 1}; s.running(); s.advance(Stmt::kBoundaryLoop)) {
+    element(model.presentValue, static_cast<Ext>(p.horizon) + 1, s.counter, Stmt::kBoundaryStore) = 0;
+  }
+}
+
+namespace {
+
+// How many passes a loop from 1 to `limit` in steps of 1 makes, for the
+// limits this engine meets (below 2^24, where the float counter is exact).
+int passesFromOne(float limit) { return limit >= 1 ? static_cast<int>(std::floor(limit)) : 0; }
+
+// A move from a state to one of its feasible successors.
+struct Move {
+  std::uint16_t successor;
+  std::int8_t entered;  // the partial state entered, 0 when the move stays
+};
+
+// Successor lists of every state; moves of state s are
+// moves[firstMove[s] .. firstMove[s + 1]). A whole N gives each state itself
+// and one successor per partial state not entered; a state table with equal
+// rows (a non-integral N) can give a state up to every state as successor.
+struct SuccessorTable {
+  std::vector<Move> moves;
+  int firstMove[kMaxState + 2] = {};
+};
+
+// Reads the state table exactly as the feasibility test does: a successor
+// keeps every partial state of s (no difference below 0) and enters at most
+// one more (at most one difference of 1).
+void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
+  std::uint32_t mask[kMaxState + 1] = {};
+  for (int s = 1; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
+    }
+  }
+  table.moves.clear();
+  for (int s = 1; s <= states; ++s) {
+    table.firstMove[s] = static_cast<int>(table.moves.size());
+    for (int s2 = 1; s2 <= states; ++s2) {
+      const std::uint32_t dropped = mask[s] & ~mask[s2];
+      const std::uint32_t added = mask[s2] & ~mask[s];
+      if (dropped != 0 || std::popcount(added) > 1) continue;
+      table.moves.push_back(Move{static_cast<std::uint16_t>(s2),
+                                 static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
+    }
+  }
+  table.firstMove[states + 1] = static_cast<int>(table.moves.size());
+}
+
+// Revenue of state s in one period, each partial sum rounded as stored.
+float periodRevenue(const Model& model, int s, int partials) {
+  const Ext revenuePerUnit = model.parameters.revenuePerUnit;
+  float profit = 0;
+  for (int i = 1; i <= partials; ++i) {
+    profit = storeFloat(static_cast<Ext>(model.stateBit.v[s][i]) * revenuePerUnit *
+                            static_cast<Ext>(model.volume.v[i]) +
+                        static_cast<Ext>(profit));
+    checkFault(Stmt::kRevenueSum);
+  }
+  return profit;
+}
+
+}  // namespace
+
+void runRecursion(Model& model) {
+  const ModelParameters& p = model.parameters;
+  const int states = passesFromOne(p.stateCount);
+  const int partials = passesFromOne(p.partialStateCount);
+  // setBoundaryRow and the state table have already enforced these bounds.
+  if (states > kMaxState) raiseError(kErrorSubscriptOutOfRange, Stmt::kBoundaryStore);
+  if (states > 0 && partials > kMaxPartialState) {
+    raiseError(kErrorSubscriptOutOfRange, Stmt::kMoveCount);
+  }
+
+  SuccessorTable successors;
+  if (states > 0) buildSuccessors(model, states, partials, successors);
+  // Cash flow of each move: revenue of the current state minus the cost of
+  // the partial state entered. It does not depend on the period.
+  std::vector<float> moveProfit(successors.moves.size());
+
+  const Ext negativeRate = -static_cast<Ext>(p.interestRate);
+  bool firstPass = true;
+  for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {
+    if (states == 0 && !firstPass) {
+      // No state to value, and |r t| only falls with t, so no later discount
+      // can fault where the first did not: what is left is the counter.
+      continue;
+    }
+    const float discount = storeFloat(naturalExp(negativeRate * static_cast<Ext>(t.counter)));
+    checkFault(Stmt::kDiscount);
+    if (states == 0) {
+      firstPass = false;
+      continue;
+    }
+    const int row = subscriptIndex(t.counter, kMaxPeriodRow, Stmt::kStoreBest);
+    const int nextRow = subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
+    const Ext discountExt = discount;
+    const float* nextValues = model.presentValue.v[nextRow];
+    for (int s = 1; s <= states; ++s) {
+      float bestValue = kNoMoveValue;
+      int bestState = 0;
+      const int end = successors.firstMove[s + 1];
+      if (firstPass) {
+        const float revenue = periodRevenue(model, s, partials);
+        for (int k = successors.firstMove[s]; k < end; ++k) {
+          const Move move = successors.moves[k];
+          float profit = revenue;
+          if (move.entered != 0) {
+            profit = storeFloat(static_cast<Ext>(revenue) -
+                                static_cast<Ext>(model.entryCost.v[s][move.entered]));
+            checkFault(Stmt::kEntryCostSubtract);
+          }
+          moveProfit[k] = profit;
+          const float moveValue = storeFloat(static_cast<Ext>(profit) * discountExt +
+                                             static_cast<Ext>(nextValues[move.successor]));
+          checkFault(Stmt::kMoveValue);
+          if (moveValue > bestValue) {
+            bestValue = moveValue;
+            bestState = move.successor;
+          }
+        }
+      } else {
+        for (int k = successors.firstMove[s]; k < end; ++k) {
+          const int successor = successors.moves[k].successor;
+          const float moveValue = storeFloat(static_cast<Ext>(moveProfit[k]) * discountExt +
+                                             static_cast<Ext>(nextValues[successor]));
+          checkFault(Stmt::kMoveValue);
+          if (moveValue > bestValue) {
+            bestValue = moveValue;
+            bestState = successor;
+          }
+        }
+      }
+      model.presentValue.v[row][s] = bestValue;
+      model.nextState.v[row][s] = static_cast<float>(bestState);
+    }
+    firstPass = false;
+  }
+}
+
+}  // namespace voran

@@ -1,0 +1,31 @@
+// The backward recursion: for every period t = T..1 and every state s, the
+// best attainable present value and the state for period t + 1 that attains
+// it, comparing staying with entering one more partial state.
+#ifndef VORAN_ENGINE_RECURSION_H_
+#define VORAN_ENGINE_RECURSION_H_
+
+#include "engine/model.h"
+
+namespace voran {
+
+// The value no move has to beat: six nines, not minus infinity.
+inline constexpr float kNoMoveValue = -999999.0f;
+
+// presentValue(T + 1, s) = 0 for every state: nothing is earned after the
+// horizon. Stops with 9 when T + 1 lies outside the table.
+void setBoundaryRow(Model& model);
+
+// Fills presentValue and nextState for t = T down to 1.
+//
+// Only the feasible successors of a state are visited (the states that keep
+// every partial state of s and enter at most one more, as the state table
+// shows them), in ascending order, and the period-independent cash flows are
+// computed once, during the first period's pass and in the same order as a
+// full scan of all pairs would meet them, so that the results and the first
+// fault are those of that scan.
+// REQUIRES: setBoundaryRow, buildStateBits and deriveEntryCosts have run.
+void runRecursion(Model& model);
+
+}  // namespace voran
+
+#endif  // VORAN_ENGINE_RECURSION_H_

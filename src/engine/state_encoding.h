@@ -1,0 +1,17 @@
+// The state table: stateBit(s, i) is 1 when partial state i is entered in
+// state s. Built column by column, from the last partial state to the first,
+// by walking down all states and toggling the bit at a fixed period; for a
+// whole N this makes s - 1 the binary number with partial state 1 as its most
+// significant bit.
+#ifndef VORAN_ENGINE_STATE_ENCODING_H_
+#define VORAN_ENGINE_STATE_ENCODING_H_
+
+#include "engine/model.h"
+
+namespace voran {
+
+void buildStateBits(Model& model);
+
+}  // namespace voran
+
+#endif  // VORAN_ENGINE_STATE_ENCODING_H_

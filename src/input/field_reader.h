@@ -1,0 +1,38 @@
+// The model file is a sequence of fields: numeric fields, which end at a
+// comma, a space or a line end, and text fields, which end at a comma or a
+// line end unless they are quoted. The caller says which kind it wants next;
+// the same bytes read differently depending on that choice. These rules also
+// decide how a damaged file is misread, so they are followed byte by byte.
+#ifndef VORAN_INPUT_FIELD_READER_H_
+#define VORAN_INPUT_FIELD_READER_H_
+
+#include <string>
+
+#include "runtime/number.h"
+
+namespace voran {
+
+// A numeric field keeps at most this many bytes; the rest begins the next field.
+inline constexpr int kMaxNumberFieldBytes = 255;
+// A text field may hold up to this many bytes; one more is error 15.
+inline constexpr int kMaxTextFieldBytes = 32750;
+
+inline constexpr unsigned char kEndOfFileMarker = 26;
+
+// Reads the next numeric field of an input channel and converts it. Stops the
+// run with 62 when the field would start at the end of the data or at an
+// end-of-file marker.
+Ext readNumberField(int channel, Stmt at);
+
+// Reads the next text field of an input channel: its bytes unchanged, without
+// quotes, TABs or LFs. Stops the run with 62 as above and with 15 when the
+// text is longer than 32,750 bytes.
+std::string readTextField(int channel, Stmt at);
+
+// The stored bytes of the last numeric field read on `channel` (for showing
+// users how a field was read).
+std::string lastNumberFieldText(int channel, Stmt at);
+
+}  // namespace voran
+
+#endif  // VORAN_INPUT_FIELD_READER_H_

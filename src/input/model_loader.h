@@ -1,0 +1,21 @@
+// Loading the model file: the title, six scalars each followed by a comment,
+// then the volumes, base entry costs and via costs, each number followed by a
+// comment. No value is checked; the table bounds are the only limits.
+#ifndef VORAN_INPUT_MODEL_LOADER_H_
+#define VORAN_INPUT_MODEL_LOADER_H_
+
+#include "engine/model.h"
+#include "input/field_log.h"
+
+namespace voran {
+
+// Reads the model from an input channel into `model`: the parameters,
+// stateCount = 2^N, volume, entryCost row 1 and viaCost, with the volume-
+// dependent cost adjustments. When `log` is given, every field read and every
+// adjustment is appended to it.
+// REQUIRES: every element of `model` is 0.
+void loadModel(Model& model, int channel, FieldLog* log = nullptr);
+
+}  // namespace voran
+
+#endif  // VORAN_INPUT_MODEL_LOADER_H_

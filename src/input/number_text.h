@@ -1,0 +1,24 @@
+// Conversion of the bytes of a numeric field to a number. A malformed number
+// is no failure: the conversion takes what its leading part gives, 0 when it
+// holds no digit.
+#ifndef VORAN_INPUT_NUMBER_TEXT_H_
+#define VORAN_INPUT_NUMBER_TEXT_H_
+
+#include <string_view>
+
+#include "runtime/number.h"
+
+namespace voran {
+
+// The value of a numeric field, in extended precision: the radix form
+// (&H, &O, &Q, &B, or & and an octal digit) when it starts with an ampersand,
+// else the decimal form with an optional exponent (E, e, D or d).
+Ext convertNumberText(std::string_view text);
+
+// 10^exponent built in extended precision by repeated squaring; exact up to
+// 10^27. REQUIRES: exponent >= 0.
+Ext powerOfTen(int exponent);
+
+}  // namespace voran
+
+#endif  // VORAN_INPUT_NUMBER_TEXT_H_

@@ -1,0 +1,29 @@
+#include "runtime/termination.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "input/channel.h"
+
+namespace voran {
+
+int errorStop(const RunError& error, bool console) {
+  pendingFault = 0;
+  if (console) {
+    char buffer[64];
+    const char* message = errorMessage(error, buffer);
+    // One write, unbuffered, straight to the console stream.
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message, std::strlen(message));
+  }
+  // A failure while closing ends the closing; no second message.
+  closeAllChannels();
+  return error.number;
+}
+
+int endRun(bool /*console*/) {
+  closeAllChannels();
+  return kNormalExit;
+}
+
+}  // namespace voran

@@ -1,0 +1,122 @@
+// The fast recursion against the literal one on random models: the same
+// tables element by element, bit for bit, and the same first fault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/entry_costs.h"
+#include "engine/power.h"
+#include "engine/recursion.h"
+#include "engine/state_encoding.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/run_error.h"
+#include "support/literal_recursion.h"
+#include "support/model_fixture.h"
+
+namespace voran::testing {
+namespace {
+
+// A random model as the loader would leave it.
+std::unique_ptr<Model> randomModel(std::mt19937& random) {
+  auto model = std::make_unique<Model>();
+  ModelParameters& p = model->parameters;
+  const auto pick = [&](std::initializer_list<float> values) {
+    std::uniform_int_distribution<std::size_t> index(0, values.size() - 1);
+    return *(values.begin() + index(random));
+  };
+  // The literal recursion is slow on the largest models: few of them, with
+  // short horizons.
+  std::uniform_int_distribution<int> whole(0, 6);
+  p.partialStateCount = random() % 5 == 0    ? pick({2.5f, 1.5f, 3.7f, -1.0f, 0.5f, 6.5f})
+                        : random() % 20 == 0 ? pick({7.0f, 8.0f, 8.004f})
+                                             : static_cast<float>(whole(random));
+  std::uniform_int_distribution<int> period(0, p.partialStateCount > 6 ? 2 : 25);
+  p.horizon = random() % 6 == 0 ? pick({2.5f, 0.5f, 1.5f, -1.0f, 25.5f, 24.5f})
+                                : static_cast<float>(period(random));
+  p.interestRate = pick({0.0f, 0.05f, 0.1f, -0.02f, 1.0f, 8.0f, -4.0f, 500.0f, 1000.0f, 0.3333f});
+  // Small whole numbers make ties between moves common; huge ones overflow.
+  const bool huge = random() % 12 == 0;
+  std::uniform_int_distribution<int> small(-3, 12);
+  const auto amount = [&]() -> float {
+    if (huge) return pick({3e38f, -3e38f, 1e30f, 2e38f, 1.5f});
+    return random() % 4 == 0 ? std::uniform_real_distribution<float>(-50, 300)(random)
+                             : static_cast<float>(small(random) * 10);
+  };
+  p.revenuePerUnit = pick({0.0f, 1.0f, 10.0f, 2.5f, -1.0f, -1000000.0f}) * (huge ? 1e32f : 1.0f);
+  p.stateCount = static_cast<float>(power(2, p.partialStateCount, Stmt::kComputeStateCount));
+  const int n = p.partialStateCount >= 1 ? static_cast<int>(std::floor(p.partialStateCount)) : 0;
+  for (int i = 1; i <= n; ++i) {
+    model->volume.v[i] = std::fabs(amount());
+    model->entryCost.v[1][i] = amount();
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      // Via costs equal to the base cost now and then.
+      model->viaCost.v[j][i] = random() % 3 == 0 ? model->entryCost.v[1][i] : amount();
+    }
+  }
+  return model;
+}
+
+Stopped prepare(Model& model) {
+  Stopped result;
+  pendingFault = 0;
+  try {
+    setBoundaryRow(model);
+    buildStateBits(model);
+    deriveEntryCosts(model);
+  } catch (const RunError& stop) {
+    result = Stopped{stop.number, stop.location};
+  }
+  pendingFault = 0;
+  return result;
+}
+
+Stopped recurse(Model& model, bool literal) {
+  Stopped result;
+  pendingFault = 0;
+  try {
+    if (literal) {
+      literalRecursion(model);
+    } else {
+      runRecursion(model);
+    }
+  } catch (const RunError& stop) {
+    result = Stopped{stop.number, stop.location};
+  }
+  pendingFault = 0;
+  return result;
+}
+
+TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
+  setExtendedArithmetic();
+  std::mt19937 random(20261222);
+  int solved = 0;
+  int stopped = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::unique_ptr<Model> fast = randomModel(random);
+    SCOPED_TRACE("round " + std::to_string(round) + " N=" +
+                 std::to_string(fast->parameters.partialStateCount) +
+                 " T=" + std::to_string(fast->parameters.horizon) +
+                 " r=" + std::to_string(fast->parameters.interestRate));
+    if (prepare(*fast).number != 0) continue;
+    auto literal = std::make_unique<Model>(*fast);
+    const Stopped fastStop = recurse(*fast, false);
+    const Stopped literalStop = recurse(*literal, true);
+    ASSERT_EQ(fastStop.number, literalStop.number);
+    ASSERT_EQ(fastStop.location, literalStop.location);
+    ASSERT_EQ(std::memcmp(fast->presentValue.v, literal->presentValue.v, sizeof fast->presentValue.v), 0);
+    ASSERT_EQ(std::memcmp(fast->nextState.v, literal->nextState.v, sizeof fast->nextState.v), 0);
+    (fastStop.number == 0 ? solved : stopped) += 1;
+  }
+  // Both outcomes must have been exercised for the comparison to mean much.
+  EXPECT_GT(solved, 200);
+  EXPECT_GT(stopped, 10);
+}
+
+}  // namespace
+}  // namespace voran::testing

@@ -1,0 +1,191 @@
+// Rounding of stores, faults, subscripts, the power operation and the
+// exponential's bands.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "engine/power.h"
+#include "engine/table_access.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/exponential.h"
+#include "runtime/number.h"
+
+namespace voran {
+namespace {
+
+class ArithmeticTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setExtendedArithmetic();
+    pendingFault = 0;
+  }
+  void TearDown() override { pendingFault = 0; }
+};
+
+struct StoreCase {
+  const char* name;
+  long double value;
+  float stored;
+  int fault;
+};
+
+TEST_F(ArithmeticTest, StoreRoundsOnceAndFaultsOnlyBeyondTheFloatRange) {
+  // 2^128 - 2^103 lies halfway between FLT_MAX and 2^128; ties go to even,
+  // which is 2^128: an overflow.
+  const long double tie = 0x1p128L - 0x1p103L;
+  const StoreCase cases[] = {
+      {"largest float", FLT_MAX, FLT_MAX, 0},
+      {"decimal just below the tie", 3.4028235677973366e38L, FLT_MAX, 0},
+      {"3.40282356E38", 3.40282356e38L, FLT_MAX, 0},
+      {"just below the tie", std::nextafter(tie, 0.0L), FLT_MAX, 0},
+      {"the tie", tie, INFINITY, kErrorOverflow},
+      {"negative tie", -tie, -INFINITY, kErrorOverflow},
+      {"2^128", 0x1p128L, INFINITY, kErrorOverflow},
+      {"smallest subnormal", 0x1p-149L, 0x1p-149f, 0},
+      {"half of it rounds to even zero", 0x1p-150L, 0.0f, 0},
+      {"far below", 1e-4000L, 0.0f, 0},
+      {"inexact", 0.1L, 0.1f, 0},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pendingFault = 0;
+    EXPECT_EQ(storeFloat(c.value), c.stored);
+    EXPECT_EQ(pendingFault, c.fault);
+  }
+}
+
+TEST_F(ArithmeticTest, ExpressionsRoundInExtendedBeforeTheStore) {
+  // 1 + 2^-24 + 2^-70 is nearer to 1 + 2^-23 than to 1, but the extended sum
+  // already drops 2^-70, and the tie that is left goes to the even 1.
+  const float one = 1.0f;
+  EXPECT_EQ(storeFloat(static_cast<Ext>(one) + 0x1p-24L + 0x1p-70L), 1.0f);
+  EXPECT_EQ(storeFloat(static_cast<Ext>(one) + 0x1p-24L + 0x1p-63L), 1.0f + 0x1p-23f);
+}
+
+TEST_F(ArithmeticTest, NegativeZeroIsKept) {
+  EXPECT_TRUE(std::signbit(storeFloat(-0.0L)));
+  EXPECT_EQ(pendingFault, 0);
+}
+
+TEST_F(ArithmeticTest, FirstFaultWinsAndIsReportedInsteadOfARaisedError) {
+  recordFault(kErrorIllegalFunctionCall);
+  recordFault(kErrorOverflow);
+  EXPECT_EQ(pendingFault, kErrorIllegalFunctionCall);
+  try {
+    raiseError(kErrorInputPastEnd, Stmt::kReadVolume);
+    FAIL();
+  } catch (const RunError& stop) {
+    EXPECT_EQ(stop.number, kErrorIllegalFunctionCall);
+    EXPECT_EQ(stop.location, errorLocation(Stmt::kReadVolume));
+  }
+  EXPECT_EQ(pendingFault, 0);
+  EXPECT_NO_THROW(checkFault(Stmt::kReadVolume));
+}
+
+struct SubscriptCase {
+  long double value;
+  int upper;
+  int index;  // or the error number, negated
+};
+
+TEST_F(ArithmeticTest, SubscriptsRoundToEvenAndAreChecked) {
+  const SubscriptCase cases[] = {
+      {2.5L, 8, 2},     {3.5L, 8, 4},       {8.5L, 8, 8},      {9.5L, 8, -9},
+      {-0.4L, 8, 0},    {-0.5L, 8, 0},      {-0.6L, 8, -9},    {26.5L, 26, 26},
+      {27, 26, -9},     {32767.4L, 8, -9},  {32767.6L, 8, -6}, {-32768.4L, 8, -9},
+      {-32768.6L, 8, -6}, {1e30L, 8, -6},
+  };
+  for (const SubscriptCase& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.value));
+    pendingFault = 0;
+    try {
+      EXPECT_EQ(subscriptIndex(c.value, c.upper, Stmt::kReadVolume), c.index);
+    } catch (const RunError& stop) {
+      EXPECT_EQ(-stop.number, c.index);
+    }
+  }
+}
+
+struct PowerCase {
+  const char* name;
+  long double exponent;
+  long double result;
+  int fault;
+};
+
+TEST_F(ArithmeticTest, PowersOfTwo) {
+  const PowerCase cases[] = {
+      {"2^0", 0, 1, 0},
+      {"2^8", 8, 256, 0},
+      {"2^-1", -1, 0.5L, 0},
+      {"2^-3", -3, 0.125L, 0},
+      {"2^128 is exact in extended", 128, 0x1p128L, 0},
+      {"2^16383", 16383, 0x1p16383L, 0},
+      {"2^-16383", -16383, 0x1p-16383L, 0},
+  };
+  for (const PowerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pendingFault = 0;
+    EXPECT_EQ(power(2, c.exponent, Stmt::kComputeStateCount), c.result);
+    EXPECT_EQ(pendingFault, c.fault);
+  }
+}
+
+TEST_F(ArithmeticTest, PowerFaults) {
+  const PowerCase cases[] = {
+      {"extended squaring overflows", 16384, 0, kErrorOverflow},
+      {"integral beyond squaring, exponential band 3", 70000, 0, kErrorIllegalFunctionCall},
+      {"exponential band 4", 2e9L, 0, kErrorOverflow},
+  };
+  for (const PowerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pendingFault = 0;
+    power(2, c.exponent, Stmt::kComputeStateCount);
+    EXPECT_EQ(pendingFault, c.fault);
+  }
+  pendingFault = 0;
+  storeFloat(power(2, 128, Stmt::kComputeStateCount));
+  EXPECT_EQ(pendingFault, kErrorOverflow);
+}
+
+TEST_F(ArithmeticTest, NonIntegralPowerGoesThroughTheExponential) {
+  // 2^2.5 = 5.65685424949238019520...
+  const long double value = power(2, 2.5L, Stmt::kComputeStateCount);
+  EXPECT_NEAR(value, 5.656854249492380195206754896838792L, 4e-18L);
+  EXPECT_EQ(storeFloat(value), 5.65685424949238f);
+  EXPECT_EQ(pendingFault, 0);
+}
+
+struct ExpCase {
+  long double x;
+  int fault;  // after the store into a float
+  float stored;
+};
+
+TEST_F(ArithmeticTest, ExponentialBands) {
+  const ExpCase cases[] = {
+      {0, 0, 1.0f},
+      {-200, 0, 0.0f},                     // far below the float range: 0, no fault
+      {88, 0, static_cast<float>(std::exp(88.0L))},
+      {89, kErrorOverflow, INFINITY},      // fits extended, not float
+      {100, kErrorOverflow, INFINITY},
+      {-11356, 0, 0.0f},
+      {-12500, kErrorOverflow, 0.0f},      // band 2, also for negative x
+      {12500, kErrorOverflow, INFINITY},
+      {-25000, kErrorIllegalFunctionCall, 0.0f},  // band 3
+      {-1e9L, kErrorOverflow, 0.0f},       // band 4
+  };
+  for (const ExpCase& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.x));
+    pendingFault = 0;
+    const float stored = storeFloat(naturalExp(c.x));
+    EXPECT_EQ(pendingFault, c.fault);
+    if (c.fault == 0) {
+      EXPECT_EQ(stored, c.stored);
+    }  // after a fault the run stops
+  }
+}
+
+}  // namespace
+}  // namespace voran

@@ -1,0 +1,79 @@
+#include "support/model_fixture.h"
+
+#include <cstdio>
+
+#include "input/channel.h"
+#include "input/model_loader.h"
+#include "runtime/run_error.h"
+
+namespace voran::testing {
+
+std::vector<std::string> exampleModelLines() {
+  return {
+      "Two partial states",
+      "1 report only the optimal path",
+      "2 partial states",
+      "5 periods",
+      ".05 interest rate per period",
+      "10 revenue per unit of volume",
+      "2 entry cost per unit of volume",
+      "100 volume of partial state 1",
+      "50 volume of partial state 2",
+      "300 entry cost of partial state 1",
+      "200 entry cost of partial state 2",
+      "0 enter 1 via 1 (not used)",
+      "150 enter 1 via 2",
+      "120 enter 2 via 1",
+      "0 enter 2 via 2 (not used)",
+  };
+}
+
+std::string crlfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+Stopped loadFromBytes(Model& model, std::string_view bytes) {
+  constexpr int kChannel = 2;
+  Stopped result;
+  pendingFault = 0;
+  try {
+    openInputChannelOnBytes(kChannel, bytes, Stmt::kOpenModel);
+    loadModel(model, kChannel);
+  } catch (const RunError& stop) {
+    result = Stopped{stop.number, stop.location};
+  }
+  closeAllChannels();
+  pendingFault = 0;
+  return result;
+}
+
+namespace {
+
+std::string numberText(float value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+  return buffer;
+}
+
+}  // namespace
+
+std::string modelFileText(const ModelSpec& spec) {
+  std::vector<std::string> lines = {"generated model"};
+  const auto add = [&](float value, const std::string& comment) {
+    lines.push_back(numberText(value) + " " + comment);
+  };
+  add(spec.reportMode, "report mode");
+  add(spec.partialStateCount, "partial states");
+  add(spec.horizon, "periods");
+  add(spec.interestRate, "interest rate");
+  add(spec.revenuePerUnit, "revenue per unit");
+  add(spec.entryCostPerUnit, "entry cost per unit");
+  for (float v : spec.volume) add(v, "volume");
+  for (float v : spec.entryCost) add(v, "entry cost");
+  for (float v : spec.viaCost) add(v, "via cost");
+  return crlfLines(lines);
+}
+
+}  // namespace voran::testing

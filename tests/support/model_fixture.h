@@ -1,0 +1,46 @@
+// Small model files and in-memory loading for the tests.
+#ifndef VORAN_TESTS_SUPPORT_MODEL_FIXTURE_H_
+#define VORAN_TESTS_SUPPORT_MODEL_FIXTURE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace voran::testing {
+
+// The lines of the two-state example model, without line ends.
+std::vector<std::string> exampleModelLines();
+
+// Lines joined, each ended by CR LF.
+std::string crlfLines(const std::vector<std::string>& lines);
+
+struct Stopped {
+  int number = 0;  // 0 when the step ran to its end
+  int location = 0;
+};
+
+// Loads `bytes` into `model` through an in-memory channel.
+Stopped loadFromBytes(Model& model, std::string_view bytes);
+
+// A model of N partial states and T periods with the given values, as the
+// loader leaves it: stateCount = 2^N and the cost adjustments applied.
+struct ModelSpec {
+  float reportMode = 0;
+  float partialStateCount = 0;
+  float horizon = 0;
+  float interestRate = 0;
+  float revenuePerUnit = 0;
+  float entryCostPerUnit = 0;
+  std::vector<float> volume;
+  std::vector<float> entryCost;  // base costs, before adjustment
+  std::vector<float> viaCost;    // entered i outer, via j inner, before adjustment
+};
+
+// The model file text for `spec`, one number and its comment on each line.
+std::string modelFileText(const ModelSpec& spec);
+
+}  // namespace voran::testing
+
+#endif  // VORAN_TESTS_SUPPORT_MODEL_FIXTURE_H_

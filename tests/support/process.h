@@ -1,0 +1,42 @@
+// Running the real program in a scratch directory, for the tests that look at
+// a whole run: files left behind, console message, exit status.
+#ifndef VORAN_TESTS_SUPPORT_PROCESS_H_
+#define VORAN_TESTS_SUPPORT_PROCESS_H_
+
+#include <string>
+
+namespace voran::testing {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+struct ProcessResult {
+  int exitStatus = -1;  // -1 when it did not exit normally
+  std::string standardOutput;
+  std::string standardError;
+  double seconds = 0;
+};
+
+// Runs `program` (no arguments) with `directory` as its working directory.
+// Kills it after `timeoutSeconds`.
+ProcessResult runProgram(const std::string& program, const std::string& directory,
+                         double timeoutSeconds = 10);
+
+ProcessResult runVoran(const std::string& directory);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+}  // namespace voran::testing
+
+#endif  // VORAN_TESTS_SUPPORT_PROCESS_H_
