@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "report/report_writer.h"
+#include "support/model_fixture.h"
 #include "support/process.h"
 
 namespace voran::testing {
@@ -53,6 +55,69 @@ TEST(RunTest, ReadOnlyReportStopsWith75AndKeepsTheOldReport) {
   const ProcessResult run = runVoran(dir.path);
   EXPECT_EQ(run.exitStatus, 75);
   EXPECT_EQ(readFile(dir.file("VROut.txt")), "old report");
+}
+
+// What the report holds after a run that stopped or ended.
+enum class Left { kEmpty, kBanner, kComplete };
+
+struct OutcomeCase {
+  const char* name;
+  std::size_t line;  // the line of the example model (with T = 25) to replace
+  const char* text;  // and its new text
+  int extraLines;    // lines of "1 more" added at the end
+  int exitStatus;
+  Left report;
+};
+
+TEST(RunTest, WhatARunLeavesBehind) {
+  const std::string banner = std::string("\r\nOPTIMAL RESULTS FROM VORAN\r\n") +
+                             std::string(kCreditLine1) + "\r\n" + std::string(kCreditLine2) +
+                             "\r\n";
+  const OutcomeCase cases[] = {
+      {"whole model", 0, "Two partial states", 0, 0, Left::kComplete},
+      {"one field early", 14, "0", 0, 62, Left::kEmpty},
+      {"nine partial states", 2, "9 partial states", 10, 9, Left::kEmpty},
+      {"number too large", 9, "1E39 entry cost", 0, 6, Left::kEmpty},
+      {"26 periods", 3, "26 periods", 0, 9, Left::kBanner},
+      {"discount beyond single precision", 4, "-4 interest rate", 0, 6, Left::kBanner},
+      {"discount in the second band", 4, "500 interest rate", 0, 6, Left::kBanner},
+      {"discount in the third band", 4, "1000 interest rate", 0, 5, Left::kBanner},
+      {"discount below single precision", 4, "8 interest rate", 0, 0, Left::kComplete},
+  };
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = exampleModelLines();
+    lines[3] = "25 periods";
+    lines[c.line] = c.text;
+    lines.insert(lines.end(), static_cast<std::size_t>(c.extraLines), "1 more");
+    ScratchDir dir;
+    const std::string model = crlfLines(lines);
+    writeFile(dir.file("VRIN.txt"), model);
+    const ProcessResult run = runVoran(dir.path);
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    EXPECT_EQ(run.standardOutput, "");
+    const std::string report = readFile(dir.file("VROut.txt"));
+    switch (c.report) {
+      case Left::kEmpty:
+        EXPECT_EQ(report, "");
+        break;
+      case Left::kBanner:
+        EXPECT_EQ(report, banner);
+        break;
+      case Left::kComplete:
+        EXPECT_EQ(report.compare(0, banner.size(), banner), 0);
+        EXPECT_NE(report.find(" t =  25\r\n"), std::string::npos);
+        EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+        EXPECT_EQ(run.standardError, "");
+        break;
+    }
+    if (c.exitStatus != 0) {
+      EXPECT_EQ(run.standardError.rfind("\nError " + std::to_string(c.exitStatus) + " at pgm-ctr: ", 0),
+                0u)
+          << run.standardError;
+    }
+    EXPECT_EQ(readFile(dir.file("VRIN.txt")), model);
+  }
 }
 
 }  // namespace
