@@ -59,20 +59,20 @@ std::string numberText(float value) {
 
 }  // namespace
 
-std::string modelFileText(const ModelSpec& spec) {
+std::string modelFileText(const ModelValues& values) {
   std::vector<std::string> lines = {"generated model"};
   const auto add = [&](float value, const std::string& comment) {
     lines.push_back(numberText(value) + " " + comment);
   };
-  add(spec.reportMode, "report mode");
-  add(spec.partialStateCount, "partial states");
-  add(spec.horizon, "periods");
-  add(spec.interestRate, "interest rate");
-  add(spec.revenuePerUnit, "revenue per unit");
-  add(spec.entryCostPerUnit, "entry cost per unit");
-  for (float v : spec.volume) add(v, "volume");
-  for (float v : spec.entryCost) add(v, "entry cost");
-  for (float v : spec.viaCost) add(v, "via cost");
+  add(values.reportMode, "report mode");
+  add(values.partialStateCount, "partial states");
+  add(values.horizon, "periods");
+  add(values.interestRate, "interest rate");
+  add(values.revenuePerUnit, "revenue per unit");
+  add(values.entryCostPerUnit, "entry cost per unit");
+  for (float v : values.volume) add(v, "volume");
+  for (float v : values.entryCost) add(v, "entry cost");
+  for (float v : values.viaCost) add(v, "via cost");
   return crlfLines(lines);
 }
 

@@ -26,7 +26,7 @@ Stopped loadFromBytes(Model& model, std::string_view bytes);
 
 // A model of N partial states and T periods with the given values, as the
 // loader leaves it: stateCount = 2^N and the cost adjustments applied.
-struct ModelSpec {
+struct ModelValues {
   float reportMode = 0;
   float partialStateCount = 0;
   float horizon = 0;
@@ -38,8 +38,8 @@ struct ModelSpec {
   std::vector<float> viaCost;    // entered i outer, via j inner, before adjustment
 };
 
-// The model file text for `spec`, one number and its comment on each line.
-std::string modelFileText(const ModelSpec& spec);
+// The model file text for `values`, one number and its comment on each line.
+std::string modelFileText(const ModelValues& values);
 
 }  // namespace voran::testing
 

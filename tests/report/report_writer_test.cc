@@ -1,0 +1,184 @@
+// The report's layout on whole runs: the width and the columns of a state
+// row for every size of model, the banner's credit lines, and a report that
+// goes to a full disk. The exact bytes of whole reports are fixed by the
+// golden cases (tests/golden/).
+#include "report/report_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/error_location.h"
+#include "support/model_fixture.h"
+#include "support/process.h"
+
+namespace voran::testing {
+namespace {
+
+constexpr std::string_view kRuleLine = " --------------------------------------------------------";
+
+struct InMemoryRun {
+  RunOutcome outcome;
+  std::string report;
+};
+
+InMemoryRun runInMemory(const std::string& modelFile) {
+  auto model = std::make_unique<Model>();
+  const std::string_view bytes = modelFile;
+  InMemoryRun run;
+  RunIo io;
+  io.modelBytes = &bytes;
+  io.reportText = &run.report;
+  run.outcome = executeRun(*model, io);
+  return run;
+}
+
+// The state rows of every period block: the lines after a block's rule line,
+// up to the empty line that starts the next block.
+std::vector<std::string> stateRows(const std::string& report) {
+  std::vector<std::string> rows;
+  bool inRows = false;
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = report.substr(start, end - start);
+    if (line == kRuleLine) {
+      inRows = true;
+    } else if (line.empty()) {
+      inRows = false;
+    } else if (inRows) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+// An every-state model over two periods without discounting. Entering
+// partial state i costs 5 + i at base and 3 via any partial state already
+// entered, and an entry in period 1 earns 10 in period 2: from state 1 only
+// partial states 1 to 4 are worth entering (5 earns exactly its cost, and a
+// tie stays); from any other state an entry via costs 3 and always pays.
+ModelValues generatedModel(int partialStates) {
+  ModelValues model;
+  model.reportMode = 0;
+  model.partialStateCount = static_cast<float>(partialStates);
+  model.horizon = 2;
+  model.interestRate = 0;
+  model.revenuePerUnit = 1;
+  model.entryCostPerUnit = 0;
+  for (int i = 1; i <= partialStates; ++i) {
+    model.volume.push_back(10);
+    model.entryCost.push_back(static_cast<float>(5 + i));
+  }
+  model.viaCost.assign(static_cast<std::size_t>(partialStates * partialStates), 3);
+  return model;
+}
+
+constexpr int kPartialStateCounts[] = {0, 1, 2, 3, 5, 8};
+
+// Partial state i is entered in state s when bit N - i of s - 1 is set.
+bool entered(int s, int i, int n) { return (((s - 1) >> (n - i)) & 1) != 0; }
+
+class ReportWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setExtendedArithmetic(); }
+};
+
+TEST_F(ReportWriterTest, RowIs35Plus2NCharactersWhenEveryNumberFits) {
+  for (const int n : kPartialStateCounts) {
+    SCOPED_TRACE("N = " + std::to_string(n));
+    const InMemoryRun run = runInMemory(modelFileText(generatedModel(n)));
+    ASSERT_EQ(run.outcome.exitStatus, 0);
+    const std::vector<std::string> rows = stateRows(run.report);
+    EXPECT_EQ(rows.size(), 2u << n);  // every state in both periods
+    for (const std::string& row : rows) {
+      EXPECT_EQ(row.size(), static_cast<std::size_t>(35 + 2 * n)) << "row |" << row << "|";
+    }
+  }
+}
+
+TEST_F(ReportWriterTest, DecisionColumnsAreBlankExactlyWhenTheStateStays) {
+  for (const int n : kPartialStateCounts) {
+    SCOPED_TRACE("N = " + std::to_string(n));
+    const InMemoryRun run = runInMemory(modelFileText(generatedModel(n)));
+    ASSERT_EQ(run.outcome.exitStatus, 0);
+    int stays = 0;
+    int entries = 0;
+    for (const std::string& row : stateRows(run.report)) {
+      SCOPED_TRACE("row |" + row + "|");
+      ASSERT_EQ(row.size(), static_cast<std::size_t>(35 + 2 * n));
+      const int s = std::stoi(row.substr(0, 4));
+      const int next = std::stoi(row.substr(15, 4));
+      // Gap, DEC, CVIA and gap: 4 + 3 + 5 + 4 characters.
+      const std::string decision = row.substr(19, 16);
+      std::string bits;
+      for (int i = 1; i <= n; ++i) bits += entered(s, i, n) ? " 1" : " 0";
+      EXPECT_EQ(row.substr(35), bits);  // the partial states entered in s
+      if (next == s) {
+        ++stays;
+        EXPECT_EQ(decision, std::string(16, ' '));
+        continue;
+      }
+      ++entries;
+      EXPECT_EQ(decision.substr(0, 4), "    ");
+      EXPECT_EQ(decision.substr(12, 4), "    ");
+      const int dec = std::stoi(decision.substr(4, 3));
+      const int via = std::stoi(decision.substr(7, 5));
+      ASSERT_GE(dec, 1);
+      ASSERT_LE(dec, n);
+      EXPECT_FALSE(entered(s, dec, n));
+      EXPECT_EQ(next - s, 1 << (n - dec));  // the next state adds exactly DEC
+      // Every via cost is below every base cost: the entry goes via the
+      // lowest-numbered partial state already entered, if there is one.
+      int lowestEntered = 0;
+      for (int j = n; j >= 1; --j) {
+        if (entered(s, j, n)) lowestEntered = j;
+      }
+      EXPECT_EQ(via, lowestEntered);
+    }
+    EXPECT_GT(stays, 0);
+    if (n > 0) {
+      EXPECT_GT(entries, 0);
+    }
+  }
+}
+
+TEST_F(ReportWriterTest, CreditLinesArePlainAsciiOfAtMost60Characters) {
+  for (const std::string_view line : {kCreditLine1, kCreditLine2}) {
+    SCOPED_TRACE(std::string(line));
+    EXPECT_FALSE(line.empty());
+    EXPECT_LE(line.size(), 60u);
+    for (const char c : line) {
+      EXPECT_TRUE(c >= ' ' && c <= '~')
+          << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+    }
+  }
+  const InMemoryRun run = runInMemory(crlfLines(exampleModelLines()));
+  ASSERT_EQ(run.outcome.exitStatus, 0);
+  const std::string banner = "\r\nOPTIMAL RESULTS FROM VORAN\r\n" + std::string(kCreditLine1) +
+                             "\r\n" + std::string(kCreditLine2) + "\r\n";
+  EXPECT_EQ(run.report.substr(0, banner.size()), banner);
+}
+
+TEST_F(ReportWriterTest, ReportOnAFullDiskStopsWith61AtTheFirstWrite) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
+  ScratchDir dir;
+  const std::string model = crlfLines(exampleModelLines());
+  writeFile(dir.file("VRIN.txt"), model);
+  ASSERT_EQ(symlink("/dev/full", dir.file("VROut.txt").c_str()), 0);
+  const ProcessResult run = runVoran(dir.path);
+  EXPECT_EQ(run.exitStatus, 61);
+  // The first byte of the report is the banner's empty first line.
+  EXPECT_EQ(run.standardError,
+            "\nError 61 at pgm-ctr: " + std::to_string(errorLocation(Stmt::kBannerLine)));
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(readFile(dir.file("VRIN.txt")), model);
+}
+
+}  // namespace
+}  // namespace voran::testing
