@@ -20,6 +20,10 @@ struct FieldRecord {
   long double value = 0;    // a number field as converted
   float stored = 0;         // ... and as stored (also an adjustment's result)
   std::string role;         // what it fills: "horizon", "volume(2)", "comment after horizon"
+  // False for the field being read, or the value being adjusted, when the run
+  // stopped: only its kind, its role and, for a field, `begin` = `end` = the
+  // offset where the search for it started are known.
+  bool complete = true;
 };
 
 using FieldLog = std::vector<FieldRecord>;

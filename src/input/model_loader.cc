@@ -18,19 +18,35 @@ struct Loader {
   FieldLog* log;
   std::string comment;  // each comment replaces the previous one; nothing reads it
 
+  // Before every read and adjustment: a record naming it, completed when it
+  // is done, so that a run that stops there leaves behind what it was doing.
+  void announce(FieldKind kind, const std::string& role, Stmt at) {
+    if (log == nullptr) return;
+    FieldRecord record;
+    record.kind = kind;
+    if (kind != FieldKind::kAdjustment) {
+      record.begin = record.end = inputChannel(channel, at).nextOffset;
+    }
+    record.role = role;
+    record.complete = false;
+    log->push_back(std::move(record));
+  }
+
   void logField(FieldKind kind, std::string text, Ext value, float stored, std::string role,
                 Stmt at) {
     if (log == nullptr) return;
     const InputChannel& in = inputChannel(channel, at);
-    log->push_back(FieldRecord{kind, in.fieldBegin, in.fieldEnd, std::move(text), value, stored,
-                               std::move(role)});
+    log->back() = FieldRecord{kind, in.fieldBegin, in.fieldEnd, std::move(text), value, stored,
+                              std::move(role), true};
   }
 
   void logAdjustment(float stored, std::string role) {
-    if (log != nullptr) log->push_back(FieldRecord{FieldKind::kAdjustment, 0, 0, {}, 0, stored, std::move(role)});
+    if (log == nullptr) return;
+    log->back() = FieldRecord{FieldKind::kAdjustment, 0, 0, {}, 0, stored, std::move(role), true};
   }
 
   Ext number(const std::string& role, Stmt at) {
+    announce(FieldKind::kNumber, role, at);
     const Ext value = readNumberField(channel, at);
     if (log != nullptr) logField(FieldKind::kNumber, lastNumberFieldText(channel, at), value,
                                  static_cast<float>(value), role, at);
@@ -38,6 +54,7 @@ struct Loader {
   }
 
   void readComment(const std::string& role, Stmt at) {
+    announce(FieldKind::kText, "comment after " + role, at);
     comment = readTextField(channel, at);
     if (log != nullptr) logField(FieldKind::kText, comment, 0, 0, "comment after " + role, at);
   }
@@ -74,6 +91,7 @@ void loadModel(Model& model, int channel, FieldLog* log) {
   ModelParameters& p = model.parameters;
   Loader loader{channel, log, {}};
 
+  loader.announce(FieldKind::kText, "title", Stmt::kReadTitle);
   p.title = readTextField(channel, Stmt::kReadTitle);
   loader.logField(FieldKind::kText, p.title, 0, 0, "title", Stmt::kReadTitle);
   p.reportMode = loader.scalar("reportMode", Stmt::kReadReportMode);
@@ -102,6 +120,7 @@ void loadModel(Model& model, int channel, FieldLog* log) {
     loader.finishEntry(element(model.entryCost, 1, i.counter, Stmt::kReadEntryCost), value, role,
                        Stmt::kReadEntryCost);
     // Adjusted right after its comment, before the next number is read.
+    loader.announce(FieldKind::kAdjustment, role, Stmt::kAdjustEntryCost);
     const Ext volume = element(model.volume, i.counter, Stmt::kAdjustEntryCost);
     float& cost = element(model.entryCost, 1, i.counter, Stmt::kAdjustEntryCost);
     cost = storeFloat(volume * costPerUnit + static_cast<Ext>(cost));
@@ -124,11 +143,13 @@ void loadModel(Model& model, int channel, FieldLog* log) {
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kAdjustOuterLoop)) {
     for (CountedLoop j{1, n, 1}; j.running(); j.advance(Stmt::kAdjustInnerLoop)) {
       if (j.counter == i.counter) continue;
+      const std::string role = indexed("viaCost", asIndex(j.counter), asIndex(i.counter));
+      loader.announce(FieldKind::kAdjustment, role, Stmt::kAdjustViaCost);
       const Ext volume = element(model.volume, i.counter, Stmt::kAdjustViaCost);
       float& cost = element(model.viaCost, j.counter, i.counter, Stmt::kAdjustViaCost);
       cost = storeFloat(volume * costPerUnit + static_cast<Ext>(cost));
       checkFault(Stmt::kAdjustViaCost);
-      loader.logAdjustment(cost, indexed("viaCost", asIndex(j.counter), asIndex(i.counter)));
+      loader.logAdjustment(cost, role);
     }
   }
 }

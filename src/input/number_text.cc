@@ -25,8 +25,9 @@ int digitValue(unsigned char c) {
   return 99;
 }
 
-Ext convertRadix(std::string_view text) {
+Ext convertRadix(std::string_view text, std::size_t& numberLength) {
   // text[0] is the ampersand.
+  numberLength = 0;
   std::size_t pos = 1;
   int base = 8;
   if (pos < text.size()) {
@@ -47,6 +48,7 @@ Ext convertRadix(std::string_view text) {
     if (value > 0xFFFF) return 0;  // beyond 16 bits
   }
   if (digits == 0) return 0;
+  numberLength = pos;
   return static_cast<Ext>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
 }
 
@@ -64,8 +66,10 @@ Ext powerOfTen(int exponent) {
   return result;
 }
 
-Ext convertNumberText(std::string_view text) {
-  if (!text.empty() && text[0] == '&') return convertRadix(text);
+Ext convertNumberText(std::string_view text, std::size_t* numberLength) {
+  std::size_t unusedLength = 0;
+  std::size_t& length = numberLength != nullptr ? *numberLength : unusedLength;
+  if (!text.empty() && text[0] == '&') return convertRadix(text, length);
 
   std::size_t pos = 0;
   bool negative = false;
@@ -100,6 +104,7 @@ Ext convertNumberText(std::string_view text) {
   // P counts the significant digits in front of the point; when the point
   // comes before the first significant digit, minus the zeros between them.
   const int digitPositions = (point && beforePoint == 0) ? -zerosAfterPoint : beforePoint;
+  length = anyDigit ? pos : 0;
 
   int exponent = 0;  // X, capped at 9999
   if (pos < text.size() &&
@@ -113,6 +118,7 @@ Ext convertNumberText(std::string_view text) {
     for (; pos < text.size() && isDigit(static_cast<unsigned char>(text[pos])); ++pos) {
       exponent = exponent * 10 + (text[pos] - '0');
       if (exponent > kExponentCap) exponent = kExponentCap;
+      if (anyDigit) length = pos + 1;
     }
     if (exponentNegative) exponent = -exponent;
   }

@@ -34,6 +34,14 @@ ScratchDir::~ScratchDir() {
 
 ProcessResult runProgram(const std::string& program, const std::string& directory,
                          double timeoutSeconds) {
+  return runProgram(program, {}, directory, timeoutSeconds);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, double timeoutSeconds) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
@@ -48,7 +56,7 @@ ProcessResult runProgram(const std::string& program, const std::string& director
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(121);
   }
   ProcessResult result;

@@ -4,6 +4,7 @@
 #define VORAN_TESTS_SUPPORT_PROCESS_H_
 
 #include <string>
+#include <vector>
 
 namespace voran::testing {
 
@@ -30,6 +31,9 @@ struct ProcessResult {
 // Kills it after `timeoutSeconds`.
 ProcessResult runProgram(const std::string& program, const std::string& directory,
                          double timeoutSeconds = 10);
+// The same with command-line arguments.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory, double timeoutSeconds = 10);
 
 ProcessResult runVoran(const std::string& directory);
 

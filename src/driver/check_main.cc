@@ -1,0 +1,111 @@
+// voran-check: shows how a run reads a model file, field by field, warns
+// about the traps of the file format and tells how a run on the file ends.
+// It reads the model file only and never writes a file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/check_output.h"
+#include "driver/run.h"
+#include "input/file_names.h"
+#include "input/model_check.h"
+#include "runtime/os_error.h"
+
+namespace {
+
+// Exit status of a usage error, the usual one for a command used wrongly.
+constexpr int kUsageExit = 64;
+
+constexpr std::string_view kUsage =
+    "usage: voran-check [--json] [MODEL_FILE]\n"
+    "\n"
+    "Shows how voran reads a model file: every field with its line and column,\n"
+    "its raw bytes and the value stored, what it fills; the findings (traps of\n"
+    "the file format that make a run read another model than the one meant);\n"
+    "and how a run on the file ends. Without MODEL_FILE it reads the model file\n"
+    "voran would read in the current directory (VRIN.txt, any case). It writes\n"
+    "no file.\n"
+    "\n"
+    "  --json   print the same content as one JSON document\n"
+    "  --help   print this text\n"
+    "\n"
+    "Exit status: 0 the model loads with no finding, 1 it loads with findings,\n"
+    "2 a run stops with an error, 64 a usage error.\n";
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The whole file, or the run-time error number a run would stop with when it
+// opens or reads it.
+int readModelFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return voran::errorNumberForErrno(errno, voran::FileOperation::kOpenForReading);
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int number = voran::errorNumberForErrno(errno, voran::FileOperation::kRead);
+      close(fd);
+      return number;
+    }
+    if (got == 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  bool optionsEnded = false;
+  std::string fileName;
+  bool fileGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument == "--help") {
+      writeAll(STDOUT_FILENO, kUsage);
+      return 0;
+    }
+    if (!optionsEnded && argument == "--json") {
+      json = true;
+    } else if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if ((optionsEnded || argument.empty() || argument[0] != '-') && !fileGiven) {
+      fileName = argument;
+      fileGiven = true;
+    } else {
+      const std::string problem =
+          !optionsEnded && !argument.empty() && argument[0] == '-'
+              ? "voran-check: unknown option " + std::string(argument) + "\n"
+              : "voran-check: only one model file can be checked\n";
+      writeAll(STDERR_FILENO, problem);
+      writeAll(STDERR_FILENO, kUsage);
+      return kUsageExit;
+    }
+  }
+  // The same name matching as a run uses for its model file.
+  if (!fileGiven) fileName = voran::resolveFileName(voran::kModelFileName);
+
+  std::string bytes;
+  const int failure = readModelFile(fileName, bytes);
+  const voran::CheckReport report =
+      failure != 0 ? voran::checkUnreadableModel(failure) : voran::checkModel(bytes);
+  writeAll(STDOUT_FILENO, json ? voran::renderCheckJson(report, fileName)
+                               : voran::renderCheckText(report, fileName));
+  return voran::checkExitStatus(report);
+}
