@@ -1,0 +1,276 @@
+// Generated model files, whole and damaged, each run through the real program
+// in a scratch directory. Whatever the damage, a run ends within a second,
+// normally or with one numbered error, and leaves a report that is either
+// complete or exactly what a stopped run leaves. Each run is also repeated in
+// this process with the model in memory and the report into a string: the
+// files the program leaves must hold the same bytes as that run's report, and
+// both must end with the same outcome.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+#include "engine/model.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/error_location.h"
+#include "support/model_fixture.h"
+#include "support/process.h"
+
+namespace voran::testing {
+namespace {
+
+const std::string kBanner =
+    "\r\n"
+    "OPTIMAL RESULTS FROM VORAN\r\n"
+    "Staged entry of partial states, optimized backwards\r\n"
+    "in time by dynamic programming over all states\r\n";
+const std::string kResultsHeading =
+    "\r\n"
+    "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES\r\n";
+const std::string kBlockStart = "\r\n t = ";
+const std::string kBlockRule = " --------------------------------------------------------\r\n";
+
+// Bytes with a role in the field rules, and a few ordinary ones that become
+// part of numbers and words: the damage done to the model files.
+constexpr std::string_view kDamageBytes =
+    " \t\n\r,\"\x1a"
+    "0123456789"
+    "aZxE&.-";
+
+// The valid models the damage starts from.
+struct BaseModel {
+  const char* name;
+  std::string bytes;
+  int damagedCopies;
+};
+
+std::string numbered(float value, const char* comment) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.9g %s", static_cast<double>(value), comment);
+  return buffer;
+}
+
+// N partial states, T periods, one number and its comment on each line.
+std::vector<std::string> generatedLines(int n, int t, float reportMode) {
+  std::vector<std::string> lines = {"generated model of " + std::to_string(n) + " partial states"};
+  lines.push_back(numbered(reportMode, "report mode"));
+  lines.push_back(numbered(static_cast<float>(n), "partial states"));
+  lines.push_back(numbered(static_cast<float>(t), "periods"));
+  lines.push_back(numbered(0.04f, "interest rate"));
+  lines.push_back(numbered(3, "revenue per unit"));
+  lines.push_back(numbered(0.5f, "entry cost per unit"));
+  for (int i = 1; i <= n; ++i) lines.push_back(numbered(static_cast<float>(10 * i), "volume"));
+  for (int i = 1; i <= n; ++i) lines.push_back(numbered(static_cast<float>(40 + 7 * i), "cost"));
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      lines.push_back(numbered(i == j ? 0.0f : static_cast<float>(5 * i + j), "via"));
+    }
+  }
+  return lines;
+}
+
+std::vector<BaseModel> baseModels() {
+  std::vector<std::string> quoted = exampleModelLines();
+  quoted[0] = "\"Two partial states, quoted\"";
+  quoted[4] = ".05,\"interest rate, per period\"";
+  quoted[8] = "&H32 volume of partial state 2";
+  quoted[9] = "3E2 entry cost of partial state 1";
+  std::vector<std::string> commas;
+  for (const std::string& line : exampleModelLines()) {
+    const std::size_t space = line.find(' ');
+    commas.push_back(
+        space == std::string::npos ? line : line.substr(0, space) + "," + line.substr(space + 1));
+  }
+  commas[0] = exampleModelLines()[0];
+  return {
+      {"example", crlfLines(exampleModelLines()), 60},
+      {"quoted comments and other number forms", crlfLines(quoted), 40},
+      {"comma separators", crlfLines(commas), 30},
+      {"every state of three", crlfLines(generatedLines(3, 6, 0)), 50},
+      {"no partial state", crlfLines(generatedLines(0, 4, 1)), 30},
+      {"largest, every state", crlfLines(generatedLines(8, 25, 0)), 20},
+      {"largest, optimal path", crlfLines(generatedLines(8, 25, 1)), 30},
+  };
+}
+
+// One to five single-byte edits: insert, delete or replace.
+std::string damaged(const std::string& bytes, std::mt19937& random) {
+  std::string copy = bytes;
+  const int edits = std::uniform_int_distribution<int>(1, 5)(random);
+  for (int e = 0; e < edits; ++e) {
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, copy.size())(random);
+    const char byte = kDamageBytes[std::uniform_int_distribution<std::size_t>(
+        0, kDamageBytes.size() - 1)(random)];
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+      case 0:
+        copy.insert(at, 1, byte);
+        break;
+      case 1:
+        if (at < copy.size()) copy.erase(at, 1);
+        break;
+      default:
+        if (at < copy.size()) copy[at] = byte;
+        break;
+    }
+  }
+  return copy;
+}
+
+std::string printable(std::string_view bytes) {
+  std::string out;
+  for (const unsigned char c : bytes) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// How often a counted loop from 1 by 1 runs up to `limit`.
+std::size_t passes(float limit) {
+  return limit >= 1 ? static_cast<std::size_t>(std::floor(limit)) : 0;
+}
+
+// Every CR of the report is followed by LF and every LF follows a CR; a
+// finished report ends with its last line end, a stopped one may stop inside
+// a line.
+bool crlfLinesOnly(const std::string& text, bool finished) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return !finished || text.empty() || text.ends_with("\r\n");
+}
+
+// The complete report of a loaded model: the banner, the heading, one block
+// per period, and in each block one row per state (every state) or at most
+// the one row of the optimal path.
+void expectCompleteReport(const std::string& report, const ModelParameters& p) {
+  ASSERT_TRUE(report.starts_with(kBanner + kResultsHeading));
+  EXPECT_TRUE(crlfLinesOnly(report, true));
+  EXPECT_EQ(report.find('\x1a'), std::string::npos);
+  const std::size_t periods = passes(p.horizon);
+  EXPECT_EQ(count(report, kBlockStart), periods);
+  EXPECT_EQ(count(report, kBlockRule), periods);
+  const std::size_t lines = count(report, "\r\n");
+  // Banner 4 lines, heading 2, every block a blank line, "t =", columns, rule.
+  const std::size_t frame = 6 + 4 * periods;
+  ASSERT_GE(lines, frame);
+  const std::size_t rows = lines - frame;
+  if (p.reportMode == 1) {
+    EXPECT_LE(rows, periods);
+  } else {
+    EXPECT_EQ(rows, periods * passes(p.stateCount));
+  }
+}
+
+bool inStage(int location, int stage) { return location / 100 == stage; }
+
+class DamagedModelsTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { setExtendedArithmetic(); }
+};
+
+TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
+  const BaseModel base = baseModels()[static_cast<std::size_t>(GetParam())];
+  // The same damaged files on every run of the test.
+  std::mt19937 random(20240601u + static_cast<unsigned>(GetParam()));
+  std::vector<std::string> models = {base.bytes};
+  for (int k = 0; k < base.damagedCopies; ++k) models.push_back(damaged(base.bytes, random));
+
+  int completed = 0;
+  for (std::size_t k = 0; k < models.size(); ++k) {
+    const std::string& bytes = models[k];
+    SCOPED_TRACE(std::string(base.name) + " copy " + std::to_string(k) + ": " + printable(bytes));
+
+    ScratchDir dir;
+    writeFile(dir.file("VRIN.txt"), bytes);
+    const ProcessResult run = runVoran(dir.path);
+    const std::string report = readFile(dir.file("VROut.txt"));
+    EXPECT_LT(run.seconds, 1.0);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(readFile(dir.file("VRIN.txt")), bytes);  // the model stays unchanged
+
+    // The same run in this process.
+    auto model = std::make_unique<Model>();
+    const std::string_view modelBytes = bytes;
+    std::string memoryReport;
+    RunIo io;
+    io.modelBytes = &modelBytes;
+    io.reportText = &memoryReport;
+    const RunOutcome outcome = executeRun(*model, io);
+    EXPECT_EQ(run.exitStatus, outcome.exitStatus);
+    EXPECT_EQ(report, memoryReport);
+
+    if (k == 0) {
+      EXPECT_EQ(run.exitStatus, 0) << "the undamaged model must run";
+    }
+    if (run.exitStatus == 0) {
+      ++completed;
+      EXPECT_EQ(run.standardError, "");
+      expectCompleteReport(report, model->parameters);
+      continue;
+    }
+    ASSERT_GT(run.exitStatus, 0) << "killed or crashed";
+    const int location = outcome.errorLocation;
+    EXPECT_EQ(run.standardError, "\nError " + std::to_string(run.exitStatus) +
+                                     " at pgm-ctr: " + std::to_string(location));
+    if (inStage(location, 2)) {
+      // Stopped while loading: too few fields (62), a text field too long
+      // (15), a table bound (9), a number or 2^N too large (6, or 5 for 2^N
+      // in the exponential's invalid band). The banner is not written yet.
+      EXPECT_TRUE((std::set<int>{5, 6, 9, 15, 62}.contains(run.exitStatus)));
+      EXPECT_EQ(report, "");
+    } else if (location == errorLocation(Stmt::kOpenModel)) {
+      ADD_FAILURE() << "the model file is there and readable";
+    } else {
+      // Stopped while computing (an arithmetic fault or a table bound): the
+      // banner, and in the report stage possibly part of the results.
+      EXPECT_TRUE((std::set<int>{5, 6, 9, 11}.contains(run.exitStatus)));
+      EXPECT_TRUE(inStage(location, 3) || inStage(location, 4) || inStage(location, 5) ||
+                  inStage(location, 6));
+      EXPECT_TRUE(report.starts_with(kBanner));
+      EXPECT_TRUE(crlfLinesOnly(report, false));
+      if (!inStage(location, 6)) {
+        EXPECT_EQ(report, kBanner);
+      }
+    }
+  }
+  // The damage leaves some runs whole: the check covers both outcomes.
+  EXPECT_GT(completed, 0);
+}
+
+// The test's name: the base model's name in letters and digits.
+std::string baseModelName(const ::testing::TestParamInfo<int>& param) {
+  std::string name;
+  for (const char c : std::string(baseModels()[static_cast<std::size_t>(param.param)].name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllBaseModels, DamagedModelsTest,
+                         ::testing::Range(0, static_cast<int>(baseModels().size())), baseModelName);
+
+}  // namespace
+}  // namespace voran::testing
