@@ -27,11 +27,6 @@
 namespace voran::testing {
 namespace {
 
-const std::string kBanner =
-    "\r\n"
-    "OPTIMAL RESULTS FROM VORAN\r\n"
-    "Staged entry of partial states, optimized backwards\r\n"
-    "in time by dynamic programming over all states\r\n";
 const std::string kResultsHeading =
     "\r\n"
     "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES\r\n";
@@ -166,7 +161,7 @@ bool crlfLinesOnly(const std::string& text, bool finished) {
 // per period, and in each block one row per state (every state) or at most
 // the one row of the optimal path.
 void expectCompleteReport(const std::string& report, const ModelParameters& p) {
-  ASSERT_TRUE(report.starts_with(kBanner + kResultsHeading));
+  ASSERT_TRUE(report.starts_with(kReportBanner + kResultsHeading));
   EXPECT_TRUE(crlfLinesOnly(report, true));
   EXPECT_EQ(report.find('\x1a'), std::string::npos);
   const std::size_t periods = passes(p.horizon);
@@ -249,10 +244,10 @@ TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
       EXPECT_TRUE((std::set<int>{5, 6, 9, 11}.contains(run.exitStatus)));
       EXPECT_TRUE(inStage(location, 3) || inStage(location, 4) || inStage(location, 5) ||
                   inStage(location, 6));
-      EXPECT_TRUE(report.starts_with(kBanner));
+      EXPECT_TRUE(report.starts_with(kReportBanner));
       EXPECT_TRUE(crlfLinesOnly(report, false));
       if (!inStage(location, 6)) {
-        EXPECT_EQ(report, kBanner);
+        EXPECT_EQ(report, kReportBanner);
       }
     }
   }

@@ -17,11 +17,6 @@
 namespace voran::testing {
 namespace {
 
-const std::string kBanner =
-    "\r\n"
-    "OPTIMAL RESULTS FROM VORAN\r\n"
-    "Staged entry of partial states, optimized backwards\r\n"
-    "in time by dynamic programming over all states\r\n";
 
 std::string exampleModel() { return crlfLines(exampleModelLines()); }
 
@@ -141,7 +136,7 @@ TEST(FileSystemTest, LongerEarlierReportIsCutWithNoStaleTail) {
     EXPECT_EQ(report, expected);
     EXPECT_EQ(report.find('~'), std::string::npos);
     if (c.exitStatus == 9) {
-      EXPECT_EQ(report, kBanner);
+      EXPECT_EQ(report, kReportBanner);
     }
     if (c.exitStatus == 62) {
       EXPECT_EQ(report, "");

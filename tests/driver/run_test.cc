@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report_writer.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
 
@@ -70,9 +69,7 @@ struct OutcomeCase {
 };
 
 TEST(RunTest, WhatARunLeavesBehind) {
-  const std::string banner = std::string("\r\nOPTIMAL RESULTS FROM VORAN\r\n") +
-                             std::string(kCreditLine1) + "\r\n" + std::string(kCreditLine2) +
-                             "\r\n";
+  const std::string& banner = kReportBanner;
   const OutcomeCase cases[] = {
       {"whole model", 0, "Two partial states", 0, 0, Left::kComplete},
       {"one field early", 14, "0", 0, 62, Left::kEmpty},

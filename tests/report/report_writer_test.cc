@@ -160,9 +160,7 @@ TEST_F(ReportWriterTest, CreditLinesArePlainAsciiOfAtMost60Characters) {
   }
   const InMemoryRun run = runInMemory(crlfLines(exampleModelLines()));
   ASSERT_EQ(run.outcome.exitStatus, 0);
-  const std::string banner = "\r\nOPTIMAL RESULTS FROM VORAN\r\n" + std::string(kCreditLine1) +
-                             "\r\n" + std::string(kCreditLine2) + "\r\n";
-  EXPECT_EQ(run.report.substr(0, banner.size()), banner);
+  EXPECT_EQ(run.report.substr(0, kReportBanner.size()), kReportBanner);
 }
 
 TEST_F(ReportWriterTest, ReportOnAFullDiskStopsWith61AtTheFirstWrite) {

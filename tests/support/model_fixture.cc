@@ -8,6 +8,12 @@
 
 namespace voran::testing {
 
+const std::string kReportBanner =
+    "\r\n"
+    "OPTIMAL RESULTS FROM VORAN\r\n"
+    "Staged entry of partial states, optimized backwards\r\n"
+    "in time by dynamic programming over all states\r\n";
+
 std::vector<std::string> exampleModelLines() {
   return {
       "Two partial states",

@@ -13,6 +13,9 @@ namespace voran::testing {
 // The lines of the two-state example model, without line ends.
 std::vector<std::string> exampleModelLines();
 
+// The four banner lines every report starts with, credit lines included.
+extern const std::string kReportBanner;
+
 // Lines joined, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
 
