@@ -20,9 +20,12 @@ void setBoundaryRow(Model& model) {
 
 namespace {
 
-// How many passes a loop from 1 to `limit` in steps of 1 makes, for the
-// limits this engine meets (below 2^24, where the float counter is exact).
-int passesFromOne(float limit) { return limit >= 1 ? static_cast<int>(std::floor(limit)) : 0; }
+// How many passes a loop from 1 to `limit` in steps of 1 makes. Limits far
+// beyond the tables only need to be told apart from those within them.
+int passesFromOne(float limit) {
+  if (!(limit >= 1)) return 0;
+  return limit < 65536 ? static_cast<int>(std::floor(limit)) : 65536;
+}
 
 // A move from a state to one of its feasible successors.
 struct Move {
