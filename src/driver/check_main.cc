@@ -12,7 +12,7 @@
 #include "driver/check_output.h"
 #include "driver/run.h"
 #include "input/file_names.h"
-#include "input/model_check.h"
+#include "driver/model_check.h"
 #include "runtime/os_error.h"
 
 namespace {

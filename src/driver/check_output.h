@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/model_check.h"
+#include "driver/model_check.h"
 
 namespace voran {
 

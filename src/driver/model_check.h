@@ -3,8 +3,8 @@
 // their author meant, and how a run on it ends. Everything shown comes from a
 // real run on the bytes in memory, with the same field reader and model
 // loader that a run of the program uses, so what is shown is what a run reads.
-#ifndef VORAN_INPUT_MODEL_CHECK_H_
-#define VORAN_INPUT_MODEL_CHECK_H_
+#ifndef VORAN_DRIVER_MODEL_CHECK_H_
+#define VORAN_DRIVER_MODEL_CHECK_H_
 
 #include <cstdint>
 #include <string>
@@ -106,4 +106,4 @@ std::string storedNumberText(float value);
 
 }  // namespace voran
 
-#endif  // VORAN_INPUT_MODEL_CHECK_H_
+#endif  // VORAN_DRIVER_MODEL_CHECK_H_

@@ -1,4 +1,4 @@
-#include "input/model_check.h"
+#include "driver/model_check.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 // Checking model files in memory: the fields as read, the findings with their
 // lines, the outcome of a run, and the helpers that show bytes and numbers.
-#include "input/model_check.h"
+#include "driver/model_check.h"
 
 #include <gtest/gtest.h>
 
