@@ -7,6 +7,7 @@
 
 #include "engine/power.h"
 #include "engine/table_access.h"
+#include "input/number_text.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/exponential.h"
 #include "runtime/number.h"
@@ -61,6 +62,30 @@ TEST_F(ArithmeticTest, ExpressionsRoundInExtendedBeforeTheStore) {
   const float one = 1.0f;
   EXPECT_EQ(storeFloat(static_cast<Ext>(one) + 0x1p-24L + 0x1p-70L), 1.0f);
   EXPECT_EQ(storeFloat(static_cast<Ext>(one) + 0x1p-24L + 0x1p-63L), 1.0f + 0x1p-23f);
+}
+
+TEST_F(ArithmeticTest, ModelNumbersAtTheFloatBoundaryRoundFromExtended) {
+  // As a double, 3.4028235677973366E38 is exactly the tie between FLT_MAX and
+  // 2^128 and would overflow; read in extended precision it lies below the
+  // tie and stores as FLT_MAX. The next decimal digit up lies above it.
+  const struct {
+    const char* text;
+    float stored;
+    int fault;
+  } cases[] = {
+      {"3.40282356E38", FLT_MAX, 0},
+      {"3.4028235677973366E38", FLT_MAX, 0},
+      {"3.4028235677973367E38", INFINITY, kErrorOverflow},
+      {"-3.4028235677973367E38", -INFINITY, kErrorOverflow},
+      {"1E39", INFINITY, kErrorOverflow},
+      {"1E5000", 0x1p127f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    pendingFault = 0;
+    EXPECT_EQ(storeFloat(convertNumberText(c.text)), c.stored);
+    EXPECT_EQ(pendingFault, c.fault);
+  }
 }
 
 TEST_F(ArithmeticTest, NegativeZeroIsKept) {
