@@ -37,7 +37,7 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     writeReportResults(model, kReportChannel);
     closeChannel(kReportChannel, Stmt::kCloseReport);
     closeChannel(kModelChannel, Stmt::kCloseModel);
-    return RunOutcome{endRun(io.console), 0, 0};
+    return RunOutcome{endRun(), 0, 0};
   } catch (const RunError& error) {
     return RunOutcome{errorStop(error, io.console), error.number, error.location};
   } catch (const std::bad_alloc&) {

@@ -21,7 +21,7 @@ int errorStop(const RunError& error, bool console) {
   return error.number;
 }
 
-int endRun(bool /*console*/) {
+int endRun() {
   closeAllChannels();
   return kNormalExit;
 }

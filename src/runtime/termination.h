@@ -19,8 +19,8 @@ inline constexpr int kProgramTooBigExit = kErrorOutOfMemory;
 int errorStop(const RunError& error, bool console);
 
 // Normal end: closes every channel still open. Returns the exit status, 0.
-// A failure while closing is reported like any error stop.
-int endRun(bool console);
+// Nothing is written to the console.
+int endRun();
 
 }  // namespace voran
 
