@@ -51,6 +51,19 @@ TEST(FileSystemTest, ReportOnAFullDiskIsNeverWrittenWhenTheModelFails) {
   EXPECT_EQ(symlinkTarget(dir.file("VROut.txt")), "/dev/full");
 }
 
+TEST(FileSystemTest, ReportOnADeviceEndsNormally) {
+  if (!deviceUsable("/dev/null", W_OK)) GTEST_SKIP() << "/dev/null cannot be opened here";
+  // Closing sets the length of a regular file only: a device has none to
+  // set, and a complete run into it is no failure.
+  ScratchDir dir;
+  writeFile(dir.file("VRIN.txt"), exampleModel());
+  ASSERT_EQ(symlink("/dev/null", dir.file("VROut.txt").c_str()), 0);
+  const ProcessResult run = runVoran(dir.path);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(symlinkTarget(dir.file("VROut.txt")), "/dev/null");
+}
+
 TEST(FileSystemTest, ReportNameTakenByADirectoryInAnotherCaseStopsWith75) {
   // The report's name is matched without regard to case, so the directory
   // "vrout.txt" is the report; the model is there and is never opened.
