@@ -49,7 +49,6 @@ enum class Stmt : int {
   kStateRowLoop = 304,
   kRunLength = 305,
   kWriteStateBit = 306,
-  kToggleBit = 307,
 
   // Entry costs and via table.
   kEntryStateLoop = 401,
@@ -68,17 +67,14 @@ enum class Stmt : int {
   kPeriodLoop = 510,
   kDiscount = 511,
   kStateLoop = 512,
-  kBestStart = 513,
   kSuccessorLoop = 514,
   kMoveCountLoop = 515,
   kMoveCount = 516,
-  kFeasibility = 517,
   kProfitLoop = 518,
   kRevenueSum = 519,
   kCostLoop = 520,
   kEntryCostSubtract = 521,
   kMoveValue = 522,
-  kBestCompare = 523,
   kStoreBest = 524,
 
   // Report.
@@ -87,7 +83,6 @@ enum class Stmt : int {
   kReportPeriodLoop = 610,
   kBlockHeading = 611,
   kReportStateLoop = 612,
-  kRowSelect = 613,
   kCopyBitRow = 614,
   kWriteStateAndValue = 615,
   kDecLoop = 616,
