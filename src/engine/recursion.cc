@@ -119,6 +119,8 @@ void runRecursion(Model& model) {
       float bestValue = kNoMoveValue;
       int bestState = 0;
       const int end = successors.firstMove[s + 1];
+      // Two loops rather than one with a test per move: the later periods are
+      // the hot path and carry nothing of the first pass.
       if (firstPass) {
         const float revenue = periodRevenue(model, s, partials);
         for (int k = successors.firstMove[s]; k < end; ++k) {
