@@ -1,6 +1,6 @@
 // The backward recursion on the largest model the tables hold (N = 8, T = 25):
 // the engine's recursion against the literal one it is checked against.
-//   scripts/build release && build/voran_bench
+//   cmake -B build -DVORAN_BENCHMARKS=ON && cmake --build build && build/voran_bench
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,7 +14,6 @@
 namespace {
 
 std::unique_ptr<voran::Model> largestModel() {
-  voran::setExtendedArithmetic();
   auto model = std::make_unique<voran::Model>();
   voran::ModelParameters& p = model->parameters;
   p.partialStateCount = 8;
@@ -34,6 +33,7 @@ std::unique_ptr<voran::Model> largestModel() {
 }
 
 void BM_Recursion(benchmark::State& state) {
+  const voran::ArithmeticScope arithmetic;
   auto model = largestModel();
   for (auto _ : state) {
     voran::runRecursion(*model);
@@ -43,6 +43,7 @@ void BM_Recursion(benchmark::State& state) {
 BENCHMARK(BM_Recursion)->Unit(benchmark::kMillisecond);
 
 void BM_LiteralRecursion(benchmark::State& state) {
+  const voran::ArithmeticScope arithmetic;
   auto model = largestModel();
   for (auto _ : state) {
     voran::testing::literalRecursion(*model);

@@ -19,39 +19,28 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "engine/model.h"
-#include "input/channel.h"
-#include "input/field_log.h"
-#include "report/report_writer.h"
-#include "runtime/arithmetic_mode.h"
 #include "runtime/error_location.h"
-#include "runtime/run_error.h"
+#include "runtime/error_numbers.h"
 
 namespace {
 
-// A channel the run itself never uses.
-constexpr int kScratchChannel = 3;
-
+// The start of every report, written by the program itself so that the
+// target holds no copy of the report's texts: the run of a model of no
+// partial states and no periods leaves the banner and the results heading.
 struct ReportStart {
   std::string banner;            // the four banner lines
   std::string bannerAndHeading;  // followed by the results heading
 };
 
-// Written by the report writer itself, so that the target holds no copy of
-// the report's texts: the banner, then the results of a model of no periods,
-// which are the heading alone.
 ReportStart writtenReportStart() {
+  const voran::InMemoryRun run = voran::runModelBytes("t\r\n1 m\r\n0 n\r\n0 t\r\n0 r\r\n0 p\r\n0 c\r\n");
+  if (run.outcome.exitStatus != 0) std::abort();
   ReportStart start;
-  voran::openOutputChannelToString(kScratchChannel, &start.banner, voran::Stmt::kOpenReport);
-  voran::writeReportBanner(kScratchChannel);
-  voran::closeChannel(kScratchChannel, voran::Stmt::kCloseReport);
-
-  auto noPeriods = std::make_unique<voran::Model>();
-  voran::openOutputChannelToString(kScratchChannel, &start.bannerAndHeading,
-                                   voran::Stmt::kOpenReport);
-  voran::writeReportBanner(kScratchChannel);
-  voran::writeReportResults(*noPeriods, kScratchChannel);
-  voran::closeChannel(kScratchChannel, voran::Stmt::kCloseReport);
+  start.bannerAndHeading = run.report;
+  // The heading is its own two lines, an empty one and the heading text:
+  // the banner ends at the line end of the empty one.
+  const std::size_t heading = run.report.rfind("\r\n", run.report.size() - 3);
+  start.banner = run.report.substr(0, heading);
   return start;
 }
 
@@ -63,7 +52,8 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 bool stopsBeforeTheBanner(int location) {
   using voran::Stmt;
   return location == voran::errorLocation(Stmt::kOpenReport) ||
-         location == voran::errorLocation(Stmt::kOpenModel) || location / 100 == 2;
+         location == voran::errorLocation(Stmt::kOpenModel) ||
+         voran::stageOf(location) == voran::RunStage::kLoading;
 }
 
 const ReportStart* reportStart = nullptr;
@@ -71,19 +61,15 @@ const ReportStart* reportStart = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  voran::setExtendedArithmetic();
   reportStart = new ReportStart(writtenReportStart());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view modelBytes(reinterpret_cast<const char*>(data), size);
-  std::string report;
-  voran::RunIo io;
-  io.modelBytes = &modelBytes;
-  io.reportText = &report;
-  auto model = std::make_unique<voran::Model>();
-  const voran::RunOutcome outcome = voran::executeRun(*model, io);
+  const voran::InMemoryRun run = voran::runModelBytes(modelBytes);
+  const voran::RunOutcome& outcome = run.outcome;
+  const std::string& report = run.report;
 
   if (outcome.exitStatus == 0) {
     if (outcome.errorNumber != 0 || !startsWith(report, reportStart->bannerAndHeading)) {
@@ -104,17 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same run again, recording how the model file was read: the record
   // changes nothing of the run, and every field it shows lies in the file.
-  std::string loggedReport;
-  voran::FieldLog log;
-  io.reportText = &loggedReport;
-  io.fieldLog = &log;
-  auto loggedModel = std::make_unique<voran::Model>();
-  const voran::RunOutcome logged = voran::executeRun(*loggedModel, io);
-  if (logged.exitStatus != outcome.exitStatus || logged.errorNumber != outcome.errorNumber ||
-      logged.errorLocation != outcome.errorLocation || loggedReport != report) {
+  const voran::InMemoryRun logged =
+      voran::runModelBytes(modelBytes, voran::InMemoryRunOptions{.recordFields = true});
+  if (logged.outcome.exitStatus != outcome.exitStatus ||
+      logged.outcome.errorNumber != outcome.errorNumber ||
+      logged.outcome.errorLocation != outcome.errorLocation || logged.report != report ||
+      logged.solved != run.solved) {
     std::abort();
   }
-  for (const voran::FieldRecord& record : log) {
+  for (const voran::FieldRecord& record : logged.fields) {
     if (record.kind == voran::FieldKind::kAdjustment) continue;
     if (record.begin > record.end || record.end > size) std::abort();
   }

@@ -7,11 +7,9 @@
 #include <new>
 
 #include "driver/run.h"
-#include "runtime/arithmetic_mode.h"
 #include "runtime/termination.h"
 
 int main() {
-  voran::setExtendedArithmetic();
   // Every table and scalar starts at 0.
   std::unique_ptr<voran::Model> model(new (std::nothrow) voran::Model());
   if (!model) {
@@ -24,7 +22,5 @@ int main() {
     static const char kClearScreen[] = "\x1b[2J\x1b[H";
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kClearScreen, sizeof kClearScreen - 1);
   }
-  voran::RunIo io;
-  io.console = true;
-  return voran::executeRun(*model, io).exitStatus;
+  return voran::runInCurrentDirectory(*model).exitStatus;
 }

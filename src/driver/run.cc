@@ -5,45 +5,82 @@
 #include "engine/entry_costs.h"
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
-#include "input/channel.h"
 #include "input/model_loader.h"
 #include "report/report_writer.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/channel.h"
 #include "runtime/termination.h"
 
 namespace voran {
 
+namespace {
+
+// Where a run reads and writes: the two files of the current directory, or
+// the model's bytes and a report string in memory.
+struct RunIo {
+  const std::string_view* modelBytes = nullptr;
+  std::string* reportText = nullptr;
+  bool console = false;          // write the error message to standard error
+  FieldLog* fieldLog = nullptr;  // record how the model file was read
+  bool* solved = nullptr;        // set when the recursion has run to its end
+};
+
+// Steps 2 to 12 of a run on `model`, which must be all zero.
 RunOutcome executeRun(Model& model, const RunIo& io) {
-  pendingFault = 0;
+  const ArithmeticScope arithmetic;
+  ChannelTable channels;
   try {
     // The report is opened (and emptied) before the model file, so that it
     // is empty even when the model file turns out to be missing.
     if (io.reportText != nullptr) {
-      openOutputChannelToString(kReportChannel, io.reportText, Stmt::kOpenReport);
+      openOutputChannelToString(channels, kReportChannel, io.reportText, Stmt::kOpenReport);
     } else {
-      openOutputChannel(kReportChannel, kReportFileName, Stmt::kOpenReport);
+      openOutputChannel(channels, kReportChannel, kReportFileName, Stmt::kOpenReport);
     }
     if (io.modelBytes != nullptr) {
-      openInputChannelOnBytes(kModelChannel, *io.modelBytes, Stmt::kOpenModel);
+      openInputChannelOnBytes(channels, kModelChannel, *io.modelBytes, Stmt::kOpenModel);
     } else {
-      openInputChannel(kModelChannel, kModelFileName, Stmt::kOpenModel);
+      openInputChannel(channels, kModelChannel, kModelFileName, Stmt::kOpenModel);
     }
-    loadModel(model, kModelChannel, io.fieldLog);
+    loadModel(model, channels, kModelChannel, io.fieldLog);
     // Only after the whole model is loaded: a failed load leaves an empty report.
-    writeReportBanner(kReportChannel);
+    writeReportBanner(channels, kReportChannel);
     setBoundaryRow(model);
     buildStateBits(model);
     deriveEntryCosts(model);
     runRecursion(model);
-    writeReportResults(model, kReportChannel);
-    closeChannel(kReportChannel, Stmt::kCloseReport);
-    closeChannel(kModelChannel, Stmt::kCloseModel);
-    return RunOutcome{endRun(), 0, 0};
+    if (io.solved != nullptr) *io.solved = true;
+    writeReportResults(model, channels, kReportChannel);
+    closeChannel(channels, kReportChannel, Stmt::kCloseReport);
+    closeChannel(channels, kModelChannel, Stmt::kCloseModel);
+    return RunOutcome{endRun(channels), 0, 0};
   } catch (const RunError& error) {
-    return RunOutcome{errorStop(error, io.console), error.number, error.location};
+    return RunOutcome{errorStop(channels, error, io.console), error.number, error.location};
   } catch (const std::bad_alloc&) {
     const RunError error{kErrorOutOfMemory, errorLocation(Stmt::kRunSteps)};
-    return RunOutcome{errorStop(error, io.console), error.number, error.location};
+    return RunOutcome{errorStop(channels, error, io.console), error.number, error.location};
   }
+}
+
+}  // namespace
+
+RunOutcome runInCurrentDirectory(Model& model) {
+  RunIo io;
+  io.console = true;
+  return executeRun(model, io);
+}
+
+InMemoryRun runModelBytes(std::string_view modelBytes, const InMemoryRunOptions& options) {
+  InMemoryRun run;
+  // Every table and scalar starts at 0.
+  run.model = std::make_unique<Model>();
+  RunIo io;
+  io.modelBytes = &modelBytes;
+  io.reportText = &run.report;
+  io.fieldLog = options.recordFields ? &run.fields : nullptr;
+  io.solved = &run.solved;
+  run.outcome = executeRun(*run.model, io);
+  return run;
 }
 
 }  // namespace voran

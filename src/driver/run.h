@@ -2,9 +2,15 @@
 // report and the model file, loads the model, writes the banner, builds the
 // tables, runs the recursion, writes the results and closes both files. Any
 // failure stops the whole run at once with a numbered run-time error.
+//
+// A run's whole state (its arithmetic on its thread, its channels, its model
+// tables) is set up by the run and belongs to it, so that any number of runs
+// can be made in one process, one after the other or at the same time on
+// several threads.
 #ifndef VORAN_DRIVER_RUN_H_
 #define VORAN_DRIVER_RUN_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,25 +24,38 @@ inline constexpr int kModelChannel = 2;
 inline constexpr std::string_view kReportFileName = "VROut.txt";
 inline constexpr std::string_view kModelFileName = "VRIN.txt";
 
-// Where a run reads and writes. By default the two files of the current
-// directory; a test or a tool can give the model bytes and take the report
-// text in memory instead.
-struct RunIo {
-  const std::string_view* modelBytes = nullptr;
-  std::string* reportText = nullptr;
-  bool console = false;       // write the error message to standard error
-  FieldLog* fieldLog = nullptr;  // record how the model file was read
-};
-
 struct RunOutcome {
   int exitStatus = 0;   // 0, or the run-time error number
   int errorNumber = 0;  // 0 after a normal end
   int errorLocation = 0;
 };
 
-// Runs steps 2 to 12 on `model`, which must be all zero, with the arithmetic
-// already set up.
-RunOutcome executeRun(Model& model, const RunIo& io);
+// The run of `voran`: the two files of the current directory, the error
+// message on standard error. `model` must be all zero.
+RunOutcome runInCurrentDirectory(Model& model);
+
+struct InMemoryRunOptions {
+  bool recordFields = false;  // keep the record of how the model file was read
+};
+
+// A whole run in memory: the model read from bytes, the report written into
+// a string, no file and no console touched, no directory needed.
+struct InMemoryRun {
+  RunOutcome outcome;
+  std::string report;  // what the report file would hold after the run
+  FieldLog fields;     // when asked for: every field read and every adjustment
+  // The model and its tables as the run left them.
+  std::unique_ptr<Model> model;
+  // True when the recursion ran to its end, so that presentValue, nextState,
+  // entryCost, entryVia and stateBit hold the solved model (also when the
+  // report writer stopped afterwards).
+  bool solved = false;
+
+  // The solved model, or null when the run stopped before the recursion's end.
+  const Model* solvedModel() const { return solved ? model.get() : nullptr; }
+};
+
+InMemoryRun runModelBytes(std::string_view modelBytes, const InMemoryRunOptions& options = {});
 
 }  // namespace voran
 

@@ -1,6 +1,6 @@
 #include "engine/entry_costs.h"
 
-#include "engine/table_access.h"
+#include "runtime/table.h"
 #include "runtime/counted_loop.h"
 
 namespace voran {

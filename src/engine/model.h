@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "runtime/table.h"
+
 namespace voran {
 
 // At most 8 partial states.
@@ -26,21 +28,6 @@ struct ModelParameters {
   float revenuePerUnit = 0;
   float entryCostPerUnit = 0;
   float stateCount = 0;  // 2^N
-};
-
-// A table whose subscripts run 0..Upper (and 0..Upper2). Element [a][b] of
-// `v` is table(a, b).
-template <int Upper>
-struct Table1 {
-  static constexpr int kUpper = Upper;
-  float v[Upper + 1] = {};
-};
-
-template <int Upper1, int Upper2>
-struct Table2 {
-  static constexpr int kUpper1 = Upper1;
-  static constexpr int kUpper2 = Upper2;
-  float v[Upper1 + 1][Upper2 + 1] = {};
 };
 
 struct Model {

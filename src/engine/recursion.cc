@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/table_access.h"
+#include "runtime/table.h"
 #include "runtime/counted_loop.h"
 #include "runtime/exponential.h"
 

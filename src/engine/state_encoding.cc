@@ -1,7 +1,7 @@
 #include "engine/state_encoding.h"
 
-#include "engine/power.h"
-#include "engine/table_access.h"
+#include "runtime/power.h"
+#include "runtime/table.h"
 #include "runtime/counted_loop.h"
 
 namespace voran {

@@ -1,6 +1,6 @@
 #include "input/field_reader.h"
 
-#include "input/channel.h"
+#include "runtime/channel.h"
 #include "input/number_text.h"
 
 namespace voran {
@@ -14,10 +14,6 @@ constexpr int kCarriageReturn = '\r';
 constexpr int kComma = ',';
 constexpr int kQuote = '"';
 constexpr int kEndOfData = -1;
-
-// The numeric field last read per channel; nothing in a run needs it after
-// the conversion, it is kept for showing how the file was read.
-std::string numberFieldText[kMaxChannel + 1];
 
 // Skips spaces (only spaces) and refuses to start a field at the end of the
 // data or at an end-of-file marker.
@@ -62,8 +58,8 @@ void endField(InputChannel& in, std::uint64_t end) {
 
 }  // namespace
 
-Ext readNumberField(int channel, Stmt at) {
-  InputChannel& in = inputChannel(channel, at);
+Ext readNumberField(ChannelTable& channels, int channel, Stmt at, std::string* storedText) {
+  InputChannel& in = inputChannel(channels, channel, at);
   startField(in, at);
   char stored[kMaxNumberFieldBytes];
   int count = 0;
@@ -91,12 +87,12 @@ Ext readNumberField(int channel, Stmt at) {
     }
   }
   const std::string_view text(stored, static_cast<std::size_t>(count));
-  numberFieldText[channel].assign(text);
+  if (storedText != nullptr) storedText->assign(text);
   return convertNumberText(text);
 }
 
-std::string readTextField(int channel, Stmt at) {
-  InputChannel& in = inputChannel(channel, at);
+std::string readTextField(ChannelTable& channels, int channel, Stmt at) {
+  InputChannel& in = inputChannel(channels, channel, at);
   startField(in, at);
   std::string text;
   const auto store = [&](int byte) {
@@ -141,11 +137,6 @@ std::string readTextField(int channel, Stmt at) {
     consumeByte(in);
   }
   return text;
-}
-
-std::string lastNumberFieldText(int channel, Stmt at) {
-  inputChannel(channel, at);
-  return numberFieldText[channel];
 }
 
 }  // namespace voran

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "runtime/channel.h"
 #include "runtime/number.h"
 
 namespace voran {
@@ -21,17 +22,15 @@ inline constexpr unsigned char kEndOfFileMarker = 26;
 
 // Reads the next numeric field of an input channel and converts it. Stops the
 // run with 62 when the field would start at the end of the data or at an
-// end-of-file marker.
-Ext readNumberField(int channel, Stmt at);
+// end-of-file marker. When `storedText` is given, it receives the bytes the
+// field kept (for showing users how it was read; a run needs only the value).
+Ext readNumberField(ChannelTable& channels, int channel, Stmt at,
+                    std::string* storedText = nullptr);
 
 // Reads the next text field of an input channel: its bytes unchanged, without
 // quotes, TABs or LFs. Stops the run with 62 as above and with 15 when the
 // text is longer than 32,750 bytes.
-std::string readTextField(int channel, Stmt at);
-
-// The stored bytes of the last numeric field read on `channel` (for showing
-// users how a field was read).
-std::string lastNumberFieldText(int channel, Stmt at);
+std::string readTextField(ChannelTable& channels, int channel, Stmt at);
 
 }  // namespace voran
 

@@ -3,65 +3,69 @@
 #include <cmath>
 #include <string>
 
-#include "engine/power.h"
-#include "engine/table_access.h"
-#include "input/channel.h"
 #include "input/field_reader.h"
 #include "runtime/counted_loop.h"
+#include "runtime/power.h"
+#include "runtime/table.h"
 
 namespace voran {
 
 namespace {
 
 struct Loader {
+  ChannelTable& channels;
   int channel;
   FieldLog* log;
   std::string comment;  // each comment replaces the previous one; nothing reads it
+  std::string numberText;  // the last numeric field's bytes, kept only for the log
 
   // Before every read and adjustment: a record naming it, completed when it
   // is done, so that a run that stops there leaves behind what it was doing.
-  void announce(FieldKind kind, const std::string& role, Stmt at) {
+  void announce(FieldKind kind, const FieldRole& role, Stmt at) {
     if (log == nullptr) return;
     FieldRecord record;
     record.kind = kind;
     if (kind != FieldKind::kAdjustment) {
-      record.begin = record.end = inputChannel(channel, at).nextOffset;
+      record.begin = record.end = inputChannel(channels, channel, at).nextOffset;
     }
     record.role = role;
     record.complete = false;
     log->push_back(std::move(record));
   }
 
-  void logField(FieldKind kind, std::string text, Ext value, float stored, std::string role,
-                Stmt at) {
+  void logField(FieldKind kind, std::string text, Ext value, float stored, Stmt at) {
     if (log == nullptr) return;
-    const InputChannel& in = inputChannel(channel, at);
-    log->back() = FieldRecord{kind, in.fieldBegin, in.fieldEnd, std::move(text), value, stored,
-                              std::move(role), true};
+    const InputChannel& in = inputChannel(channels, channel, at);
+    FieldRecord& record = log->back();
+    record = FieldRecord{kind,  in.fieldBegin, in.fieldEnd, std::move(text), value,
+                         stored, record.role,   true};
   }
 
-  void logAdjustment(float stored, std::string role) {
+  void logAdjustment(float stored) {
     if (log == nullptr) return;
-    log->back() = FieldRecord{FieldKind::kAdjustment, 0, 0, {}, 0, stored, std::move(role), true};
+    FieldRecord& record = log->back();
+    record = FieldRecord{FieldKind::kAdjustment, 0, 0, {}, 0, stored, record.role, true};
   }
 
-  Ext number(const std::string& role, Stmt at) {
+  Ext number(const FieldRole& role, Stmt at) {
     announce(FieldKind::kNumber, role, at);
-    const Ext value = readNumberField(channel, at);
-    if (log != nullptr) logField(FieldKind::kNumber, lastNumberFieldText(channel, at), value,
-                                 static_cast<float>(value), role, at);
+    const Ext value =
+        readNumberField(channels, channel, at, log != nullptr ? &numberText : nullptr);
+    logField(FieldKind::kNumber, numberText, value, static_cast<float>(value), at);
     return value;
   }
 
-  void readComment(const std::string& role, Stmt at) {
-    announce(FieldKind::kText, "comment after " + role, at);
-    comment = readTextField(channel, at);
-    if (log != nullptr) logField(FieldKind::kText, comment, 0, 0, "comment after " + role, at);
+  void readComment(FieldRole role, Stmt at) {
+    role.comment = true;
+    announce(FieldKind::kText, role, at);
+    comment = readTextField(channels, channel, at);
+    logField(FieldKind::kText, comment, 0, 0, at);
   }
 
   // One statement: the number, stored, then its comment; an overflow of the
   // store is reported only after the comment has been read.
-  float scalar(const char* role, Stmt at) {
+  float scalar(Filled filled, Stmt at) {
+    const FieldRole role{filled};
     const float stored = storeFloat(number(role, at));
     readComment(role, at);
     checkFault(at);
@@ -70,36 +74,31 @@ struct Loader {
 
   // The rest of a table entry, after its number has been read and its place
   // looked up (where the table bound is tested): the store, then the comment.
-  void finishEntry(float& element, Ext value, const std::string& role, Stmt at) {
+  void finishEntry(float& element, Ext value, const FieldRole& role, Stmt at) {
     element = storeFloat(value);
     readComment(role, at);
     checkFault(at);
   }
 };
 
-std::string indexed(const char* table, int a) { return std::string(table) + "(" + std::to_string(a) + ")"; }
-
-std::string indexed(const char* table, int a, int b) {
-  return std::string(table) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
-}
-
+// The subscript a counter stands for, for naming the field it fills.
 int asIndex(float counter) { return static_cast<int>(std::nearbyint(counter)); }
 
 }  // namespace
 
-void loadModel(Model& model, int channel, FieldLog* log) {
+void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log) {
   ModelParameters& p = model.parameters;
-  Loader loader{channel, log, {}};
+  Loader loader{channels, channel, log, {}, {}};
 
-  loader.announce(FieldKind::kText, "title", Stmt::kReadTitle);
-  p.title = readTextField(channel, Stmt::kReadTitle);
-  loader.logField(FieldKind::kText, p.title, 0, 0, "title", Stmt::kReadTitle);
-  p.reportMode = loader.scalar("reportMode", Stmt::kReadReportMode);
-  p.partialStateCount = loader.scalar("partialStateCount", Stmt::kReadPartialStateCount);
-  p.horizon = loader.scalar("horizon", Stmt::kReadHorizon);
-  p.interestRate = loader.scalar("interestRate", Stmt::kReadInterestRate);
-  p.revenuePerUnit = loader.scalar("revenuePerUnit", Stmt::kReadRevenuePerUnit);
-  p.entryCostPerUnit = loader.scalar("entryCostPerUnit", Stmt::kReadEntryCostPerUnit);
+  loader.announce(FieldKind::kText, FieldRole{Filled::kTitle}, Stmt::kReadTitle);
+  p.title = readTextField(channels, channel, Stmt::kReadTitle);
+  loader.logField(FieldKind::kText, p.title, 0, 0, Stmt::kReadTitle);
+  p.reportMode = loader.scalar(Filled::kReportMode, Stmt::kReadReportMode);
+  p.partialStateCount = loader.scalar(Filled::kPartialStateCount, Stmt::kReadPartialStateCount);
+  p.horizon = loader.scalar(Filled::kHorizon, Stmt::kReadHorizon);
+  p.interestRate = loader.scalar(Filled::kInterestRate, Stmt::kReadInterestRate);
+  p.revenuePerUnit = loader.scalar(Filled::kRevenuePerUnit, Stmt::kReadRevenuePerUnit);
+  p.entryCostPerUnit = loader.scalar(Filled::kEntryCostPerUnit, Stmt::kReadEntryCostPerUnit);
 
   p.stateCount = storeFloat(power(2, p.partialStateCount, Stmt::kComputeStateCount));
   checkFault(Stmt::kComputeStateCount);
@@ -108,14 +107,14 @@ void loadModel(Model& model, int channel, FieldLog* log) {
   const Ext costPerUnit = p.entryCostPerUnit;
 
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kVolumeLoop)) {
-    const std::string role = indexed("volume", asIndex(i.counter));
+    const FieldRole role{Filled::kVolume, asIndex(i.counter)};
     const Ext value = loader.number(role, Stmt::kReadVolume);
     loader.finishEntry(element(model.volume, i.counter, Stmt::kReadVolume), value, role,
                        Stmt::kReadVolume);
   }
 
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kEntryCostLoop)) {
-    const std::string role = indexed("entryCost", 1, asIndex(i.counter));
+    const FieldRole role{Filled::kEntryCost, 1, asIndex(i.counter)};
     const Ext value = loader.number(role, Stmt::kReadEntryCost);
     loader.finishEntry(element(model.entryCost, 1, i.counter, Stmt::kReadEntryCost), value, role,
                        Stmt::kReadEntryCost);
@@ -125,13 +124,13 @@ void loadModel(Model& model, int channel, FieldLog* log) {
     float& cost = element(model.entryCost, 1, i.counter, Stmt::kAdjustEntryCost);
     cost = storeFloat(volume * costPerUnit + static_cast<Ext>(cost));
     checkFault(Stmt::kAdjustEntryCost);
-    loader.logAdjustment(cost, role);
+    loader.logAdjustment(cost);
   }
 
   // Grouped by the partial state entered (i), then by the one it is entered via (j).
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kViaCostOuterLoop)) {
     for (CountedLoop j{1, n, 1}; j.running(); j.advance(Stmt::kViaCostInnerLoop)) {
-      const std::string role = indexed("viaCost", asIndex(j.counter), asIndex(i.counter));
+      const FieldRole role{Filled::kViaCost, asIndex(j.counter), asIndex(i.counter)};
       const Ext value = loader.number(role, Stmt::kReadViaCost);
       loader.finishEntry(element(model.viaCost, j.counter, i.counter, Stmt::kReadViaCost), value,
                          role, Stmt::kReadViaCost);
@@ -143,13 +142,14 @@ void loadModel(Model& model, int channel, FieldLog* log) {
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kAdjustOuterLoop)) {
     for (CountedLoop j{1, n, 1}; j.running(); j.advance(Stmt::kAdjustInnerLoop)) {
       if (j.counter == i.counter) continue;
-      const std::string role = indexed("viaCost", asIndex(j.counter), asIndex(i.counter));
-      loader.announce(FieldKind::kAdjustment, role, Stmt::kAdjustViaCost);
+      loader.announce(FieldKind::kAdjustment,
+                      FieldRole{Filled::kViaCost, asIndex(j.counter), asIndex(i.counter)},
+                      Stmt::kAdjustViaCost);
       const Ext volume = element(model.volume, i.counter, Stmt::kAdjustViaCost);
       float& cost = element(model.viaCost, j.counter, i.counter, Stmt::kAdjustViaCost);
       cost = storeFloat(volume * costPerUnit + static_cast<Ext>(cost));
       checkFault(Stmt::kAdjustViaCost);
-      loader.logAdjustment(cost, role);
+      loader.logAdjustment(cost);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/model.h"
 #include "input/field_log.h"
+#include "runtime/channel.h"
 
 namespace voran {
 
@@ -14,7 +15,7 @@ namespace voran {
 // dependent cost adjustments. When `log` is given, every field read and every
 // adjustment is appended to it.
 // REQUIRES: every element of `model` is 0.
-void loadModel(Model& model, int channel, FieldLog* log = nullptr);
+void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log = nullptr);
 
 }  // namespace voran
 

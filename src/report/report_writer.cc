@@ -1,6 +1,6 @@
 #include "report/report_writer.h"
 
-#include "engine/table_access.h"
+#include "runtime/table.h"
 #include "report/format_number.h"
 #include "report/text_output.h"
 #include "runtime/counted_loop.h"
@@ -17,20 +17,28 @@ constexpr std::string_view kColumnsLine =
 constexpr std::string_view kRuleLine =
     " --------------------------------------------------------";
 
-// Every field is its own write: a run that stops leaves exactly the fields
-// written before.
-void writeNumber(int channel, std::string_view mask, float value, Stmt at) {
-  writeText(channel, formatNumber(mask, value), at);
-}
+// The report's channel of the run.
+struct Report {
+  ChannelTable& channels;
+  int channel;
 
-void writeRow(Model& model, int channel, float t, float s) {
+  void text(std::string_view text, Stmt at) { writeText(channels, channel, text, at); }
+  void endLine(Stmt at) { voran::endLine(channels, channel, at); }
+  // Every field is its own write: a run that stops leaves exactly the fields
+  // written before.
+  void number(std::string_view mask, float value, Stmt at) {
+    writeText(channels, channel, formatNumber(mask, value), at);
+  }
+};
+
+void writeRow(Model& model, Report& out, float t, float s) {
   const float n = model.parameters.partialStateCount;
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kCopyBitRow)) {
     element(model.bitRow, i.counter, Stmt::kCopyBitRow) =
         element(model.stateBit, s, i.counter, Stmt::kCopyBitRow);
   }
-  writeNumber(channel, "####", s, Stmt::kWriteStateAndValue);
-  writeNumber(channel, "##########.", element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
+  out.number("####", s, Stmt::kWriteStateAndValue);
+  out.number("##########.", element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
               Stmt::kWriteStateAndValue);
 
   // DEC: the highest-numbered partial state entered in the next state and not in s.
@@ -42,54 +50,56 @@ void writeRow(Model& model, int channel, float t, float s) {
     if (difference > 0) decision = i.counter;
   }
 
-  writeNumber(channel, "####", next, Stmt::kWriteDecision);
-  writeText(channel, "    ", Stmt::kWriteDecision);
+  out.number("####", next, Stmt::kWriteDecision);
+  out.text("    ", Stmt::kWriteDecision);
   if (decision > 0) {
-    writeNumber(channel, "###", decision, Stmt::kWriteDecision);
-    writeNumber(channel, "#####", element(model.entryVia, s, decision, Stmt::kWriteDecision),
+    out.number("###", decision, Stmt::kWriteDecision);
+    out.number("#####", element(model.entryVia, s, decision, Stmt::kWriteDecision),
                 Stmt::kWriteDecision);
   } else {
-    writeText(channel, "   ", Stmt::kWriteDecision);
-    writeText(channel, "     ", Stmt::kWriteDecision);
+    out.text("   ", Stmt::kWriteDecision);
+    out.text("     ", Stmt::kWriteDecision);
   }
-  writeText(channel, "    ", Stmt::kWriteDecision);
+  out.text("    ", Stmt::kWriteDecision);
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kWriteBits)) {
-    writeNumber(channel, "##", element(model.bitRow, i.counter, Stmt::kWriteBits), Stmt::kWriteBits);
+    out.number("##", element(model.bitRow, i.counter, Stmt::kWriteBits), Stmt::kWriteBits);
   }
-  endLine(channel, Stmt::kEndRow);
+  out.endLine(Stmt::kEndRow);
 }
 
 }  // namespace
 
-void writeReportBanner(int channel) {
-  endLine(channel, Stmt::kBannerLine);
-  writeText(channel, kTitleLine, Stmt::kBannerLine);
-  endLine(channel, Stmt::kBannerLine);
-  writeText(channel, kCreditLine1, Stmt::kBannerLine);
-  endLine(channel, Stmt::kBannerLine);
-  writeText(channel, kCreditLine2, Stmt::kBannerLine);
-  endLine(channel, Stmt::kBannerLine);
+void writeReportBanner(ChannelTable& channels, int channel) {
+  Report out{channels, channel};
+  out.endLine(Stmt::kBannerLine);
+  out.text(kTitleLine, Stmt::kBannerLine);
+  out.endLine(Stmt::kBannerLine);
+  out.text(kCreditLine1, Stmt::kBannerLine);
+  out.endLine(Stmt::kBannerLine);
+  out.text(kCreditLine2, Stmt::kBannerLine);
+  out.endLine(Stmt::kBannerLine);
 }
 
-void writeReportResults(Model& model, int channel) {
+void writeReportResults(Model& model, ChannelTable& channels, int channel) {
+  Report out{channels, channel};
   const ModelParameters& p = model.parameters;
-  endLine(channel, Stmt::kResultsHeading);
-  writeText(channel, kResultsLine, Stmt::kResultsHeading);
-  endLine(channel, Stmt::kResultsHeading);
+  out.endLine(Stmt::kResultsHeading);
+  out.text(kResultsLine, Stmt::kResultsHeading);
+  out.endLine(Stmt::kResultsHeading);
 
   float pathState = 1;
   for (CountedLoop t{1, p.horizon, 1}; t.running(); t.advance(Stmt::kReportPeriodLoop)) {
-    endLine(channel, Stmt::kBlockHeading);
-    writeText(channel, " t = ", Stmt::kBlockHeading);
-    writeNumber(channel, "###", t.counter, Stmt::kBlockHeading);
-    endLine(channel, Stmt::kBlockHeading);
-    writeText(channel, kColumnsLine, Stmt::kBlockHeading);
-    endLine(channel, Stmt::kBlockHeading);
-    writeText(channel, kRuleLine, Stmt::kBlockHeading);
-    endLine(channel, Stmt::kBlockHeading);
+    out.endLine(Stmt::kBlockHeading);
+    out.text(" t = ", Stmt::kBlockHeading);
+    out.number("###", t.counter, Stmt::kBlockHeading);
+    out.endLine(Stmt::kBlockHeading);
+    out.text(kColumnsLine, Stmt::kBlockHeading);
+    out.endLine(Stmt::kBlockHeading);
+    out.text(kRuleLine, Stmt::kBlockHeading);
+    out.endLine(Stmt::kBlockHeading);
 
     for (CountedLoop s{1, p.stateCount, 1}; s.running(); s.advance(Stmt::kReportStateLoop)) {
-      if (s.counter == pathState || p.reportMode != 1) writeRow(model, channel, t.counter, s.counter);
+      if (s.counter == pathState || p.reportMode != 1) writeRow(model, out, t.counter, s.counter);
     }
     // Followed in both modes; once 0 it stays 0, since row 0 is never filled.
     pathState = element(model.nextState, t.counter, pathState, Stmt::kFollowPath);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/model.h"
+#include "runtime/channel.h"
 
 namespace voran {
 
@@ -14,10 +15,10 @@ namespace voran {
 inline constexpr std::string_view kCreditLine1 = "Staged entry of partial states, optimized backwards";
 inline constexpr std::string_view kCreditLine2 = "in time by dynamic programming over all states";
 
-void writeReportBanner(int channel);
+void writeReportBanner(ChannelTable& channels, int channel);
 
 // The results heading and the period blocks t = 1..T. Writes bitRow.
-void writeReportResults(Model& model, int channel);
+void writeReportResults(Model& model, ChannelTable& channels, int channel);
 
 }  // namespace voran
 

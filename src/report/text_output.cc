@@ -4,13 +4,13 @@
 
 #include <cerrno>
 
-#include "input/channel.h"
+#include "runtime/channel.h"
 #include "runtime/os_error.h"
 
 namespace voran {
 
-void writeText(int channel, std::string_view text, Stmt at) {
-  OutputChannel& out = outputChannel(channel, at);
+void writeText(ChannelTable& channels, int channel, std::string_view text, Stmt at) {
+  OutputChannel& out = outputChannel(channels, channel, at);
   if (text.empty()) return;
   if (out.memory != nullptr) {
     out.memory->append(text);
@@ -26,6 +26,8 @@ void writeText(int channel, std::string_view text, Stmt at) {
   if (static_cast<std::size_t>(written) < text.size()) raiseError(kErrorDiskFull, at);
 }
 
-void endLine(int channel, Stmt at) { writeText(channel, "\r\n", at); }
+void endLine(ChannelTable& channels, int channel, Stmt at) {
+  writeText(channels, channel, "\r\n", at);
+}
 
 }  // namespace voran

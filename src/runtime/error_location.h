@@ -95,6 +95,19 @@ enum class Stmt : int {
 
 inline constexpr int errorLocation(Stmt statement) { return static_cast<int>(statement); }
 
+// The stages of a run, as the hundreds of a location number them.
+enum class RunStage : int {
+  kDriver = 1,
+  kLoading = 2,
+  kStateEncoding = 3,
+  kEntryCosts = 4,
+  kRecursion = 5,
+  kReport = 6,
+};
+
+inline constexpr RunStage stageOf(int location) { return static_cast<RunStage>(location / 100); }
+inline constexpr RunStage stageOf(Stmt statement) { return stageOf(errorLocation(statement)); }
+
 }  // namespace voran
 
 #endif  // VORAN_RUNTIME_ERROR_LOCATION_H_

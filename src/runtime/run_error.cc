@@ -4,8 +4,6 @@
 
 namespace voran {
 
-int pendingFault = 0;
-
 namespace {
 
 [[noreturn]] void stop(int number, Stmt at) {

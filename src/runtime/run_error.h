@@ -8,42 +8,9 @@
 #define VORAN_RUNTIME_RUN_ERROR_H_
 
 #include "runtime/error_location.h"
+#include "runtime/error_numbers.h"
 
 namespace voran {
-
-// The run-time error numbers this system can stop with.
-enum ErrorNumber : int {
-  kErrorIllegalFunctionCall = 5,
-  kErrorOverflow = 6,
-  kErrorOutOfMemory = 7,
-  kErrorSubscriptOutOfRange = 9,
-  kErrorDivisionByZero = 11,
-  kErrorOutOfStringSpace = 14,
-  kErrorStringTooLong = 15,
-  kErrorDeviceTimeout = 24,
-  kErrorOutOfPaper = 27,
-  kErrorBadFileNumber = 52,
-  kErrorFileNotFound = 53,
-  kErrorBadFileMode = 54,
-  kErrorFileAlreadyOpen = 55,
-  kErrorDeviceIo = 57,
-  kErrorBadRequest = 51,
-  kErrorDiskFull = 61,
-  kErrorInputPastEnd = 62,
-  kErrorBadFileName = 64,
-  kErrorTooManyFiles = 67,
-  kErrorDeviceUnavailable = 68,
-  kErrorPermissionDenied = 70,
-  kErrorDiskNotReady = 71,
-  kErrorDiskMedia = 72,
-  kErrorRenameAcrossDisks = 74,
-  kErrorPathFileAccess = 75,
-  kErrorPathNotFound = 76,
-  kErrorInternalMemory = 242,
-};
-
-// Numbers from this one up mark internal failures, reported without location.
-inline constexpr int kFirstInternalError = 241;
 
 struct RunError {
   int number;    // 1..255
@@ -52,7 +19,16 @@ struct RunError {
 
 // The number of the first arithmetic fault recorded and not yet reported, or
 // 0. Written only by `recordFault`, consumed by the error stop.
-extern int pendingFault;
+//
+// It is the one piece of a run's state that is not handed from step to step:
+// a fault arises deep inside an expression (a store, the exponential, a
+// subscript) and is acted on at the end of its statement, as a processor's
+// sticky exception flags are. Like those flags it belongs to the thread: each
+// run sets it up for itself (ArithmeticScope, runtime/arithmetic_mode.h), so
+// runs on different threads never share it and every run starts with none
+// pending. Constant-initialized and visible here, so the hot test in
+// `checkFault` is one load with no thread-local wrapper call.
+inline constinit thread_local int pendingFault = 0;
 
 // First fault wins; the statement goes on with whatever result it has.
 inline void recordFault(int number) {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "input/channel.h"
+#include "runtime/channel.h"
 
 namespace voran {
 
-int errorStop(const RunError& error, bool console) {
+int errorStop(ChannelTable& channels, const RunError& error, bool console) {
   pendingFault = 0;
   if (console) {
     char buffer[64];
@@ -17,12 +17,12 @@ int errorStop(const RunError& error, bool console) {
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message, std::strlen(message));
   }
   // A failure while closing ends the closing; no second message.
-  closeAllChannels();
+  closeAllChannels(channels);
   return error.number;
 }
 
-int endRun() {
-  closeAllChannels();
+int endRun(ChannelTable& channels) {
+  closeAllChannels(channels);
   return kNormalExit;
 }
 

@@ -5,6 +5,7 @@
 #ifndef VORAN_RUNTIME_TERMINATION_H_
 #define VORAN_RUNTIME_TERMINATION_H_
 
+#include "runtime/channel.h"
 #include "runtime/run_error.h"
 
 namespace voran {
@@ -16,11 +17,11 @@ inline constexpr int kProgramTooBigExit = kErrorOutOfMemory;
 
 // Error stop: the console message (when `console` is set) on standard error,
 // then every channel closed. Returns the exit status, the error number.
-int errorStop(const RunError& error, bool console);
+int errorStop(ChannelTable& channels, const RunError& error, bool console);
 
 // Normal end: closes every channel still open. Returns the exit status, 0.
 // Nothing is written to the console.
-int endRun();
+int endRun(ChannelTable& channels);
 
 }  // namespace voran
 

@@ -19,7 +19,6 @@
 
 #include "driver/run.h"
 #include "engine/model.h"
-#include "runtime/arithmetic_mode.h"
 #include "runtime/error_location.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -47,29 +46,24 @@ struct BaseModel {
   int damagedCopies;
 };
 
-std::string numbered(float value, const char* comment) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.9g %s", static_cast<double>(value), comment);
-  return buffer;
-}
-
 // N partial states, T periods, one number and its comment on each line.
-std::vector<std::string> generatedLines(int n, int t, float reportMode) {
-  std::vector<std::string> lines = {"generated model of " + std::to_string(n) + " partial states"};
-  lines.push_back(numbered(reportMode, "report mode"));
-  lines.push_back(numbered(static_cast<float>(n), "partial states"));
-  lines.push_back(numbered(static_cast<float>(t), "periods"));
-  lines.push_back(numbered(0.04f, "interest rate"));
-  lines.push_back(numbered(3, "revenue per unit"));
-  lines.push_back(numbered(0.5f, "entry cost per unit"));
-  for (int i = 1; i <= n; ++i) lines.push_back(numbered(static_cast<float>(10 * i), "volume"));
-  for (int i = 1; i <= n; ++i) lines.push_back(numbered(static_cast<float>(40 + 7 * i), "cost"));
+std::string generatedModel(int n, int t, float reportMode) {
+  ModelValues values;
+  values.title = "generated model of " + std::to_string(n) + " partial states";
+  values.reportMode = reportMode;
+  values.partialStateCount = static_cast<float>(n);
+  values.horizon = static_cast<float>(t);
+  values.interestRate = 0.04f;
+  values.revenuePerUnit = 3;
+  values.entryCostPerUnit = 0.5f;
+  for (int i = 1; i <= n; ++i) values.volume.push_back(static_cast<float>(10 * i));
+  for (int i = 1; i <= n; ++i) values.entryCost.push_back(static_cast<float>(40 + 7 * i));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      lines.push_back(numbered(i == j ? 0.0f : static_cast<float>(5 * i + j), "via"));
+      values.viaCost.push_back(i == j ? 0.0f : static_cast<float>(5 * i + j));
     }
   }
-  return lines;
+  return modelFileText(values);
 }
 
 std::vector<BaseModel> baseModels() {
@@ -89,10 +83,10 @@ std::vector<BaseModel> baseModels() {
       {"example", crlfLines(exampleModelLines()), 60},
       {"quoted comments and other number forms", crlfLines(quoted), 40},
       {"comma separators", crlfLines(commas), 30},
-      {"every state of three", crlfLines(generatedLines(3, 6, 0)), 50},
-      {"no partial state", crlfLines(generatedLines(0, 4, 1)), 30},
-      {"largest, every state", crlfLines(generatedLines(8, 25, 0)), 20},
-      {"largest, optimal path", crlfLines(generatedLines(8, 25, 1)), 30},
+      {"every state of three", generatedModel(3, 6, 0), 50},
+      {"no partial state", generatedModel(0, 4, 1), 30},
+      {"largest, every state", generatedModel(8, 25, 0), 20},
+      {"largest, optimal path", generatedModel(8, 25, 1), 30},
   };
 }
 
@@ -179,12 +173,9 @@ void expectCompleteReport(const std::string& report, const ModelParameters& p) {
   }
 }
 
-bool inStage(int location, int stage) { return location / 100 == stage; }
+bool inStage(int location, RunStage stage) { return stageOf(location) == stage; }
 
-class DamagedModelsTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override { setExtendedArithmetic(); }
-};
+class DamagedModelsTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
   const BaseModel base = baseModels()[static_cast<std::size_t>(GetParam())];
@@ -207,15 +198,10 @@ TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
     EXPECT_EQ(readFile(dir.file("VRIN.txt")), bytes);  // the model stays unchanged
 
     // The same run in this process.
-    auto model = std::make_unique<Model>();
-    const std::string_view modelBytes = bytes;
-    std::string memoryReport;
-    RunIo io;
-    io.modelBytes = &modelBytes;
-    io.reportText = &memoryReport;
-    const RunOutcome outcome = executeRun(*model, io);
+    const InMemoryRun inMemory = runModelBytes(bytes);
+    const RunOutcome& outcome = inMemory.outcome;
     EXPECT_EQ(run.exitStatus, outcome.exitStatus);
-    EXPECT_EQ(report, memoryReport);
+    EXPECT_EQ(report, inMemory.report);
 
     if (k == 0) {
       EXPECT_EQ(run.exitStatus, 0) << "the undamaged model must run";
@@ -223,14 +209,14 @@ TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
     if (run.exitStatus == 0) {
       ++completed;
       EXPECT_EQ(run.standardError, "");
-      expectCompleteReport(report, model->parameters);
+      expectCompleteReport(report, inMemory.model->parameters);
       continue;
     }
     ASSERT_GT(run.exitStatus, 0) << "killed or crashed";
     const int location = outcome.errorLocation;
     EXPECT_EQ(run.standardError, "\nError " + std::to_string(run.exitStatus) +
                                      " at pgm-ctr: " + std::to_string(location));
-    if (inStage(location, 2)) {
+    if (inStage(location, RunStage::kLoading)) {
       // Stopped while loading: too few fields (62), a text field too long
       // (15), a table bound (9), a number or 2^N too large (6, or 5 for 2^N
       // in the exponential's invalid band). The banner is not written yet.
@@ -241,12 +227,13 @@ TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
     } else {
       // Stopped while computing (an arithmetic fault or a table bound): the
       // banner, and in the report stage possibly part of the results.
-      EXPECT_TRUE((std::set<int>{5, 6, 9, 11}.contains(run.exitStatus)));
-      EXPECT_TRUE(inStage(location, 3) || inStage(location, 4) || inStage(location, 5) ||
-                  inStage(location, 6));
+      EXPECT_TRUE((std::set<int>{5, 6, 9}.contains(run.exitStatus)));
+      EXPECT_TRUE(inStage(location, RunStage::kStateEncoding) ||
+                  inStage(location, RunStage::kEntryCosts) ||
+                  inStage(location, RunStage::kRecursion) || inStage(location, RunStage::kReport));
       EXPECT_TRUE(report.starts_with(kReportBanner));
       EXPECT_TRUE(crlfLinesOnly(report, false));
-      if (!inStage(location, 6)) {
+      if (!inStage(location, RunStage::kReport)) {
         EXPECT_EQ(report, kReportBanner);
       }
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/model.h"
-#include "input/channel.h"
+#include "runtime/channel.h"
 #include "input/field_reader.h"
 #include "input/model_loader.h"
 #include "runtime/arithmetic_mode.h"
@@ -131,26 +131,19 @@ INSTANTIATE_TEST_SUITE_P(LargeModels, LargeInputTest,
 class LargeInputBlocksTest : public ::testing::Test {
  protected:
   static constexpr int kChannel = 4;
-  void SetUp() override { setExtendedArithmetic(); }
-  void TearDown() override {
-    closeAllChannels();
-    pendingFault = 0;
-  }
+  ChannelTable channels_;
 };
 
 TEST_F(LargeInputBlocksTest, TooLongTitleIsReadOnlyUpToOneByteBeyondTheLimit) {
   ScratchDir dir;
   writeLargeModel(dir.file("VRIN.txt"), largeModels()[0], kLargeFileBytes);
-  openInputChannel(kChannel, dir.file("VRIN.txt"), Stmt::kOpenModel);
-  int stoppedWith = 0;
-  try {
-    readTextField(kChannel, Stmt::kReadTitle);
-  } catch (const RunError& stop) {
-    stoppedWith = stop.number;
-  }
-  EXPECT_EQ(stoppedWith, 15);
+  const Stopped stop = runStep([&] {
+    openInputChannel(channels_, kChannel, dir.file("VRIN.txt"), Stmt::kOpenModel);
+    readTextField(channels_, kChannel, Stmt::kReadTitle);
+  });
+  EXPECT_EQ(stop.number, 15);
   // The 32,751st byte (offset 32,750) lies in block 256, the last one read.
-  const InputChannel& in = inputChannel(kChannel, Stmt::kReadTitle);
+  const InputChannel& in = channels_.entries[kChannel].input;
   EXPECT_EQ(in.blocksRead, 256u);
   EXPECT_EQ(in.blockOffset, 255u * 128u);
 }
@@ -159,12 +152,15 @@ TEST_F(LargeInputBlocksTest, WhatFollowsAValidModelIsNeverRead) {
   ScratchDir dir;
   const LargeModel shape = largeModels().back();
   writeLargeModel(dir.file("VRIN.txt"), shape, kLargeFileBytes);
-  openInputChannel(kChannel, dir.file("VRIN.txt"), Stmt::kOpenModel);
   Model model;
-  loadModel(model, kChannel);
+  const Stopped stop = runStep([&] {
+    openInputChannel(channels_, kChannel, dir.file("VRIN.txt"), Stmt::kOpenModel);
+    loadModel(model, channels_, kChannel);
+  });
+  EXPECT_EQ(stop, Stopped{});
   EXPECT_EQ(model.parameters.stateCount, 4);
   // Only the blocks that hold the model, the last one ending in junk.
-  const InputChannel& in = inputChannel(kChannel, Stmt::kReadViaCost);
+  const InputChannel& in = channels_.entries[kChannel].input;
   EXPECT_EQ(in.blocksRead, (shape.head.size() + 127) / 128);
   EXPECT_EQ(in.nextOffset, shape.head.size());
 }

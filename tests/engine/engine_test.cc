@@ -9,8 +9,6 @@
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
 #include "runtime/arithmetic_mode.h"
-#include "runtime/run_error.h"
-#include "support/literal_recursion.h"
 #include "support/model_fixture.h"
 
 namespace voran::testing {
@@ -18,10 +16,7 @@ namespace {
 
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setExtendedArithmetic();
-    pendingFault = 0;
-  }
+  const ArithmeticScope arithmetic_;
 };
 
 // The state table as text, one row per state: "s: bits".
@@ -113,25 +108,15 @@ TEST_F(EngineTest, EntryCostTiesKeepTheBaseOrTheSmallerVia) {
   EXPECT_EQ(model.entryVia.v[4][1], 3);
 }
 
-// Runs boundary row, state table, entry costs and the recursion (fast or
-// literal) on a loaded model.
-Stopped solve(Model& model, bool literal) {
-  Stopped result;
-  pendingFault = 0;
-  try {
+// Runs boundary row, state table, entry costs and the recursion on a loaded
+// model.
+Stopped solve(Model& model) {
+  return runStep([&] {
     setBoundaryRow(model);
     buildStateBits(model);
     deriveEntryCosts(model);
-    if (literal) {
-      literalRecursion(model);
-    } else {
-      runRecursion(model);
-    }
-  } catch (const RunError& stop) {
-    result = Stopped{stop.number, stop.location};
-  }
-  pendingFault = 0;
-  return result;
+    runRecursion(model);
+  });
 }
 
 TEST_F(EngineTest, OnePartialStateTwoPeriods) {
@@ -140,7 +125,7 @@ TEST_F(EngineTest, OnePartialStateTwoPeriods) {
   model.parameters.revenuePerUnit = 1;
   model.volume.v[1] = 10;
   model.entryCost.v[1][1] = 5;
-  ASSERT_EQ(solve(model, false).number, 0);
+  ASSERT_EQ(solve(model).number, 0);
   EXPECT_EQ(model.presentValue.v[2][1], 0);
   EXPECT_EQ(model.nextState.v[2][1], 1);
   EXPECT_EQ(model.presentValue.v[2][2], 10);
@@ -154,7 +139,7 @@ TEST_F(EngineTest, OnePartialStateTwoPeriods) {
 TEST_F(EngineTest, ExampleModelValues) {
   Model model;
   ASSERT_EQ(loadFromBytes(model, crlfLines(exampleModelLines())).number, 0);
-  ASSERT_EQ(solve(model, false).number, 0);
+  ASSERT_EQ(solve(model).number, 0);
   EXPECT_EQ(model.entryCost.v[2][1], 350);
   EXPECT_EQ(model.entryVia.v[2][1], 2);
   EXPECT_EQ(model.entryCost.v[3][2], 220);
@@ -182,7 +167,7 @@ TEST_F(EngineTest, NoMoveBeatsTheSentinel) {
   model.parameters.revenuePerUnit = -1000000;
   model.volume.v[1] = 1;
   model.entryCost.v[1][1] = 5;
-  ASSERT_EQ(solve(model, false).number, 0);
+  ASSERT_EQ(solve(model).number, 0);
   EXPECT_EQ(model.presentValue.v[1][2], -999999);
   EXPECT_EQ(model.nextState.v[1][2], 0);
   EXPECT_EQ(model.presentValue.v[1][1], 0);
@@ -194,7 +179,7 @@ TEST_F(EngineTest, AMoveWorthExactlyTheSentinelDoesNotReplaceIt) {
   model.parameters.horizon = 1;
   model.parameters.revenuePerUnit = -999999;
   model.volume.v[1] = 1;
-  ASSERT_EQ(solve(model, false).number, 0);
+  ASSERT_EQ(solve(model).number, 0);
   EXPECT_EQ(model.presentValue.v[1][2], -999999);
   EXPECT_EQ(model.nextState.v[1][2], 0);
 }
@@ -218,7 +203,7 @@ TEST_F(EngineTest, HorizonsAtTheEdgesOfTheTable) {
     SCOPED_TRACE(c.horizon);
     Model model = withCounts(1, 2);
     model.parameters.horizon = c.horizon;
-    const Stopped stop = solve(model, false);
+    const Stopped stop = solve(model);
     EXPECT_EQ(stop.number, c.error);
     if (c.error != 0) {
       EXPECT_EQ(stop.location, errorLocation(c.where));
@@ -233,7 +218,7 @@ TEST_F(EngineTest, NonIntegralHorizonWritesRowTwoTwice) {
   model.parameters.horizon = 2.5f;
   model.parameters.revenuePerUnit = 1;
   model.volume.v[1] = 10;
-  ASSERT_EQ(solve(model, false).number, 0);
+  ASSERT_EQ(solve(model).number, 0);
   EXPECT_EQ(model.presentValue.v[4][2], 0);   // boundary: T + 1 = 3.5 is row 4
   EXPECT_EQ(model.presentValue.v[2][2], 20);  // 10, then 10 + 10
   EXPECT_EQ(model.presentValue.v[1][2], 0);
@@ -245,7 +230,7 @@ TEST_F(EngineTest, NegativeCountWithAHugeHorizonStopsInsteadOfLooping) {
   // changes when 1 is subtracted.
   Model model = withCounts(-1, 0.5f);
   model.parameters.horizon = 1e30f;
-  const Stopped stop = solve(model, false);
+  const Stopped stop = solve(model);
   EXPECT_EQ(stop.number, 6);
   EXPECT_EQ(stop.location, errorLocation(Stmt::kPeriodLoop));
 }
@@ -263,11 +248,11 @@ TEST_F(EngineTest, DiscountFaults) {
       Model model = withCounts(count, std::exp2(count));
       model.parameters.horizon = 25;
       model.parameters.interestRate = c.rate;
-      const Stopped stop = solve(model, false);
+      const Stopped stop = solve(model);
       EXPECT_EQ(stop.number, c.error);
       if (c.error != 0) {
-      EXPECT_EQ(stop.location, errorLocation(Stmt::kDiscount));
-    }
+        EXPECT_EQ(stop.location, errorLocation(Stmt::kDiscount));
+      }
     }
   }
 }

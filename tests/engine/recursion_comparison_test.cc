@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "engine/entry_costs.h"
-#include "engine/power.h"
+#include "runtime/power.h"
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
-#include "runtime/arithmetic_mode.h"
-#include "runtime/run_error.h"
 #include "support/literal_recursion.h"
 #include "support/model_fixture.h"
+#include "support/run_step.h"
+#include "support/table_dump.h"
 
 namespace voran::testing {
 namespace {
@@ -63,42 +62,24 @@ std::unique_ptr<Model> randomModel(std::mt19937& random) {
 }
 
 Stopped prepare(Model& model) {
-  Stopped result;
-  pendingFault = 0;
-  try {
+  return runStep([&] {
     setBoundaryRow(model);
     buildStateBits(model);
     deriveEntryCosts(model);
-  } catch (const RunError& stop) {
-    result = Stopped{stop.number, stop.location};
-  }
-  pendingFault = 0;
-  return result;
+  });
 }
 
 Stopped recurse(Model& model, bool literal) {
-  Stopped result;
-  pendingFault = 0;
-  try {
-    if (literal) {
-      literalRecursion(model);
-    } else {
-      runRecursion(model);
-    }
-  } catch (const RunError& stop) {
-    result = Stopped{stop.number, stop.location};
-  }
-  pendingFault = 0;
-  return result;
+  return runStep([&] { literal ? literalRecursion(model) : runRecursion(model); });
 }
 
 TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
-  setExtendedArithmetic();
   std::mt19937 random(20261222);
   int solved = 0;
   int stopped = 0;
   for (int round = 0; round < 400; ++round) {
-    std::unique_ptr<Model> fast = randomModel(random);
+    std::unique_ptr<Model> fast;
+    runStep([&] { fast = randomModel(random); });
     SCOPED_TRACE("round " + std::to_string(round) + " N=" +
                  std::to_string(fast->parameters.partialStateCount) +
                  " T=" + std::to_string(fast->parameters.horizon) +
@@ -107,10 +88,8 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
     auto literal = std::make_unique<Model>(*fast);
     const Stopped fastStop = recurse(*fast, false);
     const Stopped literalStop = recurse(*literal, true);
-    ASSERT_EQ(fastStop.number, literalStop.number);
-    ASSERT_EQ(fastStop.location, literalStop.location);
-    ASSERT_EQ(std::memcmp(fast->presentValue.v, literal->presentValue.v, sizeof fast->presentValue.v), 0);
-    ASSERT_EQ(std::memcmp(fast->nextState.v, literal->nextState.v, sizeof fast->nextState.v), 0);
+    ASSERT_EQ(fastStop, literalStop);
+    ASSERT_EQ(firstTableDifference(*fast, *literal), "");
     (fastStop.number == 0 ? solved : stopped) += 1;
   }
   // Both outcomes must have been exercised for the comparison to mean much.

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "input/channel.h"
 #include "input/number_text.h"
+#include "runtime/channel.h"
+#include "support/run_step.h"
 
 namespace voran {
 namespace {
@@ -35,19 +36,18 @@ struct ReadCase {
 
 std::vector<std::string> readAll(const std::string& bytes, const std::string& requests) {
   std::vector<std::string> results;
-  openInputChannelOnBytes(kChannel, bytes, Stmt::kOpenModel);
-  try {
+  ChannelTable channels;
+  const testing::Stopped stop = testing::runStep([&] {
+    openInputChannelOnBytes(channels, kChannel, bytes, Stmt::kOpenModel);
     for (const char request : requests) {
       if (request == 'N') {
-        results.push_back(number(readNumberField(kChannel, Stmt::kReadVolume)));
+        results.push_back(number(readNumberField(channels, kChannel, Stmt::kReadVolume)));
       } else {
-        results.push_back(text(readTextField(kChannel, Stmt::kReadVolume)));
+        results.push_back(text(readTextField(channels, kChannel, Stmt::kReadVolume)));
       }
     }
-  } catch (const RunError& stop) {
-    results.push_back(error(stop.number));
-  }
-  closeAllChannels();
+  });
+  if (stop.number != 0) results.push_back(error(stop.number));
   return results;
 }
 
@@ -113,28 +113,35 @@ TEST(FieldReaderTest, BytesGiveFields) {
 
 TEST(FieldReaderTest, RecordsWhereEachFieldBeganAndEnded) {
   const std::string bytes = "  42 , \"quoted\"\r\nrest";
-  openInputChannelOnBytes(kChannel, bytes, Stmt::kOpenModel);
-  readNumberField(kChannel, Stmt::kReadVolume);
-  const InputChannel& in = inputChannel(kChannel, Stmt::kReadVolume);
-  EXPECT_EQ(in.fieldBegin, 2u);
-  EXPECT_EQ(in.fieldEnd, 4u);
-  EXPECT_EQ(in.nextOffset, 6u);
-  EXPECT_EQ(lastNumberFieldText(kChannel, Stmt::kReadVolume), "42");
-  readTextField(kChannel, Stmt::kReadVolume);
-  EXPECT_EQ(in.fieldBegin, 7u);
-  EXPECT_EQ(in.fieldEnd, 15u);
-  EXPECT_EQ(in.nextOffset, 17u);
-  closeAllChannels();
+  ChannelTable channels;
+  std::string stored;
+  const testing::Stopped stop = testing::runStep([&] {
+    openInputChannelOnBytes(channels, kChannel, bytes, Stmt::kOpenModel);
+    readNumberField(channels, kChannel, Stmt::kReadVolume, &stored);
+    const InputChannel& in = inputChannel(channels, kChannel, Stmt::kReadVolume);
+    EXPECT_EQ(in.fieldBegin, 2u);
+    EXPECT_EQ(in.fieldEnd, 4u);
+    EXPECT_EQ(in.nextOffset, 6u);
+    EXPECT_EQ(stored, "42");
+    readTextField(channels, kChannel, Stmt::kReadVolume);
+    EXPECT_EQ(in.fieldBegin, 7u);
+    EXPECT_EQ(in.fieldEnd, 15u);
+    EXPECT_EQ(in.nextOffset, 17u);
+  });
+  EXPECT_EQ(stop, testing::Stopped{});
 }
 
 TEST(FieldReaderTest, ReadsEachBlockOnceAndInOrder) {
   const std::string bytes(1000, 'x');
-  openInputChannelOnBytes(kChannel, bytes, Stmt::kOpenModel);
-  EXPECT_EQ(readTextField(kChannel, Stmt::kReadTitle).size(), 1000u);
-  const InputChannel& in = inputChannel(kChannel, Stmt::kReadTitle);
-  // 7 full blocks, one of 104 bytes; the short block marks the end.
-  EXPECT_EQ(in.blocksRead, 8u);
-  closeAllChannels();
+  ChannelTable channels;
+  const testing::Stopped stop = testing::runStep([&] {
+    openInputChannelOnBytes(channels, kChannel, bytes, Stmt::kOpenModel);
+    EXPECT_EQ(readTextField(channels, kChannel, Stmt::kReadTitle).size(), 1000u);
+    const InputChannel& in = inputChannel(channels, kChannel, Stmt::kReadTitle);
+    // 7 full blocks, one of 104 bytes; the short block marks the end.
+    EXPECT_EQ(in.blocksRead, 8u);
+  });
+  EXPECT_EQ(stop, testing::Stopped{});
 }
 
 struct NumberCase {

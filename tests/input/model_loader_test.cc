@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runtime/arithmetic_mode.h"
-#include "runtime/run_error.h"
 #include "support/model_fixture.h"
 
 namespace voran::testing {
@@ -15,7 +14,7 @@ namespace {
 
 class ModelLoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { setExtendedArithmetic(); }
+  const ArithmeticScope arithmetic_;
 };
 
 TEST_F(ModelLoaderTest, ExampleModelLoadsWithItsAdjustments) {
@@ -59,12 +58,6 @@ struct DamageCase {
   std::vector<float> viaCost;       // viaCost(j, i) for i outer, j inner, after adjustment
 };
 
-std::vector<std::string> edited(std::size_t line, const std::string& text) {
-  std::vector<std::string> lines = exampleModelLines();
-  lines[line] = text;
-  return lines;
-}
-
 std::vector<std::string> inserted(std::size_t before, const std::string& text) {
   std::vector<std::string> lines = exampleModelLines();
   lines.insert(lines.begin() + static_cast<long>(before), text);
@@ -75,29 +68,29 @@ TEST_F(ModelLoaderTest, DamagedFilesAreReadByTheFieldRules) {
   const DamageCase cases[] = {
       {"whole", exampleModelLines(), 0, Stmt::kRunSteps, {100, 50}, {500, 300}, {0, 350, 220, 0}},
       // The next line becomes the comment; one field too few in the end.
-      {"number without comment", edited(3, "5"), 62, Stmt::kReadViaCost, {}, {}, {}},
+      {"number without comment", editedExample(4, "5"), 62, Stmt::kReadViaCost, {}, {}, {}},
       // "per unit" becomes volume(1) = 0 and its comment; then all realigns.
-      {"comma in a comment", edited(6, "2 entry cost, per unit of volume"), 0, Stmt::kRunSteps,
+      {"comma in a comment", editedExample(7, "2 entry cost, per unit of volume"), 0, Stmt::kRunSteps,
        {0, 100}, {50, 500}, {200, 0, 350, 120}},
-      {"quoted comment keeps its comma", edited(6, "2 \"entry cost, per unit\""), 0,
+      {"quoted comment keeps its comma", editedExample(7, "2 \"entry cost, per unit\""), 0,
        Stmt::kRunSteps, {100, 50}, {500, 300}, {0, 350, 220, 0}},
       // The TAB glues the first word of the comment to the number.
-      {"TAB before a comment", edited(7, "100\tvolume of partial state 1"), 0, Stmt::kRunSteps,
+      {"TAB before a comment", editedExample(8, "100\tvolume of partial state 1"), 0, Stmt::kRunSteps,
        {100, 50}, {500, 300}, {0, 350, 220, 0}},
       // A one-word comment: the number runs to the line end, the next line is
       // the comment, and everything after shifts by a line.
-      {"TAB before a one-word comment", edited(7, "100\tvolume"), 62, Stmt::kReadViaCost,
+      {"TAB before a one-word comment", editedExample(8, "100\tvolume"), 62, Stmt::kReadViaCost,
        {}, {}, {}},
       // volume(1) = 0, the next line its comment; then the fields realign.
       {"blank line", inserted(7, ""), 0, Stmt::kRunSteps, {0, 50}, {300, 300}, {0, 150, 220, 0}},
-      {"1,500", edited(7, "1,500 volume of partial state 1"), 0, Stmt::kRunSteps,
+      {"1,500", editedExample(8, "1,500 volume of partial state 1"), 0, Stmt::kRunSteps,
        {1, 50}, {302, 300}, {0, 152, 220, 0}},
-      {"1.5E2", edited(7, "1.5E2 volume of partial state 1"), 0, Stmt::kRunSteps,
+      {"1.5E2", editedExample(8, "1.5E2 volume of partial state 1"), 0, Stmt::kRunSteps,
        {150, 50}, {600, 300}, {0, 450, 220, 0}},
-      {"number too large", edited(8, "1E39 volume of partial state 2"), 6, Stmt::kReadVolume,
+      {"number too large", editedExample(9, "1E39 volume of partial state 2"), 6, Stmt::kReadVolume,
        {}, {}, {}},
-      {"ends one field early", edited(14, "0"), 62, Stmt::kReadViaCost, {}, {}, {}},
-      {"ends with a too large number", edited(14, "1E39"), 6, Stmt::kReadViaCost, {}, {}, {}},
+      {"ends one field early", editedExample(15, "0"), 62, Stmt::kReadViaCost, {}, {}, {}},
+      {"ends with a too large number", editedExample(15, "1E39"), 6, Stmt::kReadViaCost, {}, {}, {}},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +115,7 @@ TEST_F(ModelLoaderTest, CommaInTheTitleShiftsEveryField) {
   // The rest of the title line is read as the report mode (0, a word), and
   // each later number is read from the line before the one meant for it.
   Model model;
-  const Stopped stop = loadFromBytes(model, crlfLines(edited(0, "Two, partial states")));
+  const Stopped stop = loadFromBytes(model, crlfLines(editedExample(1, "Two, partial states")));
   EXPECT_EQ(stop.number, 0);
   EXPECT_EQ(model.parameters.title, "Two");
   EXPECT_EQ(model.parameters.reportMode, 0);

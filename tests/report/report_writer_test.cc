@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "runtime/arithmetic_mode.h"
 #include "runtime/error_location.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -22,22 +21,6 @@ namespace voran::testing {
 namespace {
 
 constexpr std::string_view kRuleLine = " --------------------------------------------------------";
-
-struct InMemoryRun {
-  RunOutcome outcome;
-  std::string report;
-};
-
-InMemoryRun runInMemory(const std::string& modelFile) {
-  auto model = std::make_unique<Model>();
-  const std::string_view bytes = modelFile;
-  InMemoryRun run;
-  RunIo io;
-  io.modelBytes = &bytes;
-  io.reportText = &run.report;
-  run.outcome = executeRun(*model, io);
-  return run;
-}
 
 // The state rows of every period block: the lines after a block's rule line,
 // up to the empty line that starts the next block.
@@ -84,15 +67,10 @@ constexpr int kPartialStateCounts[] = {0, 1, 2, 3, 5, 8};
 // Partial state i is entered in state s when bit N - i of s - 1 is set.
 bool entered(int s, int i, int n) { return (((s - 1) >> (n - i)) & 1) != 0; }
 
-class ReportWriterTest : public ::testing::Test {
- protected:
-  void SetUp() override { setExtendedArithmetic(); }
-};
-
-TEST_F(ReportWriterTest, RowIs35Plus2NCharactersWhenEveryNumberFits) {
+TEST(ReportWriterTest, RowIs35Plus2NCharactersWhenEveryNumberFits) {
   for (const int n : kPartialStateCounts) {
     SCOPED_TRACE("N = " + std::to_string(n));
-    const InMemoryRun run = runInMemory(modelFileText(generatedModel(n)));
+    const InMemoryRun run = runModelBytes(modelFileText(generatedModel(n)));
     ASSERT_EQ(run.outcome.exitStatus, 0);
     const std::vector<std::string> rows = stateRows(run.report);
     EXPECT_EQ(rows.size(), 2u << n);  // every state in both periods
@@ -102,10 +80,10 @@ TEST_F(ReportWriterTest, RowIs35Plus2NCharactersWhenEveryNumberFits) {
   }
 }
 
-TEST_F(ReportWriterTest, DecisionColumnsAreBlankExactlyWhenTheStateStays) {
+TEST(ReportWriterTest, DecisionColumnsAreBlankExactlyWhenTheStateStays) {
   for (const int n : kPartialStateCounts) {
     SCOPED_TRACE("N = " + std::to_string(n));
-    const InMemoryRun run = runInMemory(modelFileText(generatedModel(n)));
+    const InMemoryRun run = runModelBytes(modelFileText(generatedModel(n)));
     ASSERT_EQ(run.outcome.exitStatus, 0);
     int stays = 0;
     int entries = 0;
@@ -148,7 +126,7 @@ TEST_F(ReportWriterTest, DecisionColumnsAreBlankExactlyWhenTheStateStays) {
   }
 }
 
-TEST_F(ReportWriterTest, CreditLinesArePlainAsciiOfAtMost60Characters) {
+TEST(ReportWriterTest, CreditLinesArePlainAsciiOfAtMost60Characters) {
   for (const std::string_view line : {kCreditLine1, kCreditLine2}) {
     SCOPED_TRACE(std::string(line));
     EXPECT_FALSE(line.empty());
@@ -158,12 +136,12 @@ TEST_F(ReportWriterTest, CreditLinesArePlainAsciiOfAtMost60Characters) {
           << "byte " << static_cast<int>(static_cast<unsigned char>(c));
     }
   }
-  const InMemoryRun run = runInMemory(crlfLines(exampleModelLines()));
+  const InMemoryRun run = runModelBytes(crlfLines(exampleModelLines()));
   ASSERT_EQ(run.outcome.exitStatus, 0);
   EXPECT_EQ(run.report.substr(0, kReportBanner.size()), kReportBanner);
 }
 
-TEST_F(ReportWriterTest, ReportOnAFullDiskStopsWith61AtTheFirstWrite) {
+TEST(ReportWriterTest, ReportOnAFullDiskStopsWith61AtTheFirstWrite) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
   ScratchDir dir;
   const std::string model = crlfLines(exampleModelLines());

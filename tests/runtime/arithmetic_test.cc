@@ -5,23 +5,22 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/power.h"
-#include "engine/table_access.h"
+#include "runtime/power.h"
+#include "runtime/table.h"
 #include "input/number_text.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/exponential.h"
 #include "runtime/number.h"
+#include "support/run_step.h"
 
 namespace voran {
 namespace {
 
+// Every test, and every case of a table, runs with the arithmetic of a run
+// of its own: no fault pending when it starts.
 class ArithmeticTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setExtendedArithmetic();
-    pendingFault = 0;
-  }
-  void TearDown() override { pendingFault = 0; }
+  const ArithmeticScope arithmetic_;
 };
 
 struct StoreCase {
@@ -50,7 +49,7 @@ TEST_F(ArithmeticTest, StoreRoundsOnceAndFaultsOnlyBeyondTheFloatRange) {
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
-    pendingFault = 0;
+    const ArithmeticScope caseArithmetic;
     EXPECT_EQ(storeFloat(c.value), c.stored);
     EXPECT_EQ(pendingFault, c.fault);
   }
@@ -82,7 +81,7 @@ TEST_F(ArithmeticTest, ModelNumbersAtTheFloatBoundaryRoundFromExtended) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    pendingFault = 0;
+    const ArithmeticScope caseArithmetic;
     EXPECT_EQ(storeFloat(convertNumberText(c.text)), c.stored);
     EXPECT_EQ(pendingFault, c.fault);
   }
@@ -123,12 +122,10 @@ TEST_F(ArithmeticTest, SubscriptsRoundToEvenAndAreChecked) {
   };
   for (const SubscriptCase& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.value));
-    pendingFault = 0;
-    try {
-      EXPECT_EQ(subscriptIndex(c.value, c.upper, Stmt::kReadVolume), c.index);
-    } catch (const RunError& stop) {
-      EXPECT_EQ(-stop.number, c.index);
-    }
+    int index = 0;
+    const testing::Stopped stop =
+        testing::runStep([&] { index = subscriptIndex(c.value, c.upper, Stmt::kReadVolume); });
+    EXPECT_EQ(stop.number != 0 ? -stop.number : index, c.index);
   }
 }
 
@@ -151,7 +148,7 @@ TEST_F(ArithmeticTest, PowersOfTwo) {
   };
   for (const PowerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    pendingFault = 0;
+    const ArithmeticScope caseArithmetic;
     EXPECT_EQ(power(2, c.exponent, Stmt::kComputeStateCount), c.result);
     EXPECT_EQ(pendingFault, c.fault);
   }
@@ -165,11 +162,11 @@ TEST_F(ArithmeticTest, PowerFaults) {
   };
   for (const PowerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    pendingFault = 0;
+    const ArithmeticScope caseArithmetic;
     power(2, c.exponent, Stmt::kComputeStateCount);
     EXPECT_EQ(pendingFault, c.fault);
   }
-  pendingFault = 0;
+  const ArithmeticScope caseArithmetic;
   storeFloat(power(2, 128, Stmt::kComputeStateCount));
   EXPECT_EQ(pendingFault, kErrorOverflow);
 }
@@ -203,7 +200,7 @@ TEST_F(ArithmeticTest, ExponentialBands) {
   };
   for (const ExpCase& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.x));
-    pendingFault = 0;
+    const ArithmeticScope caseArithmetic;
     const float stored = storeFloat(naturalExp(c.x));
     EXPECT_EQ(pendingFault, c.fault);
     if (c.fault == 0) {

@@ -1,7 +1,7 @@
 #include "support/literal_recursion.h"
 
 #include "engine/recursion.h"
-#include "engine/table_access.h"
+#include "runtime/table.h"
 #include "runtime/counted_loop.h"
 #include "runtime/exponential.h"
 

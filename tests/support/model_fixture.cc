@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "input/channel.h"
+#include "runtime/channel.h"
 #include "input/model_loader.h"
 #include "runtime/run_error.h"
 
@@ -40,19 +40,19 @@ std::string crlfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> editedExample(std::size_t line, const std::string& text) {
+  std::vector<std::string> lines = exampleModelLines();
+  lines.at(line - 1) = text;
+  return lines;
+}
+
 Stopped loadFromBytes(Model& model, std::string_view bytes) {
   constexpr int kChannel = 2;
-  Stopped result;
-  pendingFault = 0;
-  try {
-    openInputChannelOnBytes(kChannel, bytes, Stmt::kOpenModel);
-    loadModel(model, kChannel);
-  } catch (const RunError& stop) {
-    result = Stopped{stop.number, stop.location};
-  }
-  closeAllChannels();
-  pendingFault = 0;
-  return result;
+  ChannelTable channels;
+  return runStep([&] {
+    openInputChannelOnBytes(channels, kChannel, bytes, Stmt::kOpenModel);
+    loadModel(model, channels, kChannel);
+  });
 }
 
 namespace {
@@ -66,7 +66,7 @@ std::string numberText(float value) {
 }  // namespace
 
 std::string modelFileText(const ModelValues& values) {
-  std::vector<std::string> lines = {"generated model"};
+  std::vector<std::string> lines = {values.title};
   const auto add = [&](float value, const std::string& comment) {
     lines.push_back(numberText(value) + " " + comment);
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "support/run_step.h"
 
 namespace voran::testing {
 
@@ -16,13 +17,12 @@ std::vector<std::string> exampleModelLines();
 // The four banner lines every report starts with, credit lines included.
 extern const std::string kReportBanner;
 
+// The example's lines with line `line` (counted from 1, as an editor counts)
+// replaced by `text`.
+std::vector<std::string> editedExample(std::size_t line, const std::string& text);
+
 // Lines joined, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
-
-struct Stopped {
-  int number = 0;  // 0 when the step ran to its end
-  int location = 0;
-};
 
 // Loads `bytes` into `model` through an in-memory channel.
 Stopped loadFromBytes(Model& model, std::string_view bytes);
@@ -30,6 +30,7 @@ Stopped loadFromBytes(Model& model, std::string_view bytes);
 // A model of N partial states and T periods with the given values, as the
 // loader leaves it: stateCount = 2^N and the cost adjustments applied.
 struct ModelValues {
+  std::string title = "generated model";
   float reportMode = 0;
   float partialStateCount = 0;
   float horizon = 0;

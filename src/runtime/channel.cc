@@ -1,4 +1,4 @@
-#include "input/channel.h"
+#include "runtime/channel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,28 +8,26 @@
 #include <cerrno>
 #include <cstring>
 
-#include "input/file_names.h"
+#include "runtime/file_names.h"
 #include "runtime/os_error.h"
 
 namespace voran {
 
 namespace {
 
-Channel channelTable[kMaxChannel + 1];
-
-Channel& channelToOpen(int channel, std::string_view name, Stmt at) {
+Channel& channelToOpen(ChannelTable& channels, int channel, std::string_view name, Stmt at) {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) {
     raiseError(kErrorBadFileName, at);
   }
   if (channel < 1 || channel > kMaxChannel) raiseError(kErrorBadFileNumber, at);
-  Channel& entry = channelTable[channel];
+  Channel& entry = channels.entries[channel];
   if (entry.mode != ChannelMode::kClosed) raiseError(kErrorFileAlreadyOpen, at);
   return entry;
 }
 
-Channel& openChannel(int channel, Stmt at) {
+Channel& openChannel(ChannelTable& channels, int channel, Stmt at) {
   if (channel < 1 || channel > kMaxChannel) raiseError(kErrorBadFileNumber, at);
-  Channel& entry = channelTable[channel];
+  Channel& entry = channels.entries[channel];
   if (entry.mode == ChannelMode::kClosed) raiseError(kErrorBadFileNumber, at);
   return entry;
 }
@@ -66,8 +64,8 @@ int closeEntry(Channel& entry) {
 
 }  // namespace
 
-void openOutputChannel(int channel, std::string_view name, Stmt at) {
-  Channel& entry = channelToOpen(channel, name, at);
+void openOutputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at) {
+  Channel& entry = channelToOpen(channels, channel, name, at);
   const std::string path = resolveFileName(name);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) raiseError(errorNumberForErrno(errno, FileOperation::kOpenForWriting), at);
@@ -76,8 +74,8 @@ void openOutputChannel(int channel, std::string_view name, Stmt at) {
   entry.output.fd = fd;
 }
 
-void openInputChannel(int channel, std::string_view name, Stmt at) {
-  Channel& entry = channelToOpen(channel, name, at);
+void openInputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at) {
+  Channel& entry = channelToOpen(channels, channel, name, at);
   const std::string path = resolveFileName(name);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) raiseError(errorNumberForErrno(errno, FileOperation::kOpenForReading), at);
@@ -87,16 +85,17 @@ void openInputChannel(int channel, std::string_view name, Stmt at) {
   fillBlock(entry.input, at);
 }
 
-void openOutputChannelToString(int channel, std::string* sink, Stmt at) {
-  Channel& entry = channelToOpen(channel, "memory", at);
+void openOutputChannelToString(ChannelTable& channels, int channel, std::string* sink, Stmt at) {
+  Channel& entry = channelToOpen(channels, channel, "memory", at);
   sink->clear();
   entry.mode = ChannelMode::kOutput;
   entry.output = OutputChannel{};
   entry.output.memory = sink;
 }
 
-void openInputChannelOnBytes(int channel, std::string_view bytes, Stmt at) {
-  Channel& entry = channelToOpen(channel, "memory", at);
+void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_view bytes,
+                             Stmt at) {
+  Channel& entry = channelToOpen(channels, channel, "memory", at);
   entry.mode = ChannelMode::kInput;
   entry.input = InputChannel{};
   entry.input.memory = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -104,14 +103,14 @@ void openInputChannelOnBytes(int channel, std::string_view bytes, Stmt at) {
   fillBlock(entry.input, at);
 }
 
-InputChannel& inputChannel(int channel, Stmt at) {
-  Channel& entry = openChannel(channel, at);
+InputChannel& inputChannel(ChannelTable& channels, int channel, Stmt at) {
+  Channel& entry = openChannel(channels, channel, at);
   if (entry.mode != ChannelMode::kInput) raiseError(kErrorBadFileMode, at);
   return entry.input;
 }
 
-OutputChannel& outputChannel(int channel, Stmt at) {
-  Channel& entry = openChannel(channel, at);
+OutputChannel& outputChannel(ChannelTable& channels, int channel, Stmt at) {
+  Channel& entry = openChannel(channels, channel, at);
   if (entry.mode != ChannelMode::kOutput) raiseError(kErrorBadFileMode, at);
   return entry.output;
 }
@@ -145,25 +144,28 @@ bool fillBlock(InputChannel& in, Stmt at) {
   return in.blockCount > 0;
 }
 
-void closeChannel(int channel, Stmt at) {
+void closeChannel(ChannelTable& channels, int channel, Stmt at) {
   if (channel < 1 || channel > kMaxChannel) return;
-  const int failure = closeEntry(channelTable[channel]);
+  const int failure = closeEntry(channels.entries[channel]);
   if (failure != 0) raiseError(failure, at);
 }
 
-int closeAllChannels() {
+int closeAllChannels(ChannelTable& channels) {
   for (int channel = 1; channel <= kMaxChannel; ++channel) {
-    if (channelTable[channel].mode == ChannelMode::kClosed) continue;
-    const int failure = closeEntry(channelTable[channel]);
+    if (channels.entries[channel].mode == ChannelMode::kClosed) continue;
+    const int failure = closeEntry(channels.entries[channel]);
     if (failure != 0) {
       // The remaining channels are not closed (an output file keeps its
-      // length); their descriptors are only released, so that a later run in
-      // the same process starts with a free channel table.
-      for (int rest = channel + 1; rest <= kMaxChannel; ++rest) releaseEntry(channelTable[rest]);
+      // length); their descriptors are only released.
+      for (int rest = channel + 1; rest <= kMaxChannel; ++rest) releaseEntry(channels.entries[rest]);
       return failure;
     }
   }
   return 0;
+}
+
+ChannelTable::~ChannelTable() {
+  for (Channel& entry : entries) releaseEntry(entry);
 }
 
 }  // namespace voran

@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/check_output.h"
+#include "check/check_json.h"
+#include "check/check_text.h"
+#include "check/model_check.h"
 #include "driver/run.h"
-#include "input/file_names.h"
-#include "driver/model_check.h"
+#include "runtime/file_names.h"
 #include "runtime/os_error.h"
 
 namespace {

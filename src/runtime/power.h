@@ -1,7 +1,7 @@
 // The power operation, used to raise 2 to a model number (the state count and
 // the bit weights of the state table).
-#ifndef VORAN_ENGINE_POWER_H_
-#define VORAN_ENGINE_POWER_H_
+#ifndef VORAN_RUNTIME_POWER_H_
+#define VORAN_RUNTIME_POWER_H_
 
 #include "runtime/number.h"
 
@@ -15,4 +15,4 @@ Ext power(Ext base, Ext exponent, Stmt at);
 
 }  // namespace voran
 
-#endif  // VORAN_ENGINE_POWER_H_
+#endif  // VORAN_RUNTIME_POWER_H_

@@ -1,6 +1,6 @@
 // Checking model files in memory: the fields as read, the findings with their
 // lines, the outcome of a run, and the helpers that show bytes and numbers.
-#include "driver/model_check.h"
+#include "check/model_check.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "check/shown_text.h"
+#include "driver/run.h"
 #include "engine/model.h"
-#include "input/channel.h"
 #include "input/field_reader.h"
-#include "input/model_loader.h"
 #include "input/number_text.h"
 #include "runtime/arithmetic_mode.h"
 #include "support/model_fixture.h"
@@ -26,14 +26,8 @@ namespace {
 
 class ModelCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override { setExtendedArithmetic(); }
+  const ArithmeticScope arithmetic_;
 };
-
-std::vector<std::string> edited(std::size_t line, const std::string& text) {
-  std::vector<std::string> lines = exampleModelLines();
-  lines[line - 1] = text;
-  return lines;
-}
 
 std::string example() { return crlfLines(exampleModelLines()); }
 
@@ -70,41 +64,41 @@ TEST_F(ModelCheckTest, FindingsAndTheirLines) {
 
   const FindingCase cases[] = {
       {"example", example(), {}, 0},
-      {"quoted comment keeps its comma", crlfLines(edited(7, "2 \"entry cost, per unit\"")), {}, 0},
+      {"quoted comment keeps its comma", crlfLines(editedExample(7, "2 \"entry cost, per unit\"")), {}, 0},
       {"end-of-file marker after the last line", example() + "\x1A", {}, 0},
       {"blank lines after the last field", example() + "\r\n  \r\n", {}, 0},
-      {"number forms that are wholly numbers", crlfLines(edited(6, "1.0E1 revenue")), {}, 0},
-      {"radix form", crlfLines(edited(6, "&HA revenue")), {}, 0},
+      {"number forms that are wholly numbers", crlfLines(editedExample(6, "1.0E1 revenue")), {}, 0},
+      {"radix form", crlfLines(editedExample(6, "&HA revenue")), {}, 0},
       {"lines ended by LF", lfLines(exampleModelLines()), {{K::kLineFeedAlone, 1}}, 62},
       {"one line ended by LF", lineFeedOnce, {{K::kLineFeedAlone, 15}}, 0},
       {"one line ended by CR", carriageReturnOnce, {{K::kCarriageReturnAlone, 3}}, 0},
       {"TAB before a comment of several words",
-       crlfLines(edited(8, "100\tvolume of partial state 1")),
+       crlfLines(editedExample(8, "100\tvolume of partial state 1")),
        {{K::kTabInNumber, 8}, {K::kNotWhollyANumber, 8}},
        0},
       // The TAB is taken into the field, the space ends it: horizon = 0, and
       // the 5 begins the comment.
       {"TAB and space before a number",
-       crlfLines(edited(4, "\t 5 periods")),
+       crlfLines(editedExample(4, "\t 5 periods")),
        {{K::kTabInNumber, 4}, {K::kNotWhollyANumber, 4}, {K::kCommentBeginsWithNumber, 4}},
        0},
-      {"word for a number", crlfLines(edited(6, "ten revenue")), {{K::kNotWhollyANumber, 6}}, 0},
+      {"word for a number", crlfLines(editedExample(6, "ten revenue")), {{K::kNotWhollyANumber, 6}}, 0},
       {"exponent letter without digits",
-       crlfLines(edited(6, "1e revenue")),
+       crlfLines(editedExample(6, "1e revenue")),
        {{K::kNotWhollyANumber, 6}},
        0},
       {"empty numeric field before a comma",
-       crlfLines(edited(6, ",revenue")),
+       crlfLines(editedExample(6, ",revenue")),
        {{K::kNotWhollyANumber, 6}},
        0},
       {"thousands separator",
-       crlfLines(edited(8, "1,000 volume")),
+       crlfLines(editedExample(8, "1,000 volume")),
        {{K::kCommentBeginsWithNumber, 8}},
        0},
       // The title ends at the comma, "partial" is read as reportMode, and the
       // rest shifts by one line: N = 1 needs 19 fields, line 10 is never read.
       {"comma in the title",
-       crlfLines(edited(1, "Two, partial states")),
+       crlfLines(editedExample(1, "Two, partial states")),
        {{K::kNotWhollyANumber, 1}, {K::kCommaInText, 1}, {K::kDataAfterLastField, 10}},
        0},
       {"blank line between two entries",
@@ -114,7 +108,7 @@ TEST_F(ModelCheckTest, FindingsAndTheirLines) {
       {"blank title", "\r\n" + smallModel().substr(7), {{K::kBlankLine, 1}}, 0},
       // Every later field is read from the line after the one meant for it.
       {"number without its comment",
-       crlfLines(edited(4, "5")),
+       crlfLines(editedExample(4, "5")),
        {{K::kNumberWithoutComment, 4}, {K::kCommentBeginsWithNumber, 5}},
        62},
       {"number and comment on different lines after a trailing space",
@@ -126,25 +120,25 @@ TEST_F(ModelCheckTest, FindingsAndTheirLines) {
        {{K::kNumberWithoutComment, 2}},
        15},
       {"N not whole",
-       crlfLines(edited(3, "1.5 partial states")),
+       crlfLines(editedExample(3, "1.5 partial states")),
        {{K::kPartialStateCountRange, 3}, {K::kDataAfterLastField, 11}},
        0},
       {"N below 0",
-       crlfLines(edited(3, "-1 partial states")),
+       crlfLines(editedExample(3, "-1 partial states")),
        {{K::kPartialStateCountRange, 3}, {K::kDataAfterLastField, 8}},
        0},
       {"T outside the table", smallModel("26 periods"), {{K::kHorizonRange, 4}}, 9},
       {"T below 0", smallModel("-1 periods"), {{K::kHorizonRange, 4}}, 0},
       {"T not whole", smallModel("0.5 periods"), {{K::kHorizonRange, 4}}, 0},
-      {"report mode 2", crlfLines(edited(2, "2 every state")), {{K::kReportModeValue, 2}}, 0},
-      {"report mode -1", crlfLines(edited(2, "-1 every state")), {{K::kReportModeValue, 2}}, 0},
+      {"report mode 2", crlfLines(editedExample(2, "2 every state")), {{K::kReportModeValue, 2}}, 0},
+      {"report mode -1", crlfLines(editedExample(2, "-1 every state")), {{K::kReportModeValue, 2}}, 0},
       {"N too small for the file", crlfLines(oneState), {{K::kDataAfterLastField, 11}}, 0},
       {"data after an end-of-file marker",
        example() + "\x1A" + "more",
        {{K::kDataAfterLastField, 16}},
        0},
       {"number beyond single precision",
-       crlfLines(edited(8, "1E39 volume")),
+       crlfLines(editedExample(8, "1E39 volume")),
        {{K::kBeyondSinglePrecision, 8}},
        6},
       {"number too small for single precision",
@@ -180,7 +174,7 @@ struct OutcomeCase {
 TEST_F(ModelCheckTest, OutcomeNamesTheFieldWhereARunStops) {
   std::string marker = example();
   marker.insert(marker.find("150 enter"), "\x1A");
-  std::string nineStates = crlfLines(edited(3, "9 partial states"));
+  std::string nineStates = crlfLines(editedExample(3, "9 partial states"));
   for (int i = 0; i < 7; ++i) nineStates += "1 more\r\n";
   const OutcomeCase cases[] = {
       {"empty file", "", 62, Stmt::kReadTitle, "title", 1, 1},
@@ -194,10 +188,10 @@ TEST_F(ModelCheckTest, OutcomeNamesTheFieldWhereARunStops) {
       {"2^N beyond single precision",
        smallModel().replace(smallModel().find("0 partial"), 1, "128"), 6, Stmt::kComputeStateCount,
        "stateCount", 3, 1},
-      {"overflow before the end of the file", crlfLines(edited(7, "1E39 cost")).substr(0, 146), 6,
+      {"overflow before the end of the file", crlfLines(editedExample(7, "1E39 cost")).substr(0, 146), 6,
        Stmt::kReadEntryCostPerUnit, "entryCostPerUnit", 7, 1},
       {"adjusted entry cost beyond single precision",
-       crlfLines(edited(10, "3E38 entry cost")).replace(142, 1, "1E36"), 6, Stmt::kAdjustEntryCost,
+       crlfLines(editedExample(10, "3E38 entry cost")).replace(142, 1, "1E36"), 6, Stmt::kAdjustEntryCost,
        "entryCost(1, 1)", 10, 1},
       {"T beyond the table", smallModel("26 periods"), 9, Stmt::kBoundaryStore, "horizon", 4, 1},
       // e^100 and e^-25000, the first discount factors for t = 25.
@@ -236,7 +230,7 @@ TEST_F(ModelCheckTest, FieldTableOfTheExample) {
   const CheckedField& interest = report.fields[7];
   EXPECT_EQ(interest.number, 8);
   EXPECT_EQ(interest.kind, FieldKind::kNumber);
-  EXPECT_EQ(interest.role, "interestRate");
+  EXPECT_EQ(roleName(interest.role), "interestRate");
   EXPECT_EQ(interest.raw, ".05");
   EXPECT_EQ(interest.stored, 0.05f);
   EXPECT_EQ(interest.line, 5);
@@ -244,18 +238,18 @@ TEST_F(ModelCheckTest, FieldTableOfTheExample) {
   const CheckedField& adjusted = report.fields[19];
   EXPECT_EQ(adjusted.kind, FieldKind::kAdjustment);
   EXPECT_EQ(adjusted.number, 0);
-  EXPECT_EQ(adjusted.role, "entryCost(1, 1)");
+  EXPECT_EQ(roleName(adjusted.role), "entryCost(1, 1)");
   EXPECT_EQ(adjusted.stored, 500);
   const CheckedField& last = report.fields[30];
   EXPECT_EQ(last.number, 29);
-  EXPECT_EQ(last.role, "comment after viaCost(2, 2)");
+  EXPECT_EQ(roleName(last.role), "comment after viaCost(2, 2)");
   EXPECT_EQ(last.text, "enter 2 via 2 (not used)");
   EXPECT_EQ(last.line, 15);
   EXPECT_EQ(last.column, 3);
 }
 
 TEST_F(ModelCheckTest, RawBytesAndStoredTextOfAQuotedComment) {
-  const CheckReport report = checkModel(crlfLines(edited(2, "1 \"only, the path\"")));
+  const CheckReport report = checkModel(crlfLines(editedExample(2, "1 \"only, the path\"")));
   const CheckedField& comment = report.fields[2];
   EXPECT_EQ(comment.raw, "\"only, the path\"");
   EXPECT_EQ(comment.text, "only, the path");
@@ -280,37 +274,31 @@ TEST_F(ModelCheckTest, LoaderLogEndsWithTheFieldItStoppedAt) {
     std::string bytes;
     std::size_t records;  // complete ones
     FieldKind stoppedKind;
-    std::string stoppedRole;  // empty: every record is complete
+    FieldRole stoppedRole;
+    bool stopped;  // false: every record is complete
   };
   const std::string whole = example();
   const LogCase cases[] = {
-      {"whole", whole, 33, FieldKind::kText, ""},
-      {"empty", "", 0, FieldKind::kText, "title"},
-      {"title only", "Title\r\n", 1, FieldKind::kNumber, "reportMode"},
-      {"number only", "Title\r\n1", 2, FieldKind::kText, "comment after reportMode"},
+      {"whole", whole, 33, FieldKind::kText, {}, false},
+      {"empty", "", 0, FieldKind::kText, {Filled::kTitle}, true},
+      {"title only", "Title\r\n", 1, FieldKind::kNumber, {Filled::kReportMode}, true},
+      {"number only", "Title\r\n1", 2, FieldKind::kText, {Filled::kReportMode, 0, 0, true},
+       true},
   };
   for (const LogCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Model model;
-    FieldLog log;
-    pendingFault = 0;
-    try {
-      openInputChannelOnBytes(2, c.bytes, Stmt::kOpenModel);
-      loadModel(model, 2, &log);
-    } catch (const RunError&) {
-    }
-    closeAllChannels();
-    pendingFault = 0;
+    const InMemoryRun run = runModelBytes(c.bytes, InMemoryRunOptions{.recordFields = true});
+    const FieldLog& log = run.fields;
     std::size_t complete = 0;
     for (const FieldRecord& record : log) complete += record.complete ? 1 : 0;
     EXPECT_EQ(complete, c.records);
-    if (c.stoppedRole.empty()) {
+    if (!c.stopped) {
       EXPECT_EQ(log.size(), c.records);
     } else {
       ASSERT_EQ(log.size(), c.records + 1);
       EXPECT_FALSE(log.back().complete);
       EXPECT_EQ(log.back().kind, c.stoppedKind);
-      EXPECT_EQ(log.back().role, c.stoppedRole);
+      EXPECT_EQ(roleName(log.back().role), roleName(c.stoppedRole));
       EXPECT_EQ(log.back().begin, c.bytes.size());
     }
   }

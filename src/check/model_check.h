@@ -3,8 +3,8 @@
 // their author meant, and how a run on it ends. Everything shown comes from a
 // real run on the bytes in memory, with the same field reader and model
 // loader that a run of the program uses, so what is shown is what a run reads.
-#ifndef VORAN_DRIVER_MODEL_CHECK_H_
-#define VORAN_DRIVER_MODEL_CHECK_H_
+#ifndef VORAN_CHECK_MODEL_CHECK_H_
+#define VORAN_CHECK_MODEL_CHECK_H_
 
 #include <cstdint>
 #include <string>
@@ -36,6 +36,9 @@ enum class FindingKind {
 // A short fixed name for scripts, such as "lf-line-end".
 std::string_view findingName(FindingKind kind);
 
+// "number", "text" or "adjust".
+std::string_view fieldKindName(FieldKind kind);
+
 // One field as a run read it, or one value the loader adjusted.
 struct CheckedField {
   int number = 0;  // 1, 2, ... in reading order; 0 for an adjustment
@@ -47,7 +50,7 @@ struct CheckedField {
   std::string raw;   // the file's bytes from `begin` to `end`
   std::string text;  // the bytes the reader stored (TABs, LFs and quotes gone)
   float stored = 0;  // a number as stored, or the adjusted value
-  std::string role;  // what it fills: "horizon", "entryCost(1, 1)", "comment after horizon"
+  FieldRole role;    // what it fills
 };
 
 struct Finding {
@@ -64,8 +67,9 @@ struct CheckOutcome {
   float horizon = 0;
   float stateCount = 0;
   float reportMode = 0;
-  // When a run stops: the run-time error, and the field it arises at when
-  // there is one (`field` empty and `line` 0 otherwise).
+  // When a run stops: the run-time error, and the field (as `roleName` names
+  // it, or "stateCount") it arises at when there is one (`field` empty and
+  // `line` 0 otherwise).
   int errorNumber = 0;
   int errorLocation = 0;
   std::string field;
@@ -95,15 +99,6 @@ CheckReport checkUnreadableModel(int errorNumber);
 // stops with an error.
 int checkExitStatus(const CheckReport& report);
 
-// Bytes in a form that shows every byte: \t, \r, \n, ^Z for the end-of-file
-// marker, \\ and \" for backslash and double quote, \xHH for other control
-// bytes and bytes above 127.
-std::string visibleBytes(std::string_view bytes);
-
-// A stored number, written so that the field reader reads it back to the same
-// single-precision value; "overflow" for a value beyond single precision.
-std::string storedNumberText(float value);
-
 }  // namespace voran
 
-#endif  // VORAN_DRIVER_MODEL_CHECK_H_
+#endif  // VORAN_CHECK_MODEL_CHECK_H_

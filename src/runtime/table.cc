@@ -1,4 +1,4 @@
-#include "engine/table_access.h"
+#include "runtime/table.h"
 
 #include <cmath>
 

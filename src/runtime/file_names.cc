@@ -1,4 +1,4 @@
-#include "input/file_names.h"
+#include "runtime/file_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/power.h"
+#include "runtime/power.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,11 @@
 // once and in file order; the report is written through an output channel
 // with one write request per text. A channel can also be bound to bytes in
 // memory, so that a whole run can be driven without touching the disk.
-#ifndef VORAN_INPUT_CHANNEL_H_
-#define VORAN_INPUT_CHANNEL_H_
+//
+// The channels belong to a run: each run has its own table, so that runs in
+// one process (at the same time, on several threads) never share a channel.
+#ifndef VORAN_RUNTIME_CHANNEL_H_
+#define VORAN_RUNTIME_CHANNEL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -53,28 +56,41 @@ struct Channel {
   OutputChannel output;
 };
 
+// The channels of one run, all closed to begin with. A table that goes away
+// with channels still open releases their descriptors without closing them
+// the way a run does (an output file keeps its length).
+struct ChannelTable {
+  ChannelTable() = default;
+  ~ChannelTable();
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  Channel entries[kMaxChannel + 1];
+};
+
 // Opens `name` for writing, cut to zero length or created.
-void openOutputChannel(int channel, std::string_view name, Stmt at);
+void openOutputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at);
 // Opens the existing file `name` for reading and reads its first block.
-void openInputChannel(int channel, std::string_view name, Stmt at);
+void openInputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at);
 
 // The same channels bound to memory: the report text is appended to `sink`,
 // the model bytes are read from `bytes` (which must outlive the channel).
-void openOutputChannelToString(int channel, std::string* sink, Stmt at);
-void openInputChannelOnBytes(int channel, std::string_view bytes, Stmt at);
+void openOutputChannelToString(ChannelTable& channels, int channel, std::string* sink, Stmt at);
+void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_view bytes,
+                             Stmt at);
 
 // The channel's state; stops the run with 52 when it is not open and with 54
 // when it is not open in `mode`.
-InputChannel& inputChannel(int channel, Stmt at);
-OutputChannel& outputChannel(int channel, Stmt at);
+InputChannel& inputChannel(ChannelTable& channels, int channel, Stmt at);
+OutputChannel& outputChannel(ChannelTable& channels, int channel, Stmt at);
 
 // Closes a channel; an output file is first cut to its write position.
 // Closing a channel that is not open does nothing. A failure stops the run.
-void closeChannel(int channel, Stmt at);
+void closeChannel(ChannelTable& channels, int channel, Stmt at);
 
 // Closes every open channel in turn. The first failure ends the closing of
 // the remaining ones; its error number is returned (0 when all closed).
-int closeAllChannels();
+int closeAllChannels(ChannelTable& channels);
 
 // Next byte of the input without consuming it, -1 at the end of data.
 inline int peekByte(InputChannel& in, Stmt at);
@@ -93,4 +109,4 @@ inline int peekByte(InputChannel& in, Stmt at) {
 
 }  // namespace voran
 
-#endif  // VORAN_INPUT_CHANNEL_H_
+#endif  // VORAN_RUNTIME_CHANNEL_H_

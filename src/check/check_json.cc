@@ -1,0 +1,77 @@
+#include "check/check_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "check/shown_text.h"
+#include "runtime/error_numbers.h"
+
+namespace voran {
+
+namespace {
+
+std::string storedValue(const CheckedField& field) {
+  return field.kind == FieldKind::kText ? visibleBytes(field.text) : storedNumberText(field.stored);
+}
+
+}  // namespace
+
+std::string renderCheckJson(const CheckReport& report, std::string_view fileName) {
+  using json = nlohmann::ordered_json;
+  json document = json::object();
+  document["file"] = std::string(fileName);
+  document["readable"] = report.readable;
+  document["size"] = report.size;
+  document["lines"] = report.lineCount;
+
+  json fields = json::array();
+  for (const CheckedField& field : report.fields) {
+    json entry = json::object();
+    if (field.kind == FieldKind::kAdjustment) {
+      entry["kind"] = "adjustment";
+    } else {
+      entry["number"] = field.number;
+      entry["line"] = field.line;
+      entry["column"] = field.column;
+      entry["begin"] = field.begin;
+      entry["end"] = field.end;
+      entry["kind"] = std::string(fieldKindName(field.kind));
+      entry["raw"] = visibleBytes(field.raw);
+    }
+    entry["fills"] = roleName(field.role);
+    entry["stored"] = storedValue(field);
+    fields.push_back(std::move(entry));
+  }
+  document["fields"] = std::move(fields);
+
+  json findings = json::array();
+  for (const Finding& finding : report.findings) {
+    findings.push_back(json{{"finding", std::string(findingName(finding.kind))},
+                            {"line", finding.line},
+                            {"sentence", finding.sentence}});
+  }
+  document["findings"] = std::move(findings);
+
+  const CheckOutcome& outcome = report.outcome;
+  json result = json::object();
+  result["loads"] = outcome.loads;
+  if (outcome.loads) {
+    result["partialStateCount"] = storedNumberText(outcome.partialStateCount);
+    result["horizon"] = storedNumberText(outcome.horizon);
+    result["stateCount"] = storedNumberText(outcome.stateCount);
+    result["reportMode"] = storedNumberText(outcome.reportMode);
+  } else {
+    result["errorNumber"] = outcome.errorNumber;
+    result["errorText"] = std::string(errorText(outcome.errorNumber));
+    result["errorLocation"] = outcome.errorLocation;
+    result["field"] = outcome.field.empty() ? json(nullptr) : json(outcome.field);
+    result["line"] = outcome.line == 0 ? json(nullptr) : json(outcome.line);
+    result["column"] = outcome.column == 0 ? json(nullptr) : json(outcome.column);
+  }
+  result["sentence"] = outcome.sentence;
+  document["outcome"] = std::move(result);
+  document["exitStatus"] = checkExitStatus(report);
+  // Only a file name can hold bytes that are not UTF-8; they are replaced.
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace voran

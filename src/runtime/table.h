@@ -1,0 +1,46 @@
+// Tables with declared bounds and checked element access. A table's
+// subscripts run from 0 to its bound. A subscript is a number, rounded to the
+// nearest integer (ties to even) at the moment of use; outside the signed
+// 16-bit range it is an overflow (6), outside the table's declared range
+// error 9. The pending overflow outranks the 9 of the same access.
+#ifndef VORAN_RUNTIME_TABLE_H_
+#define VORAN_RUNTIME_TABLE_H_
+
+#include "runtime/number.h"
+
+namespace voran {
+
+// A table whose subscripts run 0..Upper (and 0..Upper2). Element [a][b] of
+// `v` is table(a, b).
+template <int Upper>
+struct Table1 {
+  static constexpr int kUpper = Upper;
+  float v[Upper + 1] = {};
+};
+
+template <int Upper1, int Upper2>
+struct Table2 {
+  static constexpr int kUpper1 = Upper1;
+  static constexpr int kUpper2 = Upper2;
+  float v[Upper1 + 1][Upper2 + 1] = {};
+};
+
+// Rounds a subscript value to an integer and checks it against 0..upper.
+// REQUIRES: the arithmetic is set to round to nearest.
+int subscriptIndex(Ext value, int upper, Stmt at);
+
+template <int U>
+float& element(Table1<U>& table, Ext i, Stmt at) {
+  return table.v[subscriptIndex(i, U, at)];
+}
+
+template <int U1, int U2>
+float& element(Table2<U1, U2>& table, Ext a, Ext b, Stmt at) {
+  const int first = subscriptIndex(a, U1, at);
+  const int second = subscriptIndex(b, U2, at);
+  return table.v[first][second];
+}
+
+}  // namespace voran
+
+#endif  // VORAN_RUNTIME_TABLE_H_
