@@ -24,7 +24,8 @@ std::unique_ptr<voran::Model> largestModel() {
   for (int i = 1; i <= 8; ++i) {
     model->volume.v[i] = static_cast<float>(20 * i + 7);
     model->entryCost.v[1][i] = static_cast<float>(900 + 37 * i);
-    for (int j = 1; j <= 8; ++j) model->viaCost.v[j][i] = static_cast<float>(500 + 53 * ((i * j) % 7));
+    for (int j = 1; j <= 8; ++j)
+      model->viaCost.v[j][i] = static_cast<float>(500 + 53 * ((i * j) % 7));
   }
   voran::setBoundaryRow(*model);
   voran::buildStateBits(*model);

@@ -33,7 +33,8 @@ struct ReportStart {
 };
 
 ReportStart writtenReportStart() {
-  const voran::InMemoryRun run = voran::runModelBytes("t\r\n1 m\r\n0 n\r\n0 t\r\n0 r\r\n0 p\r\n0 c\r\n");
+  const voran::InMemoryRun run =
+      voran::runModelBytes("t\r\n1 m\r\n0 n\r\n0 t\r\n0 r\r\n0 p\r\n0 c\r\n");
   if (run.outcome.exitStatus != 0) std::abort();
   ReportStart start;
   start.bannerAndHeading = run.report;

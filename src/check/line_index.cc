@@ -21,8 +21,7 @@ int LineIndex::lineCount(std::uint64_t size) const {
 }
 
 int LineIndex::line(std::uint64_t offset) const {
-  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                          starts.begin());
+  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
 }
 
 int LineIndex::column(std::uint64_t offset) const {

@@ -126,9 +126,9 @@ CheckOutcome narrateOutcome(const ReadView& read, const Model& model) {
     out.stateCount = p.stateCount;
     out.reportMode = p.reportMode;
     out.sentence = "The model loads: N = " + storedNumberText(p.partialStateCount) +
-                   ", T = " + storedNumberText(p.horizon) + ", " +
-                   storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") +
-                   ", report mode " + storedNumberText(p.reportMode) +
+                   ", T = " + storedNumberText(p.horizon) + ", " + storedNumberText(p.stateCount) +
+                   (p.stateCount == 1 ? " state" : " states") + ", report mode " +
+                   storedNumberText(p.reportMode) +
                    (p.reportMode == 1 ? " (only the optimal path)." : " (every state).");
     return out;
   }

@@ -18,8 +18,8 @@ const FieldRecord* ReadView::unfinished() const {
 
 bool ReadView::loadingFinished() const {
   const int location = run.errorLocation;
-  return run.errorNumber == 0 || !(location <= errorLocation(Stmt::kOpenModel) ||
-                                   stageOf(location) == RunStage::kLoading);
+  return run.errorNumber == 0 ||
+         !(location <= errorLocation(Stmt::kOpenModel) || stageOf(location) == RunStage::kLoading);
 }
 
 const FieldRecord* ReadView::findNumber(const FieldRole& role) const {

@@ -20,7 +20,8 @@ int main() {
   // only the error message.
   if (isatty(STDERR_FILENO)) {
     static const char kClearScreen[] = "\x1b[2J\x1b[H";
-    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kClearScreen, sizeof kClearScreen - 1);
+    [[maybe_unused]] const ssize_t ignored =
+        write(STDERR_FILENO, kClearScreen, sizeof kClearScreen - 1);
   }
   return voran::runInCurrentDirectory(*model).exitStatus;
 }

@@ -1,7 +1,7 @@
 #include "engine/entry_costs.h"
 
-#include "runtime/table.h"
 #include "runtime/counted_loop.h"
+#include "runtime/table.h"
 
 namespace voran {
 

@@ -32,14 +32,14 @@ struct ModelParameters {
 
 struct Model {
   ModelParameters parameters;
-  Table1<kMaxPartialState> volume;                          // volume(i)
-  Table2<kMaxState, kMaxPartialState> entryCost;            // entryCost(s, i)
-  Table2<kMaxPartialState, kMaxPartialState> viaCost;       // viaCost(j, i)
-  Table2<kMaxState, kMaxPartialState> entryVia;             // entryVia(s, i)
-  Table2<kMaxState, kMaxPartialState> stateBit;             // stateBit(s, i)
-  Table2<kMaxPeriodRow, kMaxState> presentValue;            // presentValue(t, s)
-  Table2<kMaxPeriodRow, kMaxState> nextState;               // nextState(t, s)
-  Table1<kMaxBitRow> bitRow;                                // bitRow(i)
+  Table1<kMaxPartialState> volume;                     // volume(i)
+  Table2<kMaxState, kMaxPartialState> entryCost;       // entryCost(s, i)
+  Table2<kMaxPartialState, kMaxPartialState> viaCost;  // viaCost(j, i)
+  Table2<kMaxState, kMaxPartialState> entryVia;        // entryVia(s, i)
+  Table2<kMaxState, kMaxPartialState> stateBit;        // stateBit(s, i)
+  Table2<kMaxPeriodRow, kMaxState> presentValue;       // presentValue(t, s)
+  Table2<kMaxPeriodRow, kMaxState> nextState;          // nextState(t, s)
+  Table1<kMaxBitRow> bitRow;                           // bitRow(i)
 };
 
 }  // namespace voran

@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/table.h"
 #include "runtime/counted_loop.h"
 #include "runtime/exponential.h"
+#include "runtime/table.h"
 
 namespace voran {
 
 void setBoundaryRow(Model& model) {
   const ModelParameters& p = model.parameters;
   for (CountedLoop s{1, p.stateCount, 1}; s.running(); s.advance(Stmt::kBoundaryLoop)) {
-    element(model.presentValue, static_cast<Ext>(p.horizon) + 1, s.counter, Stmt::kBoundaryStore) = 0;
+    element(model.presentValue, static_cast<Ext>(p.horizon) + 1, s.counter, Stmt::kBoundaryStore) =
+        0;
   }
 }
 
@@ -59,8 +60,9 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
       const std::uint32_t dropped = mask[s] & ~mask[s2];
       const std::uint32_t added = mask[s2] & ~mask[s];
       if (dropped != 0 || std::popcount(added) > 1) continue;
-      table.moves.push_back(Move{static_cast<std::uint16_t>(s2),
-                                 static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
+      table.moves.push_back(
+          Move{static_cast<std::uint16_t>(s2),
+               static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
     }
   }
   table.firstMove[states + 1] = static_cast<int>(table.moves.size());
@@ -112,7 +114,8 @@ void runRecursion(Model& model) {
       continue;
     }
     const int row = subscriptIndex(t.counter, kMaxPeriodRow, Stmt::kStoreBest);
-    const int nextRow = subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
+    const int nextRow =
+        subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
     const Ext discountExt = discount;
     const float* nextValues = model.presentValue.v[nextRow];
     for (int s = 1; s <= states; ++s) {

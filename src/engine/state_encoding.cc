@@ -1,8 +1,8 @@
 #include "engine/state_encoding.h"
 
+#include "runtime/counted_loop.h"
 #include "runtime/power.h"
 #include "runtime/table.h"
-#include "runtime/counted_loop.h"
 
 namespace voran {
 

@@ -1,7 +1,7 @@
 #include "input/field_reader.h"
 
-#include "runtime/channel.h"
 #include "input/number_text.h"
+#include "runtime/channel.h"
 
 namespace voran {
 

@@ -16,7 +16,7 @@ struct Loader {
   ChannelTable& channels;
   int channel;
   FieldLog* log;
-  std::string comment;  // each comment replaces the previous one; nothing reads it
+  std::string comment;     // each comment replaces the previous one; nothing reads it
   std::string numberText;  // the last numeric field's bytes, kept only for the log
 
   // Before every read and adjustment: a record naming it, completed when it
@@ -37,8 +37,8 @@ struct Loader {
     if (log == nullptr) return;
     const InputChannel& in = inputChannel(channels, channel, at);
     FieldRecord& record = log->back();
-    record = FieldRecord{kind,  in.fieldBegin, in.fieldEnd, std::move(text), value,
-                         stored, record.role,   true};
+    record = FieldRecord{kind,  in.fieldBegin, in.fieldEnd, std::move(text),
+                         value, stored,        record.role, true};
   }
 
   void logAdjustment(float stored) {

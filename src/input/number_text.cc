@@ -32,10 +32,25 @@ Ext convertRadix(std::string_view text, std::size_t& numberLength) {
   int base = 8;
   if (pos < text.size()) {
     switch (text[pos]) {
-      case 'H': case 'h': base = 16; ++pos; break;
-      case 'O': case 'o': case 'Q': case 'q': base = 8; ++pos; break;
-      case 'B': case 'b': base = 2; ++pos; break;
-      default: break;  // base 8, and this byte is the first digit
+      case 'H':
+      case 'h':
+        base = 16;
+        ++pos;
+        break;
+      case 'O':
+      case 'o':
+      case 'Q':
+      case 'q':
+        base = 8;
+        ++pos;
+        break;
+      case 'B':
+      case 'b':
+        base = 2;
+        ++pos;
+        break;
+      default:
+        break;  // base 8, and this byte is the first digit
     }
   }
   std::uint32_t value = 0;
@@ -129,7 +144,8 @@ Ext convertNumberText(std::string_view text, std::size_t* numberLength) {
   const int scale = digitPositions + exponent;
   if (scale >= kDecimalOverflow) return sign * kOverflowValue;
   if (scale <= -kDecimalOverflow) return 0.0L;
-  const int shift = scale - (significant < kMaxSignificantDigits ? significant : kMaxSignificantDigits);
+  const int shift =
+      scale - (significant < kMaxSignificantDigits ? significant : kMaxSignificantDigits);
   const Ext m = static_cast<Ext>(mantissa);
   // One multiplication or division by the power of ten; a power beyond the
   // extended range divides to 0, far below anything a float can hold.

@@ -1,9 +1,9 @@
 #include "report/report_writer.h"
 
-#include "runtime/table.h"
 #include "report/format_number.h"
 #include "report/text_output.h"
 #include "runtime/counted_loop.h"
+#include "runtime/table.h"
 
 namespace voran {
 
@@ -14,8 +14,7 @@ constexpr std::string_view kResultsLine =
     "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES";
 constexpr std::string_view kColumnsLine =
     " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
-constexpr std::string_view kRuleLine =
-    " --------------------------------------------------------";
+constexpr std::string_view kRuleLine = " --------------------------------------------------------";
 
 // The report's channel of the run.
 struct Report {
@@ -39,14 +38,15 @@ void writeRow(Model& model, Report& out, float t, float s) {
   }
   out.number("####", s, Stmt::kWriteStateAndValue);
   out.number("##########.", element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
-              Stmt::kWriteStateAndValue);
+             Stmt::kWriteStateAndValue);
 
   // DEC: the highest-numbered partial state entered in the next state and not in s.
   const float next = element(model.nextState, t, s, Stmt::kDecTest);
   float decision = 0;
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kDecLoop)) {
-    const Ext difference = static_cast<Ext>(element(model.stateBit, next, i.counter, Stmt::kDecTest)) -
-                           static_cast<Ext>(element(model.stateBit, s, i.counter, Stmt::kDecTest));
+    const Ext difference =
+        static_cast<Ext>(element(model.stateBit, next, i.counter, Stmt::kDecTest)) -
+        static_cast<Ext>(element(model.stateBit, s, i.counter, Stmt::kDecTest));
     if (difference > 0) decision = i.counter;
   }
 
@@ -55,7 +55,7 @@ void writeRow(Model& model, Report& out, float t, float s) {
   if (decision > 0) {
     out.number("###", decision, Stmt::kWriteDecision);
     out.number("#####", element(model.entryVia, s, decision, Stmt::kWriteDecision),
-                Stmt::kWriteDecision);
+               Stmt::kWriteDecision);
   } else {
     out.text("   ", Stmt::kWriteDecision);
     out.text("     ", Stmt::kWriteDecision);

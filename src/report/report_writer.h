@@ -12,7 +12,8 @@
 namespace voran {
 
 // Banner lines 3 and 4, the credit of the report.
-inline constexpr std::string_view kCreditLine1 = "Staged entry of partial states, optimized backwards";
+inline constexpr std::string_view kCreditLine1 =
+    "Staged entry of partial states, optimized backwards";
 inline constexpr std::string_view kCreditLine2 = "in time by dynamic programming over all states";
 
 void writeReportBanner(ChannelTable& channels, int channel);

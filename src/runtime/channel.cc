@@ -93,8 +93,7 @@ void openOutputChannelToString(ChannelTable& channels, int channel, std::string*
   entry.output.memory = sink;
 }
 
-void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_view bytes,
-                             Stmt at) {
+void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_view bytes, Stmt at) {
   Channel& entry = channelToOpen(channels, channel, "memory", at);
   entry.mode = ChannelMode::kInput;
   entry.input = InputChannel{};
@@ -157,7 +156,8 @@ int closeAllChannels(ChannelTable& channels) {
     if (failure != 0) {
       // The remaining channels are not closed (an output file keeps its
       // length); their descriptors are only released.
-      for (int rest = channel + 1; rest <= kMaxChannel; ++rest) releaseEntry(channels.entries[rest]);
+      for (int rest = channel + 1; rest <= kMaxChannel; ++rest)
+        releaseEntry(channels.entries[rest]);
       return failure;
     }
   }

@@ -76,8 +76,7 @@ void openInputChannel(ChannelTable& channels, int channel, std::string_view name
 // The same channels bound to memory: the report text is appended to `sink`,
 // the model bytes are read from `bytes` (which must outlive the channel).
 void openOutputChannelToString(ChannelTable& channels, int channel, std::string* sink, Stmt at);
-void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_view bytes,
-                             Stmt at);
+void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_view bytes, Stmt at);
 
 // The channel's state; stops the run with 52 when it is not open and with 54
 // when it is not open in `mode`.

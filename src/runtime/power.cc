@@ -45,4 +45,3 @@ Ext power(Ext base, Ext exponent, Stmt at) {
 }
 
 }  // namespace voran
-

@@ -2,9 +2,8 @@
 // run of voran on the same file does, on every model file of the test
 // folders: the same normal end, or the same error number at the same
 // statement.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>

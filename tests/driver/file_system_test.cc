@@ -17,7 +17,6 @@
 namespace voran::testing {
 namespace {
 
-
 std::string exampleModel() { return crlfLines(exampleModelLines()); }
 
 std::string symlinkTarget(const std::string& path) {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/model.h"
-#include "runtime/channel.h"
 #include "input/field_reader.h"
 #include "input/model_loader.h"
 #include "runtime/arithmetic_mode.h"
+#include "runtime/channel.h"
 #include "runtime/run_error.h"
 #include "support/model_fixture.h"
 #include "support/peak_memory.h"

@@ -1,9 +1,8 @@
 // Whole runs of the real program in a scratch directory: what the files hold
 // afterwards, the console message and the exit status.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -109,8 +108,9 @@ TEST(RunTest, WhatARunLeavesBehind) {
         break;
     }
     if (c.exitStatus != 0) {
-      EXPECT_EQ(run.standardError.rfind("\nError " + std::to_string(c.exitStatus) + " at pgm-ctr: ", 0),
-                0u)
+      EXPECT_EQ(
+          run.standardError.rfind("\nError " + std::to_string(c.exitStatus) + " at pgm-ctr: ", 0),
+          0u)
           << run.standardError;
     }
     EXPECT_EQ(readFile(dir.file("VRIN.txt")), model);

@@ -146,10 +146,8 @@ TEST_F(EngineTest, ExampleModelValues) {
   EXPECT_EQ(model.entryVia.v[3][2], 1);
   // presentValue rounded half away from zero, and nextState, for s = 1..4.
   const int expected[5][4][2] = {
-      {{3918, 3}, {5187, 4}, {5787, 4}, {6471, 4}},
-      {{2615, 3}, {3823, 4}, {4393, 4}, {5045, 4}},
-      {{1376, 3}, {2525, 4}, {3068, 4}, {3687, 4}},
-      {{369, 3}, {1291, 4}, {1807, 4}, {2396, 4}},
+      {{3918, 3}, {5187, 4}, {5787, 4}, {6471, 4}}, {{2615, 3}, {3823, 4}, {4393, 4}, {5045, 4}},
+      {{1376, 3}, {2525, 4}, {3068, 4}, {3687, 4}}, {{369, 3}, {1291, 4}, {1807, 4}, {2396, 4}},
       {{0, 1}, {389, 2}, {779, 3}, {1168, 4}},
   };
   for (int t = 1; t <= 5; ++t) {
@@ -191,13 +189,10 @@ TEST_F(EngineTest, HorizonsAtTheEdgesOfTheTable) {
     Stmt where;
   };
   const Case cases[] = {
-      {25, 0, Stmt::kRunSteps},
-      {25.5f, 0, Stmt::kRunSteps},  // T + 1 = 26.5 rounds to 26
-      {26, 9, Stmt::kBoundaryStore},
-      {0, 0, Stmt::kRunSteps},
+      {25, 0, Stmt::kRunSteps},      {25.5f, 0, Stmt::kRunSteps},  // T + 1 = 26.5 rounds to 26
+      {26, 9, Stmt::kBoundaryStore}, {0, 0, Stmt::kRunSteps},
       {-1.5f, 0, Stmt::kRunSteps},  // T + 1 = -0.5 rounds to 0
-      {-2, 9, Stmt::kBoundaryStore},
-      {40000, 6, Stmt::kBoundaryStore},
+      {-2, 9, Stmt::kBoundaryStore}, {40000, 6, Stmt::kBoundaryStore},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.horizon);

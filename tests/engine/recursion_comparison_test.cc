@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/entry_costs.h"
-#include "runtime/power.h"
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
+#include "runtime/power.h"
 #include "support/literal_recursion.h"
 #include "support/model_fixture.h"
 #include "support/run_step.h"
@@ -80,8 +80,8 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
   for (int round = 0; round < 400; ++round) {
     std::unique_ptr<Model> fast;
     runStep([&] { fast = randomModel(random); });
-    SCOPED_TRACE("round " + std::to_string(round) + " N=" +
-                 std::to_string(fast->parameters.partialStateCount) +
+    SCOPED_TRACE("round " + std::to_string(round) +
+                 " N=" + std::to_string(fast->parameters.partialStateCount) +
                  " T=" + std::to_string(fast->parameters.horizon) +
                  " r=" + std::to_string(fast->parameters.interestRate));
     if (prepare(*fast).number != 0) continue;

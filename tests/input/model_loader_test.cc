@@ -50,12 +50,12 @@ TEST_F(ModelLoaderTest, DiagonalViaCostIsNotAdjusted) {
 // What a damaged copy of the example model loads to.
 struct DamageCase {
   const char* name;
-  std::vector<std::string> lines;   // the model file, lines ended by CR LF
-  int error;                        // 0: loads
-  Stmt where;                       // the statement of the error
-  std::vector<float> volume;        // volume(1..), when it loads
-  std::vector<float> entryCost;     // entryCost(1, 1..) after adjustment
-  std::vector<float> viaCost;       // viaCost(j, i) for i outer, j inner, after adjustment
+  std::vector<std::string> lines;  // the model file, lines ended by CR LF
+  int error;                       // 0: loads
+  Stmt where;                      // the statement of the error
+  std::vector<float> volume;       // volume(1..), when it loads
+  std::vector<float> entryCost;    // entryCost(1, 1..) after adjustment
+  std::vector<float> viaCost;      // viaCost(j, i) for i outer, j inner, after adjustment
 };
 
 std::vector<std::string> inserted(std::size_t before, const std::string& text) {
@@ -70,27 +70,68 @@ TEST_F(ModelLoaderTest, DamagedFilesAreReadByTheFieldRules) {
       // The next line becomes the comment; one field too few in the end.
       {"number without comment", editedExample(4, "5"), 62, Stmt::kReadViaCost, {}, {}, {}},
       // "per unit" becomes volume(1) = 0 and its comment; then all realigns.
-      {"comma in a comment", editedExample(7, "2 entry cost, per unit of volume"), 0, Stmt::kRunSteps,
-       {0, 100}, {50, 500}, {200, 0, 350, 120}},
-      {"quoted comment keeps its comma", editedExample(7, "2 \"entry cost, per unit\""), 0,
-       Stmt::kRunSteps, {100, 50}, {500, 300}, {0, 350, 220, 0}},
+      {"comma in a comment",
+       editedExample(7, "2 entry cost, per unit of volume"),
+       0,
+       Stmt::kRunSteps,
+       {0, 100},
+       {50, 500},
+       {200, 0, 350, 120}},
+      {"quoted comment keeps its comma",
+       editedExample(7, "2 \"entry cost, per unit\""),
+       0,
+       Stmt::kRunSteps,
+       {100, 50},
+       {500, 300},
+       {0, 350, 220, 0}},
       // The TAB glues the first word of the comment to the number.
-      {"TAB before a comment", editedExample(8, "100\tvolume of partial state 1"), 0, Stmt::kRunSteps,
-       {100, 50}, {500, 300}, {0, 350, 220, 0}},
+      {"TAB before a comment",
+       editedExample(8, "100\tvolume of partial state 1"),
+       0,
+       Stmt::kRunSteps,
+       {100, 50},
+       {500, 300},
+       {0, 350, 220, 0}},
       // A one-word comment: the number runs to the line end, the next line is
       // the comment, and everything after shifts by a line.
-      {"TAB before a one-word comment", editedExample(8, "100\tvolume"), 62, Stmt::kReadViaCost,
-       {}, {}, {}},
+      {"TAB before a one-word comment",
+       editedExample(8, "100\tvolume"),
+       62,
+       Stmt::kReadViaCost,
+       {},
+       {},
+       {}},
       // volume(1) = 0, the next line its comment; then the fields realign.
       {"blank line", inserted(7, ""), 0, Stmt::kRunSteps, {0, 50}, {300, 300}, {0, 150, 220, 0}},
-      {"1,500", editedExample(8, "1,500 volume of partial state 1"), 0, Stmt::kRunSteps,
-       {1, 50}, {302, 300}, {0, 152, 220, 0}},
-      {"1.5E2", editedExample(8, "1.5E2 volume of partial state 1"), 0, Stmt::kRunSteps,
-       {150, 50}, {600, 300}, {0, 450, 220, 0}},
-      {"number too large", editedExample(9, "1E39 volume of partial state 2"), 6, Stmt::kReadVolume,
-       {}, {}, {}},
+      {"1,500",
+       editedExample(8, "1,500 volume of partial state 1"),
+       0,
+       Stmt::kRunSteps,
+       {1, 50},
+       {302, 300},
+       {0, 152, 220, 0}},
+      {"1.5E2",
+       editedExample(8, "1.5E2 volume of partial state 1"),
+       0,
+       Stmt::kRunSteps,
+       {150, 50},
+       {600, 300},
+       {0, 450, 220, 0}},
+      {"number too large",
+       editedExample(9, "1E39 volume of partial state 2"),
+       6,
+       Stmt::kReadVolume,
+       {},
+       {},
+       {}},
       {"ends one field early", editedExample(15, "0"), 62, Stmt::kReadViaCost, {}, {}, {}},
-      {"ends with a too large number", editedExample(15, "1E39"), 6, Stmt::kReadViaCost, {}, {}, {}},
+      {"ends with a too large number",
+       editedExample(15, "1E39"),
+       6,
+       Stmt::kReadViaCost,
+       {},
+       {},
+       {}},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +192,8 @@ TEST_F(ModelLoaderTest, PartialStateCounts) {
     lines.resize(7);  // the six scalars and the title
     for (int i = 0; i < c.entriesRead; ++i) lines.push_back(std::to_string(10 + i) + " volume");
     for (int i = 0; i < c.entriesRead; ++i) lines.push_back(std::to_string(20 + i) + " cost");
-    for (int i = 0; i < c.entriesRead * c.entriesRead; ++i) lines.push_back(std::to_string(30 + i) + " via");
+    for (int i = 0; i < c.entriesRead * c.entriesRead; ++i)
+      lines.push_back(std::to_string(30 + i) + " via");
     Model model;
     const Stopped stop = loadFromBytes(model, crlfLines(lines));
     EXPECT_EQ(stop.number, c.error);

@@ -5,12 +5,12 @@
 #include <cfloat>
 #include <cmath>
 
-#include "runtime/power.h"
-#include "runtime/table.h"
 #include "input/number_text.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/exponential.h"
 #include "runtime/number.h"
+#include "runtime/power.h"
+#include "runtime/table.h"
 #include "support/run_step.h"
 
 namespace voran {
@@ -115,10 +115,9 @@ struct SubscriptCase {
 
 TEST_F(ArithmeticTest, SubscriptsRoundToEvenAndAreChecked) {
   const SubscriptCase cases[] = {
-      {2.5L, 8, 2},     {3.5L, 8, 4},       {8.5L, 8, 8},      {9.5L, 8, -9},
-      {-0.4L, 8, 0},    {-0.5L, 8, 0},      {-0.6L, 8, -9},    {26.5L, 26, 26},
-      {27, 26, -9},     {32767.4L, 8, -9},  {32767.6L, 8, -6}, {-32768.4L, 8, -9},
-      {-32768.6L, 8, -6}, {1e30L, 8, -6},
+      {2.5L, 8, 2},      {3.5L, 8, 4},       {8.5L, 8, 8},       {9.5L, 8, -9},  {-0.4L, 8, 0},
+      {-0.5L, 8, 0},     {-0.6L, 8, -9},     {26.5L, 26, 26},    {27, 26, -9},   {32767.4L, 8, -9},
+      {32767.6L, 8, -6}, {-32768.4L, 8, -9}, {-32768.6L, 8, -6}, {1e30L, 8, -6},
   };
   for (const SubscriptCase& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.value));
@@ -188,15 +187,15 @@ struct ExpCase {
 TEST_F(ArithmeticTest, ExponentialBands) {
   const ExpCase cases[] = {
       {0, 0, 1.0f},
-      {-200, 0, 0.0f},                     // far below the float range: 0, no fault
+      {-200, 0, 0.0f},  // far below the float range: 0, no fault
       {88, 0, static_cast<float>(std::exp(88.0L))},
-      {89, kErrorOverflow, INFINITY},      // fits extended, not float
+      {89, kErrorOverflow, INFINITY},  // fits extended, not float
       {100, kErrorOverflow, INFINITY},
       {-11356, 0, 0.0f},
-      {-12500, kErrorOverflow, 0.0f},      // band 2, also for negative x
+      {-12500, kErrorOverflow, 0.0f},  // band 2, also for negative x
       {12500, kErrorOverflow, INFINITY},
       {-25000, kErrorIllegalFunctionCall, 0.0f},  // band 3
-      {-1e9L, kErrorOverflow, 0.0f},       // band 4
+      {-1e9L, kErrorOverflow, 0.0f},              // band 4
   };
   for (const ExpCase& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.x));

@@ -1,9 +1,9 @@
 #include "support/literal_recursion.h"
 
 #include "engine/recursion.h"
-#include "runtime/table.h"
 #include "runtime/counted_loop.h"
 #include "runtime/exponential.h"
+#include "runtime/table.h"
 
 namespace voran::testing {
 
@@ -21,8 +21,9 @@ void literalRecursion(Model& model) {
         float droppedCount = 0;
         float addedCount = 0;
         for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kMoveCountLoop)) {
-          const Ext d = static_cast<Ext>(element(model.stateBit, s2.counter, i.counter, Stmt::kMoveCount)) -
-                        static_cast<Ext>(element(model.stateBit, s.counter, i.counter, Stmt::kMoveCount));
+          const Ext d =
+              static_cast<Ext>(element(model.stateBit, s2.counter, i.counter, Stmt::kMoveCount)) -
+              static_cast<Ext>(element(model.stateBit, s.counter, i.counter, Stmt::kMoveCount));
           if (d == 1) addedCount = storeFloat(static_cast<Ext>(addedCount) + 1);
           if (d < 0) droppedCount = storeFloat(static_cast<Ext>(droppedCount) + 1);
           checkFault(Stmt::kMoveCount);
@@ -39,20 +40,22 @@ void literalRecursion(Model& model) {
           checkFault(Stmt::kRevenueSum);
         }
         for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kCostLoop)) {
-          const Ext d =
-              static_cast<Ext>(element(model.stateBit, s2.counter, i.counter, Stmt::kEntryCostSubtract)) -
-              static_cast<Ext>(element(model.stateBit, s.counter, i.counter, Stmt::kEntryCostSubtract));
+          const Ext d = static_cast<Ext>(element(model.stateBit, s2.counter, i.counter,
+                                                 Stmt::kEntryCostSubtract)) -
+                        static_cast<Ext>(element(model.stateBit, s.counter, i.counter,
+                                                 Stmt::kEntryCostSubtract));
           if (d == 1) {
-            periodProfit = storeFloat(
-                static_cast<Ext>(periodProfit) -
-                static_cast<Ext>(element(model.entryCost, s.counter, i.counter, Stmt::kEntryCostSubtract)));
+            periodProfit =
+                storeFloat(static_cast<Ext>(periodProfit) -
+                           static_cast<Ext>(element(model.entryCost, s.counter, i.counter,
+                                                    Stmt::kEntryCostSubtract)));
             checkFault(Stmt::kEntryCostSubtract);
           }
         }
-        const float moveValue = storeFloat(
-            static_cast<Ext>(periodProfit) * static_cast<Ext>(discount) +
-            static_cast<Ext>(element(model.presentValue, static_cast<Ext>(t.counter) + 1, s2.counter,
-                                     Stmt::kMoveValue)));
+        const float moveValue =
+            storeFloat(static_cast<Ext>(periodProfit) * static_cast<Ext>(discount) +
+                       static_cast<Ext>(element(model.presentValue, static_cast<Ext>(t.counter) + 1,
+                                                s2.counter, Stmt::kMoveValue)));
         checkFault(Stmt::kMoveValue);
         if (moveValue > bestValue) {
           bestState = s2.counter;

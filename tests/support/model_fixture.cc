@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "runtime/channel.h"
 #include "input/model_loader.h"
+#include "runtime/channel.h"
 #include "runtime/run_error.h"
 
 namespace voran::testing {

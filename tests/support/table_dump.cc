@@ -40,8 +40,8 @@ std::string firstTableDifference(const Model& a, const Model& b, const char* nam
       if (!valueDiffers && !nextDiffers) continue;
       std::string text = "first difference at period " + std::to_string(t) + ", state " +
                          std::to_string(s) + ":\n";
-      text += std::string("  presentValue ") + nameA + " " + shown(a.presentValue.v[t][s]) +
-              ", " + nameB + " " + shown(b.presentValue.v[t][s]) + "\n";
+      text += std::string("  presentValue ") + nameA + " " + shown(a.presentValue.v[t][s]) + ", " +
+              nameB + " " + shown(b.presentValue.v[t][s]) + "\n";
       text += std::string("  nextState ") + nameA + " " + shown(a.nextState.v[t][s]) + ", " +
               nameB + " " + shown(b.nextState.v[t][s]) + "\n";
       const int from = std::max(0, s - 3);
