@@ -9,12 +9,11 @@ namespace voran {
 
 namespace {
 
-constexpr std::string_view kTitleLine = "OPTIMAL RESULTS FROM VORAN";
-constexpr std::string_view kResultsLine =
+constexpr char kTitleLine[] = "OPTIMAL RESULTS FROM VORAN";
+constexpr char kResultsLine[] =
     "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES";
-constexpr std::string_view kColumnsLine =
-    " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
-constexpr std::string_view kRuleLine = " --------------------------------------------------------";
+constexpr char kColumnsLine[] = " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
+constexpr char kRuleLine[] = " --------------------------------------------------------";
 
 // The report's channel of the run.
 struct Report {

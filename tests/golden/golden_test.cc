@@ -1,7 +1,8 @@
 // End-to-end golden runs of the real program. A case is a folder holding a
 // model VRIN.txt and its complete expected report VROut.txt, both with CR LF
 // line ends; a file `expected-exit` holds the exit status when the run must
-// stop with an error (0 otherwise). Every folder under tests/golden/ and
+// stop with an error (0 otherwise), and then `expected-stderr` the whole
+// console message of the stop. Every folder under tests/golden/ and
 // every folder under examples/ that holds both files is a case, so the
 // models the README shows are checked too. Adding a case needs no code.
 #include <gtest/gtest.h>
@@ -110,8 +111,9 @@ TEST(GoldenTest, EveryCaseReproducesItsReportByteForByte) {
     if (expectedExit == 0) {
       EXPECT_EQ(run.standardError, "");
     } else {
-      EXPECT_TRUE(run.standardError.starts_with("\nError " + std::to_string(expectedExit) + " "))
-          << "console message: " << visible(run.standardError);
+      const fs::path message = golden.folder / "expected-stderr";
+      ASSERT_TRUE(fs::exists(message)) << "a case that stops needs its expected-stderr";
+      EXPECT_EQ(visible(run.standardError), visible(readFile(message.string())));
     }
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_TRUE(readFile(dir.file("VRIN.txt")) == model) << "the run changed VRIN.txt";
