@@ -4,7 +4,7 @@
 
 namespace voran {
 
-int subscriptIndex(Ext value, int upper, Stmt at) {
+int roundedSubscript(Ext value, int upper, Stmt at) {
   // Nearly every subscript is a whole number already.
   if (value >= 0 && value <= upper) {
     const int whole = static_cast<int>(value);

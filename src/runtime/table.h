@@ -27,15 +27,40 @@ struct Table2 {
 
 // Rounds a subscript value to an integer and checks it against 0..upper.
 // REQUIRES: the arithmetic is set to round to nearest.
-int subscriptIndex(Ext value, int upper, Stmt at);
+int roundedSubscript(Ext value, int upper, Stmt at);
 
-template <int U>
-float& element(Table1<U>& table, Ext i, Stmt at) {
+// Nearly every subscript is a whole number within its table already: a loop
+// counter or a stored table element. Those are taken as they are, without
+// extended arithmetic; every other value goes by the general rule, which
+// gives the same index for them.
+inline int subscriptIndex(float value, int upper, Stmt at) {
+  if (value >= 0 && value <= static_cast<float>(upper)) {
+    const int whole = static_cast<int>(value);
+    if (static_cast<float>(whole) == value) [[likely]] {
+      return whole;
+    }
+  }
+  return roundedSubscript(value, upper, at);
+}
+
+inline int subscriptIndex(int value, int upper, Stmt at) {
+  if (value >= 0 && value <= upper) [[likely]] {
+    return value;
+  }
+  return roundedSubscript(value, upper, at);
+}
+
+inline int subscriptIndex(Ext value, int upper, Stmt at) {
+  return roundedSubscript(value, upper, at);
+}
+
+template <int U, typename I>
+float& element(Table1<U>& table, I i, Stmt at) {
   return table.v[subscriptIndex(i, U, at)];
 }
 
-template <int U1, int U2>
-float& element(Table2<U1, U2>& table, Ext a, Ext b, Stmt at) {
+template <int U1, int U2, typename A, typename B>
+float& element(Table2<U1, U2>& table, A a, B b, Stmt at) {
   const int first = subscriptIndex(a, U1, at);
   const int second = subscriptIndex(b, U2, at);
   return table.v[first][second];

@@ -125,6 +125,14 @@ TEST_F(ArithmeticTest, SubscriptsRoundToEvenAndAreChecked) {
     const testing::Stopped stop =
         testing::runStep([&] { index = subscriptIndex(c.value, c.upper, Stmt::kReadVolume); });
     EXPECT_EQ(stop.number != 0 ? -stop.number : index, c.index);
+    // A stored number takes the quick way for whole numbers; it must give
+    // the same index or the same stop.
+    const float stored = static_cast<float>(c.value);
+    if (static_cast<long double>(stored) == c.value) {
+      const testing::Stopped storedStop =
+          testing::runStep([&] { index = subscriptIndex(stored, c.upper, Stmt::kReadVolume); });
+      EXPECT_EQ(storedStop.number != 0 ? -storedStop.number : index, c.index) << "as a float";
+    }
   }
 }
 
