@@ -23,6 +23,7 @@ struct RunIo {
   bool console = false;          // write the error message to standard error
   FieldLog* fieldLog = nullptr;  // record how the model file was read
   bool* solved = nullptr;        // set when the recursion has run to its end
+  bool writeResults = true;
 };
 
 // Steps 2 to 12 of a run on `model`, which must be all zero.
@@ -50,7 +51,7 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     deriveEntryCosts(model);
     runRecursion(model);
     if (io.solved != nullptr) *io.solved = true;
-    writeReportResults(model, channels, kReportChannel);
+    if (io.writeResults) writeReportResults(model, channels, kReportChannel);
     closeChannel(channels, kReportChannel, Stmt::kCloseReport);
     closeChannel(channels, kModelChannel, Stmt::kCloseModel);
     return RunOutcome{endRun(channels), 0, 0};
@@ -79,6 +80,7 @@ InMemoryRun runModelBytes(std::string_view modelBytes, const InMemoryRunOptions&
   io.reportText = &run.report;
   io.fieldLog = options.recordFields ? &run.fields : nullptr;
   io.solved = &run.solved;
+  io.writeResults = options.writeResults;
   run.outcome = executeRun(*run.model, io);
   return run;
 }

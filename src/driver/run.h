@@ -36,6 +36,13 @@ RunOutcome runInCurrentDirectory(Model& model);
 
 struct InMemoryRunOptions {
   bool recordFields = false;  // keep the record of how the model file was read
+  // False: the results part of the report (the heading and the period
+  // blocks) is not written. Once the recursion has run, the report writer
+  // cannot stop a run in memory (every subscript it takes lies within its
+  // tables, and its writes go to memory), so such a run ends as the whole run
+  // does, with the same tables; only `report` stops after the banner. For
+  // tools that need the tables of many runs and not their reports.
+  bool writeResults = true;
 };
 
 // A whole run in memory: the model read from bytes, the report written into

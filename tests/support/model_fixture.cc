@@ -1,6 +1,7 @@
 #include "support/model_fixture.h"
 
 #include <cstdio>
+#include <random>
 
 #include "input/model_loader.h"
 #include "runtime/channel.h"
@@ -80,6 +81,51 @@ std::string modelFileText(const ModelValues& values) {
   for (float v : values.entryCost) add(v, "entry cost");
   for (float v : values.viaCost) add(v, "via cost");
   return crlfLines(lines);
+}
+
+// Valid models of every size, models whose runs fault in each stage, and
+// damaged copies of them.
+std::vector<std::string> variedModels() {
+  std::mt19937 random(1222u);
+  std::vector<std::string> models;
+  const float rates[] = {0.05f, 0.0f, -4.0f, 1000.0f, 500.0f, 8.0f, 0.3f};
+  const float horizons[] = {0, 1, 3, 7, 25, 26};
+  for (int n = 0; n <= 8; ++n) {
+    for (int k = 0; k < 12; ++k) {
+      ModelValues values;
+      values.reportMode = static_cast<float>(k % 2);
+      values.partialStateCount = static_cast<float>(n);
+      values.horizon = horizons[(n + k) % std::size(horizons)];
+      if (n >= 6 && values.reportMode == 0) values.horizon = 2;  // keep the reports small
+      values.interestRate = rates[k % std::size(rates)];
+      values.revenuePerUnit = static_cast<float>(1 + k);
+      values.entryCostPerUnit = 0.5f;
+      for (int i = 1; i <= n; ++i) {
+        values.volume.push_back(static_cast<float>(10 * i + k));
+        values.entryCost.push_back(static_cast<float>(40 + 7 * i));
+      }
+      for (int i = 1; i <= n * n; ++i) values.viaCost.push_back(static_cast<float>((i * 13) % 50));
+      models.push_back(modelFileText(values));
+    }
+  }
+  models.push_back(crlfLines(exampleModelLines()));
+  models.push_back(crlfLines(editedExample(4, "5")));       // too few fields: 62
+  models.push_back(crlfLines(editedExample(9, "1E39 x")));  // overflow while loading: 6
+  models.push_back(std::string(40000, 'T'));                // title too long: 15
+  // Damaged copies: bytes that have a role in the field rules.
+  const std::string damage =
+      " \t\n\r,\"\x1a"
+      "0123456789E.-";
+  const std::size_t valid = models.size();
+  for (std::size_t k = 0; k < 200; ++k) {
+    std::string copy = models[k % valid];
+    for (int e = 0; e < 3; ++e) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, copy.size())(random);
+      copy.insert(at, 1, damage[random() % damage.size()]);
+    }
+    models.push_back(std::move(copy));
+  }
+  return models;
 }
 
 }  // namespace voran::testing

@@ -45,6 +45,10 @@ struct ModelValues {
 // The model file text for `values`, one number and its comment on each line.
 std::string modelFileText(const ModelValues& values);
 
+// A few hundred model files: valid ones of every size and both report modes,
+// ones whose runs stop in each stage, and damaged copies of them.
+std::vector<std::string> variedModels();
+
 }  // namespace voran::testing
 
 #endif  // VORAN_TESTS_SUPPORT_MODEL_FIXTURE_H_
