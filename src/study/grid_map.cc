@@ -1,0 +1,28 @@
+#include "study/grid_map.h"
+
+#include "study/parallel_runs.h"
+
+namespace voran {
+
+std::vector<MapCell> runMap(const MapRequest& request) {
+  const std::size_t columns = request.second.count();
+  const std::size_t cells = request.first.count() * columns;
+  std::vector<std::size_t> wanted;
+  for (std::size_t k = 0; k < cells; ++k) {
+    if (request.shard.holds(k)) wanted.push_back(k);
+  }
+  std::vector<MapCell> result(wanted.size());
+  forEachIndex(wanted.size(), request.jobs, [&](std::size_t w) {
+    MapCell& cell = result[w];
+    cell.index = wanted[w];
+    cell.i = cell.index / columns;
+    cell.j = cell.index % columns;
+    cell.firstValue = request.first.value(cell.i);
+    cell.secondValue = request.second.value(cell.j);
+    const float values[] = {cell.firstValue, cell.secondValue};
+    cell.probe = probeModel(request.model, values);
+  });
+  return result;
+}
+
+}  // namespace voran

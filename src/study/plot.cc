@@ -1,0 +1,230 @@
+#include "study/plot.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "check/shown_text.h"
+
+extern char** environ;
+
+namespace voran {
+
+namespace {
+
+// Colours told apart by most eyes; regions beyond twelve reuse them.
+constexpr const char* kRegionColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                          "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
+                                          "#bcbd22", "#17becf", "#aec7e8", "#ffbb78"};
+
+// A gnuplot string in single quotes, where only a quote needs doubling.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += '\'';
+    if (c == '\n' || c == '\r') continue;
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string terminal(PictureFormat format) {
+  const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
+  return format == PictureFormat::kSvg
+             ? "set terminal svg size " + size + " font 'sans,12' background '#ffffff'\n"
+             : "set terminal pngcairo size " + size + " font 'sans,10' background '#ffffff'\n";
+}
+
+std::string value(float number) { return storedNumberText(number); }
+
+std::string epvOrMissing(const Probe& probe) {
+  return probe.errorNumber == 0 ? value(probe.optimum) : "NaN";
+}
+
+}  // namespace
+
+bool pictureFormatOf(const std::string& fileName, PictureFormat& format) {
+  std::string lower = fileName;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.ends_with(".svg")) {
+    format = PictureFormat::kSvg;
+    return true;
+  }
+  if (lower.ends_with(".png")) {
+    format = PictureFormat::kPng;
+    return true;
+  }
+  return false;
+}
+
+std::string sweepPlotScript(const VariedNumber& varied, const SweepResult& sweep,
+                            PictureFormat format) {
+  std::string script = terminal(format);
+  script += "set xlabel " + quoted(varied.name) + "\nset ylabel 'E(PV) from the empty state'\n";
+  script +=
+      "set key bottom right box opaque\nset grid\nset offsets graph 0.02, graph 0.02, "
+      "graph 0.12, graph 0.05\n";
+  script += "$points << EOD\n";
+  for (const SweepPoint& point : sweep.points) {
+    script += value(point.value) + " " + epvOrMissing(point.probe) + "\n";
+  }
+  script += "EOD\n";
+  // A dashed line at each switch, and each region's schedule written in it.
+  std::vector<float> edges;
+  if (!sweep.points.empty()) edges.push_back(sweep.points.front().value);
+  for (const SwitchPoint& s : sweep.switches) {
+    script += "set arrow from " + value(s.above) + ", graph 0 to " + value(s.above) +
+              ", graph 1 nohead dashtype 2 linecolor rgb '#888888'\n";
+    edges.push_back(s.above);
+  }
+  if (!sweep.points.empty()) edges.push_back(sweep.points.back().value);
+  std::vector<std::string> schedules;
+  if (!sweep.points.empty()) schedules.push_back(sweep.points.front().probe.schedule);
+  for (const SwitchPoint& s : sweep.switches) schedules.push_back(s.aboveProbe.schedule);
+  for (std::size_t r = 0; r + 1 < edges.size() && r < schedules.size(); ++r) {
+    const double middle = (static_cast<double>(edges[r]) + edges[r + 1]) / 2;
+    script += "set label " + std::to_string(r + 1) + " " + quoted(schedules[r]) + " at " +
+              value(static_cast<float>(middle)) + ", graph 0.95 center front\n";
+  }
+  script +=
+      "plot $points using 1:2 with linespoints pointtype 7 pointsize 0.6 linewidth 2 "
+      "linecolor rgb '#1f77b4' title 'E(PV)'";
+  if (!sweep.switches.empty()) {
+    script +=
+        ", $switches using 1:2 with points pointtype 6 pointsize 1.6 linewidth 2 "
+        "linecolor rgb '#d62728' title 'switch points'";
+    std::string block = "$switches << EOD\n";
+    for (const SwitchPoint& s : sweep.switches) {
+      block += value(s.above) + " " + epvOrMissing(s.aboveProbe) + "\n";
+    }
+    block += "EOD\n";
+    script.insert(script.rfind("plot "), block);
+  }
+  return script + "\n";
+}
+
+std::string mapPlotScript(const VariedNumber& first, const VariedNumber& second,
+                          const std::vector<MapCell>& cells, PictureFormat format) {
+  // Regions numbered in the order their schedule first appears.
+  std::map<std::string, int> regionOf;
+  std::vector<std::string> regions;
+  for (const MapCell& cell : cells) {
+    if (regionOf.emplace(cell.probe.schedule, static_cast<int>(regions.size())).second) {
+      regions.push_back(cell.probe.schedule);
+    }
+  }
+  std::string script = terminal(format);
+  script += "$cells << EOD\n";
+  for (const MapCell& cell : cells) {
+    script += value(cell.firstValue) + " " + value(cell.secondValue) + " " +
+              std::to_string(regionOf[cell.probe.schedule]) + " " + epvOrMissing(cell.probe) + "\n";
+  }
+  script += "EOD\n";
+  script += "set multiplot layout 1,2\n";
+  script += "set xlabel " + quoted(first.name) + "\nset ylabel " + quoted(second.name) + "\n";
+  script += "set title 'Optimal schedule'\nunset colorbox\nset key outside below box\n";
+  const int count = static_cast<int>(std::max<std::size_t>(regions.size(), 1));
+  script += "set cbrange [-0.5:" + std::to_string(count) + "-0.5]\n";
+  script += "set palette maxcolors " + std::to_string(count) + "\nset palette defined (";
+  for (int r = 0; r < count; ++r) {
+    if (r > 0) script += ", ";
+    script += std::to_string(r) + " '" + kRegionColours[r % std::size(kRegionColours)] + "'";
+  }
+  script += ")\n";
+  script += "plot $cells using 1:2:3 with image notitle";
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    script += ", keyentry with boxes fillstyle solid linecolor rgb '" +
+              std::string(kRegionColours[r % std::size(kRegionColours)]) + "' title " +
+              quoted(regions[r]);
+  }
+  script += "\n";
+  script += "set title 'E(PV) from the empty state'\nset colorbox\nunset key\n";
+  script += "set cbrange [*:*]\nset palette maxcolors 0\nset palette rgbformulae 33,13,10\n";
+  script += "plot $cells using 1:2:4 with image notitle\n";
+  script += "unset multiplot\n";
+  return script;
+}
+
+Drawing runGnuplot(const std::string& script) {
+  Drawing drawing;
+  int input[2];
+  int output[2];
+  if (pipe2(input, O_CLOEXEC) != 0) return {"", std::strerror(errno)};
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return {"", std::strerror(errno)};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  char program[] = "gnuplot";
+  char* argv[] = {program, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(output[1]);
+  if (spawned != 0) {
+    close(input[1]);
+    close(output[0]);
+    return {"", spawned == ENOENT
+                    ? "gnuplot is needed to draw pictures and is not installed (Debian package "
+                      "gnuplot-nox)"
+                    : std::string("gnuplot cannot be started: ") + std::strerror(spawned)};
+  }
+  // The script goes in while the picture comes out, so that neither pipe
+  // fills up and stops the other side.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  std::size_t written = 0;
+  bool inputOpen = true;
+  char buffer[65536];
+  for (;;) {
+    pollfd fds[2] = {{output[0], POLLIN, 0}, {inputOpen ? input[1] : -1, POLLOUT, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = write(input[1], script.data() + written, script.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 && errno != EINTR && errno != EAGAIN) written = script.size();
+      if (written == script.size()) {
+        close(input[1]);
+        inputOpen = false;
+      }
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = read(output[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      drawing.picture.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  if (inputOpen) close(input[1]);
+  close(output[0]);
+  sigaction(SIGPIPE, &previous, nullptr);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || drawing.picture.empty()) {
+    drawing.picture.clear();
+    drawing.error = "gnuplot could not draw the picture";
+  }
+  return drawing;
+}
+
+}  // namespace voran

@@ -1,0 +1,46 @@
+// Pictures of a sweep and of a map, drawn by gnuplot (Debian package
+// gnuplot-nox), which is started only when a picture is asked for. The
+// picture's file name never reaches gnuplot: it draws to its standard
+// output and the picture is written here.
+#ifndef VORAN_STUDY_PLOT_H_
+#define VORAN_STUDY_PLOT_H_
+
+#include <string>
+#include <vector>
+
+#include "study/grid_map.h"
+#include "study/sweep.h"
+#include "study/sweep_output.h"
+
+namespace voran {
+
+enum class PictureFormat { kSvg, kPng };
+
+// The format a file name asks for by its extension (.svg or .png, any case);
+// false for any other name.
+bool pictureFormatOf(const std::string& fileName, PictureFormat& format);
+
+// The size of every picture, in pixels.
+inline constexpr int kPictureWidth = 1000;
+inline constexpr int kPictureHeight = 600;
+
+// The gnuplot scripts: E(PV) against the varied number with the switch
+// points marked and each region's schedule written in it; the regions of
+// equal schedule of a map, one colour each with a legend naming the
+// schedule, beside a panel of the optimum.
+std::string sweepPlotScript(const VariedNumber& varied, const SweepResult& sweep,
+                            PictureFormat format);
+std::string mapPlotScript(const VariedNumber& first, const VariedNumber& second,
+                          const std::vector<MapCell>& cells, PictureFormat format);
+
+struct Drawing {
+  std::string picture;
+  std::string error;  // empty when gnuplot drew it
+};
+
+// Runs gnuplot on `script` and returns what it drew.
+Drawing runGnuplot(const std::string& script);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_PLOT_H_

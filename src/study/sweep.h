@@ -1,0 +1,74 @@
+// A sweep: the runs of a model file with one of its numbers set to K + 1
+// evenly spaced values from A to B, the optimum and the optimal schedule of
+// each, and the exact values at which the schedule changes between two
+// neighbouring points, found on the single-precision values themselves.
+#ifndef VORAN_STUDY_SWEEP_H_
+#define VORAN_STUDY_SWEEP_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "study/model_variant.h"
+#include "study/probe.h"
+
+namespace voran {
+
+// Which of the points a run computes: the K-th of M interleaved parts
+// (point p when p % M == K - 1). One part of one is all of them.
+struct Shard {
+  int index = 1;  // K, from 1
+  int count = 1;  // M
+
+  bool holds(std::size_t point) const {
+    return static_cast<int>(point % static_cast<std::size_t>(count)) == index - 1;
+  }
+};
+
+struct SweepRequest {
+  ModelTemplate model;  // with one slot, the varied number
+  double from = 0;
+  double to = 0;
+  int steps = 1;  // K: points k = 0..K at from + (to - from) k / K
+  int jobs = 1;
+  Shard shard;
+};
+
+struct SweepPoint {
+  std::size_t index = 0;
+  float value = 0;  // the single the model file holds at this point
+  Probe probe;
+  bool changed = false;  // the plan differs from the previous point's
+};
+
+// Between two neighbouring points whose plans differ: two adjacent singles,
+// `below` with the plan of the lower point's side and `above` with the next
+// one. An interval can hold several.
+struct SwitchPoint {
+  std::size_t index = 0;  // the interval's first point
+  float below = 0;
+  Probe belowProbe;
+  float above = 0;
+  Probe aboveProbe;
+};
+
+struct SweepResult {
+  std::vector<SweepPoint> points;     // the shard's points, in index order
+  std::vector<SwitchPoint> switches;  // of the intervals that start at them
+};
+
+// The value of point k: the single stored for from + (to - from) k / K.
+float sweepValue(double from, double to, int steps, std::size_t k);
+
+SweepResult runSweep(const SweepRequest& request);
+
+// The switch points between two singles whose probes show different plans,
+// in increasing order: the interval is halved on the singles between them
+// until the plans of two adjacent ones differ. A part of the interval whose
+// two ends show the same plan is taken to hold no switch.
+std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
+                                      const Probe& lowProbe, float high, const Probe& highProbe);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_SWEEP_H_

@@ -1,0 +1,340 @@
+#include "study/sweep_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "runtime/file_names.h"
+#include "study/grid_map.h"
+#include "study/number_name.h"
+#include "study/parallel_runs.h"
+#include "study/plot.h"
+#include "study/sweep.h"
+#include "study/sweep_output.h"
+
+namespace voran {
+
+namespace {
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int failure(int status, const std::string& text) {
+  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
+  return status;
+}
+
+int usage(const std::string& text) {
+  return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  char block[65536];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return true;
+}
+
+bool parseNumber(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+bool parseCount(const std::string& text, int& value, int low, int high) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+// The options both commands share.
+struct Common {
+  std::string model;
+  bool json = false;
+  int jobs = defaultJobs();
+  Shard shard;
+  std::string plot;
+};
+
+// Reads a shared option at arguments[k]; returns false when it is not one,
+// and an error text when it is one that is wrong.
+bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Common& common,
+                  std::string& error) {
+  const std::string& option = arguments[k];
+  const auto next = [&]() -> const std::string* {
+    if (k + 1 >= arguments.size()) {
+      error = option + " needs a value";
+      return nullptr;
+    }
+    return &arguments[++k];
+  };
+  if (option == "--format") {
+    const std::string* value = next();
+    if (value == nullptr) return true;
+    if (*value == "json") {
+      common.json = true;
+    } else if (*value == "csv") {
+      common.json = false;
+    } else {
+      error = "--format is csv or json, not " + *value;
+    }
+    return true;
+  }
+  if (option == "--jobs") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.jobs, 1, 4096)) {
+      error = "--jobs needs a whole number from 1 to 4096";
+    }
+    return true;
+  }
+  if (option == "--shard") {
+    const std::string* value = next();
+    if (value == nullptr) return true;
+    const std::size_t slash = value->find('/');
+    if (slash == std::string::npos ||
+        !parseCount(value->substr(0, slash), common.shard.index, 1, 1000000) ||
+        !parseCount(value->substr(slash + 1), common.shard.count, 1, 1000000) ||
+        common.shard.index > common.shard.count) {
+      error = "--shard needs K/M with 1 <= K <= M";
+    }
+    return true;
+  }
+  if (option == "--plot") {
+    const std::string* value = next();
+    if (value == nullptr) return true;
+    PictureFormat format;
+    if (!pictureFormatOf(*value, format)) error = "--plot needs a file name ending in .svg or .png";
+    common.plot = *value;
+    return true;
+  }
+  return false;
+}
+
+// The model's bytes and the places of the varied numbers.
+int prepareModel(const Common& common, const std::vector<FieldRole>& roles, ModelTemplate& model) {
+  std::string bytes;
+  std::string reason;
+  if (!readWholeFile(common.model, bytes, reason)) {
+    return failure(kSweepFileFault, "cannot read the model file " + common.model + ": " + reason);
+  }
+  TemplateResult found = makeTemplate(bytes, roles);
+  if (!found.error.empty()) return failure(kSweepModelStops, common.model + ": " + found.error);
+  model = std::move(found.model);
+  return kSweepDone;
+}
+
+int finish(const Common& common, const std::string& output, const std::string& script) {
+  if (!common.plot.empty()) {
+    // A picture goes to a new file only: voran-study changes no file it did
+    // not create, and never a report.
+    if (upperCaseName(common.plot.substr(common.plot.rfind('/') + 1)) == "VROUT.TXT") {
+      return failure(kSweepUsage, "the picture cannot be named like a report");
+    }
+    const Drawing drawing = runGnuplot(script);
+    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    const int fd = open(common.plot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      return failure(kSweepFileFault, "cannot create " + common.plot + ": " +
+                                          (errno == EEXIST ? std::string("it exists already")
+                                                           : std::string(std::strerror(errno))));
+    }
+    const bool written = writeAll(fd, drawing.picture);
+    if (close(fd) != 0 || !written) {
+      return failure(kSweepFileFault, "cannot write " + common.plot + ": " + std::strerror(errno));
+    }
+  }
+  if (!writeAll(STDOUT_FILENO, output)) {
+    return failure(kSweepFileFault,
+                   std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return kSweepDone;
+}
+
+}  // namespace
+
+int sweepCommand(const std::vector<std::string>& arguments) {
+  Common common;
+  VariedNumber varied;
+  std::optional<double> from;
+  std::optional<double> to;
+  bool stepsGiven = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    std::string error;
+    if (commonOption(arguments, k, common, error)) {
+      if (!error.empty()) return usage(error);
+      continue;
+    }
+    const std::string& option = arguments[k];
+    const bool hasValue = k + 1 < arguments.size();
+    if (option == "--vary" || option == "--from" || option == "--to" || option == "--steps") {
+      if (!hasValue) return usage(option + " needs a value");
+      const std::string& value = arguments[++k];
+      double number = 0;
+      if (option == "--vary") {
+        varied.name = value;
+      } else if (option == "--steps") {
+        if (!parseCount(value, varied.steps, 1, 10000000)) {
+          return usage("--steps needs a whole number from 1 to 10000000");
+        }
+        stepsGiven = true;
+      } else if (!parseNumber(value, number)) {
+        return usage(option + " needs a number, not " + value);
+      } else {
+        (option == "--from" ? from : to) = number;
+        (option == "--from" ? varied.from : varied.to) = value;
+      }
+    } else if (!option.empty() && option[0] == '-') {
+      return usage("unknown option " + option);
+    } else if (common.model.empty()) {
+      common.model = option;
+    } else {
+      return usage("only one model file can be swept");
+    }
+  }
+  if (common.model.empty()) return usage("sweep needs a model file");
+  if (varied.name.empty() || !from || !to || !stepsGiven) {
+    return usage("sweep needs --vary NAME --from A --to B --steps K");
+  }
+  const std::optional<FieldRole> role = parseNumberName(varied.name);
+  if (!role) return usage("cannot vary " + varied.name + ": not a number a sweep can vary");
+  if (!common.plot.empty() && common.shard.count > 1) {
+    return usage("a shard draws no picture: draw it from the merged output's run");
+  }
+  SweepRequest request;
+  const std::vector<FieldRole> roles{*role};
+  if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
+    return status;
+  }
+  request.from = *from;
+  request.to = *to;
+  request.steps = varied.steps;
+  request.jobs = common.jobs;
+  request.shard = common.shard;
+  const SweepResult sweep = runSweep(request);
+  PictureFormat format = PictureFormat::kSvg;
+  pictureFormatOf(common.plot, format);
+  return finish(common,
+                common.json ? renderSweepJson(varied, common.shard, sweep) : renderSweepCsv(sweep),
+                common.plot.empty() ? "" : sweepPlotScript(varied, sweep, format));
+}
+
+int mapCommand(const std::vector<std::string>& arguments) {
+  Common common;
+  std::vector<VariedNumber> varied;
+  std::vector<Axis> axes;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    std::string error;
+    if (commonOption(arguments, k, common, error)) {
+      if (!error.empty()) return usage(error);
+      continue;
+    }
+    const std::string& option = arguments[k];
+    if (option == "--vary") {
+      if (k + 4 >= arguments.size()) return usage("--vary needs NAME A B K");
+      VariedNumber number{arguments[k + 1], arguments[k + 2], arguments[k + 3], 1};
+      Axis axis;
+      if (!parseNumber(number.from, axis.from) || !parseNumber(number.to, axis.to)) {
+        return usage("--vary " + number.name + " needs two numbers A and B");
+      }
+      if (!parseCount(arguments[k + 4], number.steps, 1, 100000)) {
+        return usage("--vary " + number.name + " needs a whole number K from 1 to 100000");
+      }
+      axis.steps = number.steps;
+      varied.push_back(number);
+      axes.push_back(axis);
+      k += 4;
+    } else if (!option.empty() && option[0] == '-') {
+      return usage("unknown option " + option);
+    } else if (common.model.empty()) {
+      common.model = option;
+    } else {
+      return usage("only one model file can be mapped");
+    }
+  }
+  if (common.model.empty()) return usage("map needs a model file");
+  if (varied.size() != 2) return usage("map needs --vary twice: NAME A B K");
+  std::vector<FieldRole> roles;
+  for (const VariedNumber& number : varied) {
+    const std::optional<FieldRole> role = parseNumberName(number.name);
+    if (!role) return usage("cannot vary " + number.name + ": not a number a map can vary");
+    roles.push_back(*role);
+  }
+  if (roles[0] == roles[1]) return usage("map needs two different numbers");
+  if (!common.plot.empty() && common.shard.count > 1) {
+    return usage("a shard draws no picture: draw it from a whole run");
+  }
+  MapRequest request;
+  if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
+    return status;
+  }
+  request.first = axes[0];
+  request.second = axes[1];
+  request.jobs = common.jobs;
+  request.shard = common.shard;
+  const std::vector<MapCell> cells = runMap(request);
+  PictureFormat format = PictureFormat::kSvg;
+  pictureFormatOf(common.plot, format);
+  return finish(common,
+                common.json ? renderMapJson(varied[0], varied[1], common.shard, cells)
+                            : renderMapCsv(varied[0], varied[1], cells),
+                common.plot.empty() ? "" : mapPlotScript(varied[0], varied[1], cells, format));
+}
+
+int mergeCommand(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return usage("merge needs the output files of the shards");
+  std::vector<std::string> outputs;
+  for (const std::string& path : arguments) {
+    if (!path.empty() && path[0] == '-') return usage("unknown option " + path);
+    std::string bytes;
+    std::string reason;
+    if (!readWholeFile(path, bytes, reason)) {
+      return failure(kSweepFileFault, "cannot read " + path + ": " + reason);
+    }
+    outputs.push_back(std::move(bytes));
+  }
+  MergeResult merged;
+  try {
+    merged = mergeOutputs(outputs);
+  } catch (const std::exception&) {
+    merged.error = "an output is damaged";
+  }
+  if (!merged.error.empty()) return failure(kSweepUsage, "cannot merge: " + merged.error);
+  if (!writeAll(STDOUT_FILENO, merged.text)) {
+    return failure(kSweepFileFault,
+                   std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return kSweepDone;
+}
+
+}  // namespace voran

@@ -1,0 +1,25 @@
+// The commands `sweep`, `map` and `merge` of voran-study.
+#ifndef VORAN_STUDY_SWEEP_COMMAND_H_
+#define VORAN_STUDY_SWEEP_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+namespace voran {
+
+// Exit statuses of these commands.
+inline constexpr int kSweepDone = 0;
+inline constexpr int kSweepModelStops = 2;  // the model does not load, or lacks the number
+inline constexpr int kSweepFileFault = 3;   // a file cannot be read or written, or no gnuplot
+inline constexpr int kSweepUsage = 64;
+
+// Each gets the arguments after the command's name, writes its output to
+// standard output and its messages to standard error, and returns the exit
+// status.
+int sweepCommand(const std::vector<std::string>& arguments);
+int mapCommand(const std::vector<std::string>& arguments);
+int mergeCommand(const std::vector<std::string>& arguments);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_SWEEP_COMMAND_H_
