@@ -132,7 +132,7 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   opterr = 0;
   optind = 2;
   int option;
-  while ((option = getopt_long(argc, argv, "+", kOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, "+:", kOptions, nullptr)) != -1) {
     const std::string name = optind - 1 < argc ? argv[optind - 1] : "";
     switch (option) {
       case kHelp:
