@@ -94,7 +94,7 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   } else {
     const int t = schedule.departsInPeriod;
     out += "  It first departs from the optimal plan in period " + std::to_string(t) +
-           ": the optimal plan " + describeEntry(model, study.path, t) + ", this one " +
+           ":\n  the optimal plan " + describeEntry(model, study.path, t) + ", this one " +
            describeEntry(model, schedule.path, t) + ".\n";
   }
   out += "\n" + planTable(plan);

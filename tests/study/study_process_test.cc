@@ -177,5 +177,24 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
   EXPECT_EQ(version.standardOutput.back(), '\n');
 }
 
+// The text between `start` and the next code fence.
+std::string readmeBlock(const std::string& readme, const std::string& start) {
+  const std::size_t begin = readme.find(start);
+  if (begin == std::string::npos) return "(missing: " + start + ")";
+  const std::size_t from = begin + start.size();
+  return readme.substr(from, readme.find("```", from) - from);
+}
+
+TEST(StudyProcessTest, ReadmeShowsTheRealOutput) {
+  const std::string readme = readFile(kSource + "/README.md");
+  const std::string model = "examples/two-partial-states/VRIN.txt";
+  const ProcessResult plan = study({"plan", model}, kSource);
+  EXPECT_EQ(readmeBlock(readme, "$ build/voran-study plan " + model + "\n"), plan.standardOutput);
+  const ProcessResult late = study({"plan", "--schedule", "2:1,3:2", model}, kSource);
+  const std::string tail = late.standardOutput.substr(late.standardOutput.find("Schedule "));
+  EXPECT_EQ(readmeBlock(readme, "$ build/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
+            tail);
+}
+
 }  // namespace
 }  // namespace voran::testing
