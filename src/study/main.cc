@@ -1,0 +1,287 @@
+// voran-study: the solved model as data (tables as CSV or JSON), the optimal
+// plan explained in money and weighed partial state by partial state, a
+// schedule of the user's own valued against it, and an old report verified
+// against the report this system writes. It never writes a report file and
+// never changes a file: everything goes to standard output and standard error.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/model_check.h"
+#include "driver/run.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/file_names.h"
+#include "study/file_bytes.h"
+#include "study/plan_text.h"
+#include "study/schedule.h"
+#include "study/study.h"
+#include "study/study_json.h"
+#include "study/tables.h"
+#include "study/verify.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kExitSuccess = 0;
+constexpr int kExitReportsDiffer = 1;  // verify: the reports differ
+constexpr int kExitRunStops = 2;       // the model stops with a run-time error
+constexpr int kExitFileFault = 3;      // MODEL or REPORT unreadable, or the output unwritable
+// A usage error, the usual status for a command used wrongly; the same as
+// voran-check's.
+constexpr int kUsageExit = 64;
+
+constexpr std::string_view kUsage =
+    "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [MODEL]\n"
+    "       voran-study tables [--format csv|json] [MODEL]\n"
+    "       voran-study verify [--error NUMBER] MODEL REPORT\n"
+    "       voran-study --help | --version\n"
+    "\n"
+    "Studies a model in memory with the very run voran makes; writes no file.\n"
+    "Without MODEL, plan and tables read the model file voran would read in the\n"
+    "current directory (VRIN.txt, any case).\n"
+    "\n"
+    "  plan      the optimal plan, its cash flows period by period with the\n"
+    "            running E(PV), and what each partial state is worth\n"
+    "    --schedule T:I,...  also value this schedule (partial state I entered\n"
+    "            in period T) against the optimal plan\n"
+    "    --format json       the JSON document of tables --format json\n"
+    "  tables    every period and state: entered partial states, E(PV), next\n"
+    "            state, DEC, CVIA, on the optimal path; CSV (default) or JSON\n"
+    "  verify    compare REPORT with the report of MODEL, ignoring the two\n"
+    "            credit lines below the title\n"
+    "    --error NUMBER      the error number the old run stopped with, if any\n"
+    "\n"
+    "Findings of voran-check are printed on standard error as warnings.\n"
+    "\n"
+    "Exit status: 0 done (verify: the reports are the same); 1 verify: they\n"
+    "differ; 2 the model stops with a run-time error; 3 MODEL or REPORT cannot\n"
+    "be read, or the output cannot be written; 64 a usage error.\n";
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void message(const std::string& text) { writeAll(STDERR_FILENO, "voran-study: " + text + "\n"); }
+
+int usageError(const std::string& problem) {
+  message(problem);
+  writeAll(STDERR_FILENO, "Try 'voran-study --help'.\n");
+  return kUsageExit;
+}
+
+int output(std::string_view text) {
+  if (writeAll(STDOUT_FILENO, text)) return kExitSuccess;
+  message(std::string("cannot write the output: ") + std::strerror(errno));
+  return kExitFileFault;
+}
+
+// The findings, one line each, so that a shifted file cannot pass silently.
+void warnFindings(const voran::CheckReport& check, const std::string& path) {
+  for (const voran::Finding& finding : check.findings) {
+    message("warning: " + path + ", line " + std::to_string(finding.line) + ": " +
+            finding.sentence);
+  }
+}
+
+struct Arguments {
+  std::string command;
+  std::string format;
+  std::optional<std::string> schedule;
+  std::optional<int> error;
+  std::vector<std::string> files;
+};
+
+// 0 when the arguments are good, else the exit status after the message.
+int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
+  done = false;
+  if (argc < 2) return usageError("a command is needed: plan, tables or verify");
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") {
+    done = true;
+    return output(kUsage);
+  }
+  if (first == "--version") {
+    done = true;
+    return output("voran-study " VORAN_VERSION "\n");
+  }
+  if (first != "plan" && first != "tables" && first != "verify") {
+    return usageError("unknown command " + std::string(first) +
+                      " (the commands are plan, tables and verify)");
+  }
+  arguments.command = first;
+  enum Option { kFormat = 1, kSchedule, kError, kHelp };
+  static const option kOptions[] = {{"format", required_argument, nullptr, kFormat},
+                                    {"schedule", required_argument, nullptr, kSchedule},
+                                    {"error", required_argument, nullptr, kError},
+                                    {"help", no_argument, nullptr, kHelp},
+                                    {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  optind = 2;
+  int option;
+  while ((option = getopt_long(argc, argv, "+:", kOptions, nullptr)) != -1) {
+    const std::string name = optind - 1 < argc ? argv[optind - 1] : "";
+    switch (option) {
+      case kHelp:
+        done = true;
+        return output(kUsage);
+      case kFormat:
+        arguments.format = optarg;
+        break;
+      case kSchedule:
+        arguments.schedule = optarg;
+        break;
+      case kError: {
+        const std::string text = optarg;
+        if (text.empty() || text.size() > 3 ||
+            text.find_first_not_of("0123456789") != std::string::npos) {
+          return usageError("--error needs a run-time error number, not \"" + text + "\"");
+        }
+        arguments.error = std::stoi(text);
+        break;
+      }
+      case ':':
+        return usageError("option " + name + " needs a value");
+      default:
+        return usageError("unknown option " + name);
+    }
+  }
+  for (int k = optind; k < argc; ++k) arguments.files.emplace_back(argv[k]);
+
+  const std::string& command = arguments.command;
+  if (arguments.schedule && command != "plan") {
+    return usageError("--schedule belongs to the command plan");
+  }
+  if (arguments.error && command != "verify") {
+    return usageError("--error belongs to the command verify");
+  }
+  if (command == "verify") {
+    if (!arguments.format.empty()) return usageError("--format does not belong to verify");
+    if (arguments.files.size() != 2) return usageError("verify needs a MODEL and a REPORT");
+    return 0;
+  }
+  const bool formatGood =
+      arguments.format.empty() || arguments.format == "json" ||
+      (command == "plan" ? arguments.format == "text" : arguments.format == "csv");
+  if (!formatGood) {
+    return usageError("--format " + arguments.format + " is not a format of " + command +
+                      (command == "plan" ? " (text or json)" : " (csv or json)"));
+  }
+  if (arguments.files.size() > 1) return usageError(command + " studies one MODEL");
+  return 0;
+}
+
+int studyCommand(const Arguments& arguments) {
+  const std::string path = arguments.files.empty() ? voran::resolveFileName(voran::kModelFileName)
+                                                   : arguments.files.front();
+  const voran::FileBytes file = voran::readFileBytes(path);
+  if (!file.read) {
+    message("cannot read the model file " + path + ": " + file.reason);
+    return kExitFileFault;
+  }
+  const voran::ModelStudy study = voran::studyModel(file.bytes);
+  warnFindings(study.check, path);
+  if (!study.loads()) {
+    message(path + ": " + study.check.outcome.sentence);
+    return kExitRunStops;
+  }
+
+  std::optional<voran::ScheduleEvaluation> schedule;
+  if (arguments.schedule) {
+    const voran::ScheduleParse parse = voran::parseSchedule(*arguments.schedule, study.model());
+    if (!parse.error.empty()) return usageError(parse.error);
+    const voran::ArithmeticScope arithmetic;
+    try {
+      schedule = voran::evaluateSchedule(study.model(), parse.entries);
+    } catch (const voran::RunError& error) {
+      message("the cash flows of the schedule stop with error " + std::to_string(error.number) +
+              " (" + std::string(voran::errorText(error.number)) + ")");
+      return kExitRunStops;
+    }
+  }
+
+  const bool json = arguments.format == "json";
+  if (arguments.command == "tables" && !json) {
+    return output(voran::renderTablesCsv(voran::solvedTableRows(study.model())));
+  }
+  const voran::ScheduleEvaluation* evaluated = schedule ? &*schedule : nullptr;
+  return output(json ? voran::renderStudyJson(study, path, evaluated)
+                     : voran::renderPlanText(study, path, evaluated));
+}
+
+int verifyCommand(const Arguments& arguments) {
+  const std::string& modelPath = arguments.files[0];
+  const std::string& reportPath = arguments.files[1];
+  const voran::FileBytes model = voran::readFileBytes(modelPath);
+  if (!model.read) {
+    message("cannot read the model file " + modelPath + ": " + model.reason);
+    return kExitFileFault;
+  }
+  const voran::FileBytes report = voran::readFileBytes(reportPath);
+  if (!report.read) {
+    message("cannot read the report " + reportPath + ": " + report.reason);
+    return kExitFileFault;
+  }
+  const voran::CheckReport check = voran::checkModel(model.bytes);
+  warnFindings(check, modelPath);
+  const voran::InMemoryRun run = voran::runModelBytes(model.bytes);
+  const std::vector<voran::ReportDifference> differences =
+      voran::compareReports(report.bytes, run.report);
+
+  std::string out;
+  const bool stops = run.outcome.errorNumber != 0;
+  if (stops) {
+    out += check.outcome.sentence + "\n";
+    if (arguments.error) {
+      out += *arguments.error == run.outcome.errorNumber
+                 ? "The old run stopped with the same error, " +
+                       std::to_string(run.outcome.errorNumber) + ".\n"
+                 : "The old run stopped with error " + std::to_string(*arguments.error) +
+                       ", this one stops with error " + std::to_string(run.outcome.errorNumber) +
+                       ".\n";
+    }
+  } else if (arguments.error) {
+    out += "The old run stopped with error " + std::to_string(*arguments.error) +
+           ", this one ends normally.\n";
+  }
+  const std::string what =
+      stops ? "what the run leaves of its report" : "the report of " + modelPath;
+  if (differences.empty()) {
+    out += reportPath + " is " + what + " (the credit lines 3 and 4 are not compared).\n";
+  } else {
+    out += reportPath + " differs from " + what + " in " + std::to_string(differences.size()) +
+           (differences.size() == 1 ? " place" : " places") +
+           " (the credit lines 3 and 4 are not compared):\n";
+    for (const voran::ReportDifference& difference : differences) {
+      out += "  " + voran::describeDifference(difference) + "\n";
+    }
+  }
+  const int written = output(out);
+  if (written != kExitSuccess) return written;
+  if (stops) return kExitRunStops;
+  const bool errorDiffers = arguments.error.has_value();
+  return differences.empty() && !errorDiffers ? kExitSuccess : kExitReportsDiffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  bool done = false;
+  const int status = parseArguments(argc, argv, arguments, done);
+  if (done || status != 0) return status;
+  return arguments.command == "verify" ? verifyCommand(arguments) : studyCommand(arguments);
+}

@@ -1,0 +1,40 @@
+#include "study/path_values.h"
+
+#include "engine/recursion.h"
+#include "study/move_arithmetic.h"
+
+namespace voran {
+
+PathValuation valuePath(const Model& model, const StatePath& path) {
+  const int periods = static_cast<int>(path.states.size()) - 1;
+  PathValuation valuation;
+  valuation.periods.resize(static_cast<std::size_t>(periods > 0 ? periods : 0));
+  // The boundary: nothing is earned after the horizon.
+  float value = periods >= 0 ? model.presentValue.v[periods + 1][path.states.back()] : 0;
+  for (int t = periods; t >= 1; --t) {
+    PeriodCashFlow& flow = valuation.periods[static_cast<std::size_t>(t - 1)];
+    const int s = path.states[static_cast<std::size_t>(t - 1)];
+    const int next = path.states[static_cast<std::size_t>(t)];
+    flow.period = t;
+    flow.state = s;
+    flow.entered = moveEntry(model, s, next);
+    if (flow.entered < 0) flow.entered = 0;
+    flow.via = flow.entered > 0 ? static_cast<int>(model.entryVia.v[s][flow.entered]) : 0;
+    flow.entryCost = flow.entered > 0 ? model.entryCost.v[s][flow.entered] : 0;
+    flow.discount = periodDiscount(model, static_cast<float>(t));
+    flow.revenue = stateRevenue(model, s);
+    flow.profit = moveProfit(model, s, flow.entered, flow.revenue);
+    flow.discountedCashFlow =
+        static_cast<double>(static_cast<Ext>(flow.profit) * static_cast<Ext>(flow.discount));
+    value = moveValue(flow.profit, flow.discount, value);
+    if (!(value > kNoMoveValue)) {
+      value = kNoMoveValue;
+      flow.noMoveValue = true;
+    }
+    flow.value = value;
+  }
+  valuation.value = value;
+  return valuation;
+}
+
+}  // namespace voran

@@ -1,0 +1,45 @@
+// The cash flows along a path and the value of the path, in the recursion's
+// own arithmetic: for the last period back to the first, the period's
+// revenue less the entry cost paid (stored), times the period's discount,
+// plus the value of the next period (formed in extended precision and stored
+// once). A value that does not beat -999999 counts as -999999, as the
+// recursion's starting value makes it count. Along the report's optimal path
+// this gives presentValue of every period on the path, bit for bit.
+#ifndef VORAN_STUDY_PATH_VALUES_H_
+#define VORAN_STUDY_PATH_VALUES_H_
+
+#include <vector>
+
+#include "engine/model.h"
+#include "study/plan.h"
+
+namespace voran {
+
+struct PeriodCashFlow {
+  int period = 0;
+  int state = 0;
+  int entered = 0;  // the partial state entered in this period, 0 for none
+  int via = 0;
+  float revenue = 0;
+  float entryCost = 0;  // 0 when nothing is entered
+  float profit = 0;     // revenue less entry cost, stored
+  float discount = 0;
+  // profit x discount. The product of two singles is exact in extended and
+  // in double precision; the recursion adds it unrounded.
+  double discountedCashFlow = 0;
+  float value = 0;           // the running E(PV): this period's and all later ones
+  bool noMoveValue = false;  // the value did not beat -999999 and counts as -999999
+};
+
+struct PathValuation {
+  std::vector<PeriodCashFlow> periods;  // period 1 first
+  float value = 0;                      // the E(PV) of the path from period 1
+};
+
+// REQUIRES: every step of the path is a feasible move; runs in the run's
+// arithmetic (an ArithmeticScope) and throws RunError on a fault.
+PathValuation valuePath(const Model& model, const StatePath& path);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_PATH_VALUES_H_

@@ -1,0 +1,158 @@
+#include "study/plan_text.h"
+
+#include "check/shown_text.h"
+#include "engine/recursion.h"
+#include "study/move_arithmetic.h"
+#include "study/output_format.h"
+
+namespace voran {
+
+namespace {
+
+std::string planTable(const std::vector<PlanEntry>& plan) {
+  if (plan.empty()) return "  No partial state is entered.\n";
+  std::vector<std::vector<std::string>> rows{
+      {"period", "enters", "via", "entry cost", "from state", "to state"}};
+  for (const PlanEntry& entry : plan) {
+    rows.push_back({std::to_string(entry.period), std::to_string(entry.partialState),
+                    entry.via > 0 ? std::to_string(entry.via) : "base",
+                    storedNumberText(entry.entryCost), std::to_string(entry.fromState),
+                    std::to_string(entry.toState)});
+  }
+  return alignedColumns(rows, {true, true, false, true, true, true});
+}
+
+// The cash flows of the first `shownPeriods` periods; a running E(PV) that
+// counts as -999999 is marked with "*".
+std::string cashFlowTable(const Model& model, const PathValuation& valuation, int shownPeriods,
+                          bool& marked) {
+  std::vector<std::vector<std::string>> rows{{"period", "state", "entered", "enters", "revenue",
+                                              "entry cost", "discount", "discounted cash flow",
+                                              "running E(PV)"}};
+  marked = false;
+  for (const PeriodCashFlow& flow : valuation.periods) {
+    if (flow.period > shownPeriods) break;
+    marked = marked || flow.noMoveValue;
+    rows.push_back({std::to_string(flow.period), std::to_string(flow.state),
+                    listText(enteredPartialStates(model, flow.state)),
+                    flow.entered > 0 ? std::to_string(flow.entered) : "-",
+                    storedNumberText(flow.revenue), storedNumberText(flow.entryCost),
+                    storedNumberText(flow.discount), exactText(flow.discountedCashFlow),
+                    storedNumberText(flow.value) + (flow.noMoveValue ? " *" : "")});
+  }
+  return alignedColumns(rows, {true, true, false, true, true, true, true, true, true});
+}
+
+constexpr std::string_view kCashFlowLegend =
+    "  discount = e^(-r t), stored as a single; discounted cash flow = (revenue - entry cost,\n"
+    "  stored as a single) x discount, exact; running E(PV) = discounted cash flow + running\n"
+    "  E(PV) of the next period, rounded once to a single. Added so, from the last period\n"
+    "  back to the first, in the recursion's own order and with its roundings,\n";
+
+constexpr std::string_view kNoMoveLegend =
+    "  * No move is worth more than -999999 here: like the recursion, the value counts as\n"
+    "    -999999.\n";
+
+std::string worthSection(const ModelStudy& study) {
+  std::string out = "\nWhat each partial state is worth\n";
+  if (study.worth.empty()) return out + "  The model has no partial state.\n";
+  out +=
+      "  The optimum when the partial state may never be entered (the same recursion with\n"
+      "  every move that enters it left out), and what it adds to the optimum.\n";
+  std::vector<std::vector<std::string>> rows{
+      {"partial state", "optimum without it", "adds", "plan without it"}};
+  for (const PartialStateWorth& entry : study.worth) {
+    if (entry.errorNumber != 0) {
+      rows.push_back({std::to_string(entry.partialState),
+                      "error " + std::to_string(entry.errorNumber) +
+                          " at pgm-ctr: " + std::to_string(entry.errorLocation),
+                      "-", "-"});
+      continue;
+    }
+    const std::string plan = scheduleText(entry.planWithout);
+    rows.push_back({std::to_string(entry.partialState), storedNumberText(entry.valueWithout),
+                    storedNumberText(entry.difference), plan.empty() ? "none" : plan});
+  }
+  return out + alignedColumns(rows, {true, true, true, false});
+}
+
+std::string describeEntry(const Model& model, const StatePath& path, int period) {
+  const int entered = moveEntry(model, path.states[static_cast<std::size_t>(period - 1)],
+                                path.states[static_cast<std::size_t>(period)]);
+  return entered > 0 ? "enters partial state " + std::to_string(entered) : "enters none";
+}
+
+std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& schedule) {
+  const Model& model = study.model();
+  const std::vector<PlanEntry> plan = pathEntries(model, schedule.path);
+  const std::string given = scheduleText(plan);
+  std::string out = "\nSchedule " + (given.empty() ? std::string("(no entry)") : given) + "\n";
+  out += "  E(PV): " + storedNumberText(schedule.valuation.value) + "\n";
+  out += "  Short of the optimum by: " + storedNumberText(schedule.shortfall) + "\n";
+  if (schedule.departsInPeriod == 0) {
+    out += "  It is the optimal plan.\n";
+  } else {
+    const int t = schedule.departsInPeriod;
+    out += "  It first departs from the optimal plan in period " + std::to_string(t) +
+           ":\n  the optimal plan " + describeEntry(model, study.path, t) + ", this one " +
+           describeEntry(model, schedule.path, t) + ".\n";
+  }
+  out += "\n" + planTable(plan);
+  bool marked = false;
+  out += "\n" + cashFlowTable(model, schedule.valuation, schedule.path.shownPeriods, marked);
+  if (marked) out += kNoMoveLegend;
+  return out;
+}
+
+}  // namespace
+
+std::string scheduleText(const std::vector<PlanEntry>& plan) {
+  std::string text;
+  for (const PlanEntry& entry : plan) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
+  }
+  return text;
+}
+
+std::string renderPlanText(const ModelStudy& study, std::string_view path,
+                           const ScheduleEvaluation* schedule) {
+  const Model& model = study.model();
+  const ModelParameters& p = model.parameters;
+  std::string out = "Model file " + std::string(path) + "\n";
+  out += "  " + visibleBytes(p.title) + "\n";
+  out += "  N = " + storedNumberText(p.partialStateCount) + ", T = " + storedNumberText(p.horizon) +
+         ", " + storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") + "\n";
+  out += "\nOptimal E(PV) from the empty state (state 1 in period 1): " +
+         storedNumberText(model.presentValue.v[1][1]) + "\n";
+
+  const std::string asSchedule = scheduleText(study.plan);
+  out +=
+      "\nOptimal plan" + (asSchedule.empty() ? "" : " (as a schedule: " + asSchedule + ")") + "\n";
+  out += planTable(study.plan);
+
+  out += "\nCash flows along the optimal path\n";
+  if (study.cashFlowError != 0) {
+    out += "  The cash flows stop with error " + std::to_string(study.cashFlowError) + ".\n";
+  } else if (study.path.shownPeriods == 0) {
+    out += "  The model has no period.\n";
+  } else {
+    bool marked = false;
+    out += cashFlowTable(model, study.cashFlows, study.path.shownPeriods, marked);
+    out += kCashFlowLegend;
+    out += study.cashFlowsReproduceTables
+               ? "  the discounted cash flows give the reported E(PV) exactly, in every period.\n"
+               : "  the discounted cash flows do not give the tables' E(PV) here: the recursion's\n"
+                 "  periods are not the whole numbers 1..T of the report.\n";
+    if (marked) out += kNoMoveLegend;
+    if (study.path.shownPeriods < studiedPeriodCount(model)) {
+      out += "  The report's path ends after period " + std::to_string(study.path.shownPeriods) +
+             " (next state 0).\n";
+    }
+  }
+  out += worthSection(study);
+  if (schedule != nullptr) out += scheduleSection(study, *schedule);
+  return out;
+}
+
+}  // namespace voran

@@ -1,0 +1,26 @@
+// The text of `voran-study plan` for a person: the model, the optimum, the
+// optimal plan, its cash flows period by period with the running E(PV),
+// what each partial state is worth and, when asked for, a schedule of the
+// user's own set against the optimal plan.
+#ifndef VORAN_STUDY_PLAN_TEXT_H_
+#define VORAN_STUDY_PLAN_TEXT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "study/schedule.h"
+#include "study/study.h"
+
+namespace voran {
+
+// The entries in the form --schedule reads: "1:1,2:2"; "" for none.
+std::string scheduleText(const std::vector<PlanEntry>& plan);
+
+// REQUIRES: study.loads(). `schedule` may be null.
+std::string renderPlanText(const ModelStudy& study, std::string_view path,
+                           const ScheduleEvaluation* schedule);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_PLAN_TEXT_H_

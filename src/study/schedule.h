@@ -1,0 +1,53 @@
+// A plan of the user's own, given as "t:i,t:i,...": partial state i entered
+// in period t, at the cost the entry-cost table gives in the state reached,
+// valued in the run's own arithmetic and set against the optimal plan.
+#ifndef VORAN_STUDY_SCHEDULE_H_
+#define VORAN_STUDY_SCHEDULE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model.h"
+#include "study/path_values.h"
+#include "study/plan.h"
+
+namespace voran {
+
+struct ScheduledEntry {
+  int period = 0;
+  int partialState = 0;
+  std::string text;  // as given, for messages
+};
+
+struct ScheduleParse {
+  std::vector<ScheduledEntry> entries;  // in increasing period
+  std::string error;                    // empty when the schedule can be followed
+};
+
+// Reads the schedule and checks that it can be followed in `model`: every
+// entry of the form t:i with t in 1..T and i in 1..N, one entry per period at
+// most, every partial state entered once at most, and each entry a move the
+// state table allows. The error names the offending entry.
+ScheduleParse parseSchedule(std::string_view text, const Model& model);
+
+// The states the schedule goes through: state 1 in period 1, staying except
+// in the periods of its entries.
+StatePath schedulePath(const Model& model, const std::vector<ScheduledEntry>& entries);
+
+struct ScheduleEvaluation {
+  StatePath path;
+  PathValuation valuation;
+  float optimum = 0;    // presentValue(1, 1)
+  float shortfall = 0;  // optimum less the schedule's E(PV), stored
+  // The first period whose move differs from the optimal plan's; 0 when the
+  // schedule is the optimal plan.
+  int departsInPeriod = 0;
+};
+
+// REQUIRES: an ArithmeticScope; throws RunError on a fault.
+ScheduleEvaluation evaluateSchedule(const Model& model, const std::vector<ScheduledEntry>& entries);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_SCHEDULE_H_

@@ -1,0 +1,110 @@
+// The JSON document, parsed back and checked member by member, and the
+// digest it names the model file by.
+#include "study/study_json.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "runtime/arithmetic_mode.h"
+#include "study/model_digest.h"
+#include "support/model_fixture.h"
+
+namespace voran::testing {
+namespace {
+
+using nlohmann::json;
+
+std::uint32_t readBack(const json& text) {
+  return std::bit_cast<std::uint32_t>(std::strtof(text.get<std::string>().c_str(), nullptr));
+}
+std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST(ModelDigestTest, StandardTestVectors) {
+  EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(StudyJsonTest, DocumentHoldsTheModelTablesPlanAndWorth) {
+  const std::string bytes = crlfLines(exampleModelLines());
+  const ModelStudy study = studyModel(bytes);
+  ASSERT_TRUE(study.loads());
+  const Model& model = study.model();
+  const json document = json::parse(renderStudyJson(study, "some/VRIN.txt", nullptr));
+
+  EXPECT_EQ(document.at("formatVersion"), kStudyFormatVersion);
+  const json& echo = document.at("model");
+  EXPECT_EQ(echo.at("path"), "some/VRIN.txt");
+  EXPECT_EQ(echo.at("size"), bytes.size());
+  EXPECT_EQ(echo.at("sha256"), sha256Hex(bytes));
+  EXPECT_EQ(echo.at("title"), "Two partial states");
+  EXPECT_EQ(echo.at("interestRate"), "0.05");
+  EXPECT_EQ(echo.at("stateCount"), "4");
+  EXPECT_EQ(echo.at("volume"), json({"100", "50"}));
+  // As loaded: the volume times entryCostPerUnit added.
+  EXPECT_EQ(echo.at("entryCost"), json({"500", "300"}));
+  // viaCost[j - 1][i - 1]: entering i via j.
+  EXPECT_EQ(echo.at("viaCost"),
+            json::array({json::array({"0", "220"}), json::array({"350", "0"})}));
+  EXPECT_TRUE(document.at("findings").empty());
+
+  EXPECT_EQ(readBack(document.at("optimum")), bits(model.presentValue.v[1][1]));
+  EXPECT_EQ(document.at("path"), json({1, 3, 4, 4, 4}));
+  const json& plan = document.at("plan");
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0].at("period"), 1);
+  EXPECT_EQ(plan[0].at("partialState"), 1);
+  EXPECT_TRUE(plan[0].at("via").is_null());
+  EXPECT_EQ(plan[1].at("via"), 1);
+  EXPECT_EQ(plan[1].at("entryCost"), "220");
+
+  const json& flows = document.at("cashFlows");
+  ASSERT_EQ(flows.size(), 5u);
+  EXPECT_EQ(readBack(flows[0].at("runningPresentValue")), bits(model.presentValue.v[1][1]));
+  EXPECT_EQ(flows[0].at("entryCost"), "500");
+  EXPECT_EQ(flows[0].at("profit"), "-500");
+  EXPECT_TRUE(document.at("cashFlowsReproduceTables").get<bool>());
+
+  const json& worth = document.at("worth");
+  ASSERT_EQ(worth.size(), 2u);
+  for (std::size_t k = 0; k < worth.size(); ++k) {
+    EXPECT_EQ(worth[k].at("partialState"), k + 1);
+    EXPECT_EQ(readBack(worth[k].at("optimumWithout")), bits(study.worth[k].valueWithout));
+    EXPECT_GT(std::strtof(worth[k].at("adds").get<std::string>().c_str(), nullptr), 0);
+  }
+
+  const json& tables = document.at("tables");
+  ASSERT_EQ(tables.size(), 20u);
+  for (const json& row : tables) {
+    const int t = row.at("period");
+    const int s = row.at("state");
+    EXPECT_EQ(readBack(row.at("presentValue")), bits(model.presentValue.v[t][s]));
+    EXPECT_EQ(row.at("nextState"), static_cast<int>(model.nextState.v[t][s]));
+  }
+  EXPECT_EQ(tables[3].at("entered"), json({1, 2}));
+  EXPECT_TRUE(tables[3].at("dec").is_null());
+  EXPECT_EQ(tables[2].at("dec"), 2);
+  EXPECT_EQ(tables[2].at("cvia"), 1);
+  EXPECT_FALSE(document.contains("schedule"));
+}
+
+TEST(StudyJsonTest, ScheduleMemberWhenOneIsEvaluated) {
+  const ModelStudy study = studyModel(crlfLines(exampleModelLines()));
+  const ScheduleParse parse = parseSchedule("2:1,3:2", study.model());
+  ASSERT_EQ(parse.error, "");
+  const ArithmeticScope arithmetic;
+  const ScheduleEvaluation evaluation = evaluateSchedule(study.model(), parse.entries);
+  const json document = json::parse(renderStudyJson(study, "VRIN.txt", &evaluation));
+  const json& schedule = document.at("schedule");
+  EXPECT_EQ(readBack(schedule.at("presentValue")), bits(evaluation.valuation.value));
+  EXPECT_EQ(readBack(schedule.at("shortOfOptimum")), bits(evaluation.shortfall));
+  EXPECT_EQ(schedule.at("departsInPeriod"), 1);
+  EXPECT_EQ(schedule.at("path"), json({1, 1, 3, 4, 4}));
+  EXPECT_EQ(schedule.at("plan").size(), 2u);
+}
+
+}  // namespace
+}  // namespace voran::testing

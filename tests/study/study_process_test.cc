@@ -1,0 +1,200 @@
+// voran-study as a program: what it prints, on which stream, and its exit
+// status; verify on every golden report; the usage and file errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace voran::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = VORAN_SOURCE_DIR;
+const std::string kExample = kSource + "/examples/two-partial-states/VRIN.txt";
+
+ProcessResult study(const std::vector<std::string>& arguments, const std::string& directory) {
+  return runProgram(VORAN_STUDY_BINARY, arguments, directory);
+}
+
+std::vector<std::string> entries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(StudyProcessTest, PlanFindsTheModelAsVoranDoesAndWritesNoFile) {
+  ScratchDir dir;
+  writeFile(dir.file("vrin.TXT"), readFile(kExample));
+  const ProcessResult plan = study({"plan"}, dir.path);
+  EXPECT_EQ(plan.exitStatus, 0);
+  EXPECT_EQ(plan.standardError, "");
+  EXPECT_NE(plan.standardOutput.find("Optimal E(PV) from the empty state (state 1 in period 1): "
+                                     "3917.518\n"),
+            std::string::npos)
+      << plan.standardOutput;
+  EXPECT_NE(plan.standardOutput.find("give the reported E(PV) exactly"), std::string::npos);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"vrin.TXT"});
+
+  const ProcessResult tables = study({"tables", "--format", "json"}, dir.path);
+  EXPECT_EQ(tables.exitStatus, 0);
+  const nlohmann::json document = nlohmann::json::parse(tables.standardOutput);
+  EXPECT_EQ(document.at("model").at("path"), "vrin.TXT");
+  // plan --format json gives the same document.
+  EXPECT_EQ(study({"plan", "--format=json"}, dir.path).standardOutput, tables.standardOutput);
+  EXPECT_EQ(study({"tables", "vrin.TXT"}, dir.path).standardOutput.rfind("period,state,", 0), 0u);
+}
+
+TEST(StudyProcessTest, VerifyOnEveryGoldenReport) {
+  int cases = 0;
+  for (const char* parent : {"tests/golden", "examples"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSource + "/" + parent)) {
+      const std::string model = (entry.path() / "VRIN.txt").string();
+      const std::string report = (entry.path() / "VROut.txt").string();
+      if (!fs::exists(model) || !fs::exists(report)) continue;
+      SCOPED_TRACE(entry.path().string());
+      ++cases;
+      const bool stops = fs::exists(entry.path() / "expected-exit");
+      ScratchDir dir;
+      const ProcessResult same = study({"verify", model, report}, dir.path);
+      EXPECT_EQ(same.exitStatus, stops ? 2 : 0) << same.standardOutput << same.standardError;
+      EXPECT_NE(same.standardOutput.find(stops ? " is what the run leaves of its report"
+                                               : " is the report of "),
+                std::string::npos)
+          << same.standardOutput;
+      if (stops) {
+        const std::string expected = readFile((entry.path() / "expected-exit").string());
+        const int number = std::stoi(expected);
+        EXPECT_NE(same.standardOutput.find("A run stops with error " + std::to_string(number)),
+                  std::string::npos);
+        const ProcessResult sameError =
+            study({"verify", "--error", std::to_string(number), model, report}, dir.path);
+        EXPECT_EQ(sameError.exitStatus, 2);
+        EXPECT_NE(sameError.standardOutput.find("stopped with the same error"), std::string::npos);
+        const ProcessResult otherError = study({"verify", "--error", "5", model, report}, dir.path);
+        EXPECT_NE(otherError.standardOutput.find("The old run stopped with error 5, this one stops "
+                                                 "with error " +
+                                                 std::to_string(number)),
+                  std::string::npos);
+        continue;
+      }
+      // One digit of the first E(PV) changed, when there is a row.
+      std::string changed = readFile(report);
+      if (changed.find(" ---") == std::string::npos) continue;
+      const std::size_t row = changed.find("\r\n", changed.find(" ---")) + 2;
+      const std::size_t digit = changed.find_first_of("0123456789", row + 4);
+      ASSERT_NE(digit, std::string::npos);
+      changed[digit] = changed[digit] == '9' ? '8' : static_cast<char>(changed[digit] + 1);
+      writeFile(dir.file("old.txt"), changed);
+      const ProcessResult differs = study({"verify", model, dir.file("old.txt")}, dir.path);
+      EXPECT_EQ(differs.exitStatus, 1);
+      EXPECT_NE(differs.standardOutput.find("differs from the report of " + model + " in 1 place"),
+                std::string::npos)
+          << differs.standardOutput;
+      EXPECT_NE(differs.standardOutput.find(", period 1, state 1, E(PV): old \""),
+                std::string::npos)
+          << differs.standardOutput;
+    }
+  }
+  EXPECT_GE(cases, 9);
+}
+
+TEST(StudyProcessTest, FindingsAreWarningsOnStandardError) {
+  ScratchDir dir;
+  const ProcessResult plan =
+      study({"plan", kSource + "/tests/check/blank-line/VRIN.txt"}, dir.path);
+  EXPECT_EQ(plan.exitStatus, 0);
+  EXPECT_NE(plan.standardError.find("voran-study: warning: " + kSource +
+                                    "/tests/check/blank-line/VRIN.txt, line 5: This blank line is "
+                                    "read as interestRate = 0."),
+            std::string::npos)
+      << plan.standardError;
+
+  const ProcessResult stops =
+      study({"tables", kSource + "/tests/check/horizon/VRIN.txt"}, dir.path);
+  EXPECT_EQ(stops.exitStatus, 2);
+  EXPECT_EQ(stops.standardOutput, "");
+  EXPECT_NE(stops.standardError.find("A run stops with error 9 (Subscript out of range) at "
+                                     "pgm-ctr: 502"),
+            std::string::npos)
+      << stops.standardError;
+}
+
+TEST(StudyProcessTest, UsageAndFileErrors) {
+  ScratchDir dir;
+  writeFile(dir.file("VRIN.txt"), readFile(kExample));
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string inStandardError;
+  };
+  const std::string missing = dir.file("missing.txt");
+  const std::vector<Case> cases = {
+      {{}, 64, "a command is needed"},
+      {{"draw"}, 64, "unknown command draw"},
+      {{"plan", "--colour"}, 64, "unknown option --colour"},
+      {{"plan", "--format"}, 64, "option --format needs a value"},
+      {{"plan", "--format", "csv"}, 64, "--format csv is not a format of plan"},
+      {{"tables", "--format", "text"}, 64, "--format text is not a format of tables"},
+      {{"tables", "--schedule", "1:1"}, 64, "--schedule belongs to the command plan"},
+      {{"plan", "a", "b"}, 64, "plan studies one MODEL"},
+      {{"verify", "VRIN.txt"}, 64, "verify needs a MODEL and a REPORT"},
+      {{"verify", "--error", "x", "VRIN.txt", "VRIN.txt"}, 64, "--error needs a run-time error"},
+      {{"plan", "--schedule", "1:1,2:1"},
+       64,
+       "schedule entry \"2:1\": partial state 1 is already entered (\"1:1\")"},
+      {{"plan", missing},
+       3,
+       "cannot read the model file " + missing + ": No such file or directory"},
+      {{"verify", "VRIN.txt", missing},
+       3,
+       "cannot read the report " + missing + ": No such file or directory"},
+      {{"verify", missing, "VRIN.txt"}, 3, "cannot read the model file "},
+      {{"plan", dir.path}, 3, ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    const ProcessResult result = study(c.arguments, dir.path);
+    EXPECT_EQ(result.exitStatus, c.status) << shown;
+    EXPECT_NE(result.standardError.find(c.inStandardError), std::string::npos)
+        << shown << ": " << result.standardError;
+    EXPECT_EQ(result.standardOutput, "") << shown;
+  }
+  const ProcessResult help = study({"--help"}, dir.path);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.standardOutput.rfind("usage: voran-study plan", 0), 0u);
+  EXPECT_EQ(study({"plan", "--help"}, dir.path).standardOutput, help.standardOutput);
+  const ProcessResult version = study({"--version"}, dir.path);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.standardOutput.rfind("voran-study ", 0), 0u);
+  EXPECT_EQ(version.standardOutput.back(), '\n');
+}
+
+// The text between `start` and the next code fence.
+std::string readmeBlock(const std::string& readme, const std::string& start) {
+  const std::size_t begin = readme.find(start);
+  if (begin == std::string::npos) return "(missing: " + start + ")";
+  const std::size_t from = begin + start.size();
+  return readme.substr(from, readme.find("```", from) - from);
+}
+
+TEST(StudyProcessTest, ReadmeShowsTheRealOutput) {
+  const std::string readme = readFile(kSource + "/README.md");
+  const std::string model = "examples/two-partial-states/VRIN.txt";
+  const ProcessResult plan = study({"plan", model}, kSource);
+  EXPECT_EQ(readmeBlock(readme, "$ build/voran-study plan " + model + "\n"), plan.standardOutput);
+  const ProcessResult late = study({"plan", "--schedule", "2:1,3:2", model}, kSource);
+  const std::string tail = late.standardOutput.substr(late.standardOutput.find("Schedule "));
+  EXPECT_EQ(readmeBlock(readme, "$ build/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
+            tail);
+}
+
+}  // namespace
+}  // namespace voran::testing

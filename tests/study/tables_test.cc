@@ -1,0 +1,219 @@
+// The solved tables as data against the report: on every model file of the
+// repository that loads, the CSV read back and formatted with the report's
+// masks gives the report's rows, and the optimal plan's running E(PV) is the
+// recursion's value in every period of the path.
+#include "study/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "report/format_number.h"
+#include "study/move_arithmetic.h"
+#include "study/study.h"
+#include "support/repository_models.h"
+
+namespace voran::testing {
+namespace {
+
+// RFC 4180: records end with CR LF; a quoted field may hold commas, quotes
+// doubled, CR and LF.
+std::vector<std::vector<std::string>> readCsv(const std::string& text, std::string& problem) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  std::size_t k = 0;
+  while (k < text.size()) {
+    if (text[k] == '"' && field.empty()) {
+      ++k;
+      for (;;) {
+        if (k >= text.size()) {
+          problem = "unterminated quoted field";
+          return records;
+        }
+        if (text[k] == '"') {
+          if (k + 1 < text.size() && text[k + 1] == '"') {
+            field += '"';
+            k += 2;
+            continue;
+          }
+          ++k;
+          break;
+        }
+        field += text[k++];
+      }
+      if (k < text.size() && text[k] != ',' && text[k] != '\r') {
+        problem = "text after a quoted field";
+        return records;
+      }
+      continue;
+    }
+    if (text[k] == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+      ++k;
+    } else if (text[k] == '\r') {
+      if (k + 1 >= text.size() || text[k + 1] != '\n') {
+        problem = "CR without LF";
+        return records;
+      }
+      record.push_back(std::move(field));
+      field.clear();
+      records.push_back(std::move(record));
+      record.clear();
+      k += 2;
+    } else if (text[k] == '\n') {
+      problem = "LF without CR";
+      return records;
+    } else {
+      field += text[k++];
+    }
+  }
+  if (!field.empty() || !record.empty()) problem = "last record without CR LF";
+  return records;
+}
+
+TEST(CsvReaderTest, ReadsQuotedFieldsAndRejectsBareLineFeeds) {
+  std::string problem;
+  const auto records = readCsv("a,\"1,2\",\"say \"\"hi\"\"\",\r\n,x\r\n", problem);
+  EXPECT_EQ(problem, "");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], (std::vector<std::string>{"a", "1,2", "say \"hi\"", ""}));
+  EXPECT_EQ(records[1], (std::vector<std::string>{"", "x"}));
+  readCsv("a\nb\r\n", problem);
+  EXPECT_EQ(problem, "LF without CR");
+}
+
+std::vector<int> numberList(const std::string& text) {
+  std::vector<int> numbers;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    numbers.push_back(std::stoi(text.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  return numbers;
+}
+
+// The state rows of a report, in order (lines after a rule line of a block).
+std::vector<std::string> reportRows(const std::string& report) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  bool inRows = false;
+  while (start < report.size()) {
+    const std::size_t end = report.find("\r\n", start);
+    const std::string line = report.substr(start, end - start);
+    start = end + 2;
+    if (line.rfind(" ---", 0) == 0) {
+      inRows = true;
+    } else if (line.empty()) {
+      inRows = false;
+    } else if (inRows) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+// A CSV record formatted as the report formats its row.
+std::string rowAsReport(const std::vector<std::string>& record, int partials) {
+  const float state = static_cast<float>(std::stoi(record[1]));
+  const float value = std::strtof(record[3].c_str(), nullptr);
+  std::string row = formatNumber("####", state) + formatNumber("##########.", value) +
+                    formatNumber("####", static_cast<float>(std::stoi(record[4]))) + "    ";
+  if (record[5].empty()) {
+    row += "        ";
+  } else {
+    row += formatNumber("###", static_cast<float>(std::stoi(record[5])));
+    row += formatNumber("#####", static_cast<float>(std::stoi(record[6])));
+  }
+  row += "    ";
+  const std::vector<int> entered = numberList(record[2]);
+  for (int i = 1; i <= partials; ++i) {
+    bool in = false;
+    for (const int e : entered) in = in || e == i;
+    row += formatNumber("##", in ? 1.0f : 0.0f);
+  }
+  return row;
+}
+
+TEST(TablesTest, CsvValuesFormattedWithTheReportsMasksAreTheReportsRows) {
+  int loading = 0;
+  for (const RepositoryModel& model : repositoryModels()) {
+    SCOPED_TRACE(model.name);
+    const InMemoryRun run = runModelBytes(model.bytes);
+    if (run.outcome.errorNumber != 0) continue;
+    ++loading;
+    std::string problem;
+    const auto records = readCsv(renderTablesCsv(solvedTableRows(*run.model)), problem);
+    ASSERT_EQ(problem, "");
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0], (std::vector<std::string>{"period", "state", "entered", "epv",
+                                                    "next_state", "dec", "cvia", "on_path"}));
+    const bool pathOnly = run.model->parameters.reportMode == 1;
+    const int partials = studiedPartialStateCount(*run.model);
+    std::vector<std::string> fromCsv;
+    for (std::size_t k = 1; k < records.size(); ++k) {
+      ASSERT_EQ(records[k].size(), 8u) << "record " << k;
+      const int state = std::stoi(records[k][1]);
+      const int period = std::stoi(records[k][0]);
+      // Every E(PV) text reads back to the very single of the table.
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(records[k][3].c_str(), nullptr)),
+                std::bit_cast<std::uint32_t>(run.model->presentValue.v[period][state]))
+          << "record " << k;
+      if (!pathOnly || records[k][7] == "true")
+        fromCsv.push_back(rowAsReport(records[k], partials));
+    }
+    EXPECT_EQ(fromCsv, reportRows(run.report));
+  }
+  EXPECT_GE(loading, 10);
+}
+
+TEST(TablesTest, RunningValueOfThePlanIsTheRecursionsValueBitForBit) {
+  int loading = 0;
+  for (const RepositoryModel& model : repositoryModels()) {
+    SCOPED_TRACE(model.name);
+    const ModelStudy study = studyModel(model.bytes);
+    if (!study.loads()) continue;
+    ++loading;
+    const Model& solved = study.model();
+    ASSERT_EQ(study.cashFlowError, 0);
+    EXPECT_TRUE(study.cashFlowsReproduceTables);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(study.cashFlows.value),
+              std::bit_cast<std::uint32_t>(solved.presentValue.v[1][1]));
+    for (int t = 1; t <= study.path.shownPeriods; ++t) {
+      const PeriodCashFlow& flow = study.cashFlows.periods[static_cast<std::size_t>(t - 1)];
+      EXPECT_EQ(flow.state, study.path.states[static_cast<std::size_t>(t - 1)]);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(flow.value),
+                std::bit_cast<std::uint32_t>(solved.presentValue.v[t][flow.state]))
+          << "period " << t;
+    }
+  }
+  EXPECT_GE(loading, 10);
+}
+
+TEST(TablesTest, PathIntoTheSentinelEndsWhereTheReportsPathEnds) {
+  for (const RepositoryModel& model : repositoryModels()) {
+    if (model.name != "tests/golden/path-into-sentinel") continue;
+    const ModelStudy study = studyModel(model.bytes);
+    ASSERT_TRUE(study.loads());
+    // Period 1 enters, period 2's state has no move above -999999, period 3
+    // has no row in the report.
+    EXPECT_EQ(study.path.shownPeriods, 2);
+    ASSERT_EQ(study.plan.size(), 1u);
+    EXPECT_EQ(study.plan[0].period, 1);
+    EXPECT_TRUE(study.cashFlows.periods[1].noMoveValue);
+    EXPECT_EQ(study.cashFlows.periods[1].value, -999999.0f);
+    return;
+  }
+  FAIL() << "the golden case path-into-sentinel is missing";
+}
+
+}  // namespace
+}  // namespace voran::testing
