@@ -6,6 +6,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "study/schedule.h"
 #include "study/study.h"
 #include "study/study_json.h"
+#include "study/sweep_command.h"
 #include "study/tables.h"
 #include "study/verify.h"
 
@@ -40,6 +42,9 @@ constexpr std::string_view kUsage =
     "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [MODEL]\n"
     "       voran-study tables [--format csv|json] [MODEL]\n"
     "       voran-study verify [--error NUMBER] MODEL REPORT\n"
+    "       voran-study sweep MODEL --vary NAME --from A --to B --steps K [OPTIONS]\n"
+    "       voran-study map MODEL --vary NAME A B K --vary NAME2 A2 B2 K2 [OPTIONS]\n"
+    "       voran-study merge OUTPUT...\n"
     "       voran-study --help | --version\n"
     "\n"
     "Studies a model in memory with the very run voran makes; writes no file.\n"
@@ -56,12 +61,25 @@ constexpr std::string_view kUsage =
     "  verify    compare REPORT with the report of MODEL, ignoring the two\n"
     "            credit lines below the title\n"
     "    --error NUMBER      the error number the old run stopped with, if any\n"
+    "  sweep     runs of MODEL with the number NAME (interestRate, revenuePerUnit,\n"
+    "            entryCostPerUnit, volume(i), entryCost(1, i), viaCost(j, i)) set\n"
+    "            to K + 1 values from A to B: the optimum and the optimal schedule\n"
+    "            of each, and the exact switch points between them\n"
+    "  map       the same over a grid of two numbers\n"
+    "    --format csv|json   CSV (default) or JSON\n"
+    "    --jobs N            runs on N threads (default: one per core)\n"
+    "    --shard K/M         only the K-th of M interleaved parts of the points\n"
+    "    --plot FILE         also draw a picture, FILE.svg or FILE.png (gnuplot);\n"
+    "                        FILE must not exist yet\n"
+    "  merge     join the outputs of the shards of one sweep or map\n"
     "\n"
     "Findings of voran-check are printed on standard error as warnings.\n"
     "\n"
     "Exit status: 0 done (verify: the reports are the same); 1 verify: they\n"
-    "differ; 2 the model stops with a run-time error; 3 MODEL or REPORT cannot\n"
-    "be read, or the output cannot be written; 64 a usage error.\n";
+    "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
+    "not load or does not hold NAME); 3 MODEL or REPORT cannot be read, or the\n"
+    "output cannot be written (sweep, map: or gnuplot is missing); 64 a usage\n"
+    "error.\n";
 
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -120,7 +138,7 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   }
   if (first != "plan" && first != "tables" && first != "verify") {
     return usageError("unknown command " + std::string(first) +
-                      " (the commands are plan, tables and verify)");
+                      " (the commands are plan, tables, verify, sweep, map and merge)");
   }
   arguments.command = first;
   enum Option { kFormat = 1, kSchedule, kError, kHelp };
@@ -278,7 +296,22 @@ int verifyCommand(const Arguments& arguments) {
 
 }  // namespace
 
+// The commands that sweep a model's numbers read their own arguments.
+static_assert(voran::kSweepUsage == kUsageExit && voran::kSweepFileFault == kExitFileFault &&
+              voran::kSweepModelStops == kExitRunStops);
+
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    const std::string_view command = argv[1];
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
+    if (!help && command == "sweep") return voran::sweepCommand(rest);
+    if (!help && command == "map") return voran::mapCommand(rest);
+    if (!help && command == "merge") return voran::mergeCommand(rest);
+    if (help && (command == "sweep" || command == "map" || command == "merge")) {
+      return output(kUsage);
+    }
+  }
   Arguments arguments;
   bool done = false;
   const int status = parseArguments(argc, argv, arguments, done);

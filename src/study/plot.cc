@@ -38,9 +38,12 @@ std::string quoted(const std::string& text) {
 
 std::string terminal(PictureFormat format) {
   const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
-  return format == PictureFormat::kSvg
-             ? "set terminal svg size " + size + " font 'sans,12' background '#ffffff'\n"
-             : "set terminal pngcairo size " + size + " font 'sans,10' background '#ffffff'\n";
+  // Schedules such as "1@2" are shown as they are: no enhanced-text markup.
+  return (format == PictureFormat::kSvg
+              ? "set terminal svg size " + size + " font 'sans,12' background '#ffffff' noenhanced\n"
+              : "set terminal pngcairo size " + size +
+                    " font 'sans,10' background '#ffffff' noenhanced\n") +
+         "set autoscale xfix\n";
 }
 
 std::string value(float number) { return storedNumberText(number); }
@@ -92,8 +95,11 @@ std::string sweepPlotScript(const VariedNumber& varied, const SweepResult& sweep
   for (const SwitchPoint& s : sweep.switches) schedules.push_back(s.aboveProbe.schedule);
   for (std::size_t r = 0; r + 1 < edges.size() && r < schedules.size(); ++r) {
     const double middle = (static_cast<double>(edges[r]) + edges[r + 1]) / 2;
+    // Three heights in turn, so that the names of narrow regions side by side
+    // do not run into one another.
+    const char* height[] = {"0.95", "0.89", "0.83"};
     script += "set label " + std::to_string(r + 1) + " " + quoted(schedules[r]) + " at " +
-              value(static_cast<float>(middle)) + ", graph 0.95 center front\n";
+              value(static_cast<float>(middle)) + ", graph " + height[r % 3] + " center front\n";
   }
   script +=
       "plot $points using 1:2 with linespoints pointtype 7 pointsize 0.6 linewidth 2 "
@@ -131,8 +137,10 @@ std::string mapPlotScript(const VariedNumber& first, const VariedNumber& second,
   script += "EOD\n";
   script += "set multiplot layout 1,2\n";
   script += "set xlabel " + quoted(first.name) + "\nset ylabel " + quoted(second.name) + "\n";
-  script += "set title 'Optimal schedule'\nunset colorbox\nset key outside below box\n";
-  const int count = static_cast<int>(std::max<std::size_t>(regions.size(), 1));
+  script += "set autoscale yfix\nset title 'Optimal schedule'\nunset colorbox\n";
+  script += "set key outside below box maxrows 4\nset bmargin 9\n";
+  // A palette needs two colours at least, also for a map of one region.
+  const int count = static_cast<int>(std::max<std::size_t>(regions.size(), 2));
   script += "set cbrange [-0.5:" + std::to_string(count) + "-0.5]\n";
   script += "set palette maxcolors " + std::to_string(count) + "\nset palette defined (";
   for (int r = 0; r < count; ++r) {
@@ -147,7 +155,7 @@ std::string mapPlotScript(const VariedNumber& first, const VariedNumber& second,
               quoted(regions[r]);
   }
   script += "\n";
-  script += "set title 'E(PV) from the empty state'\nset colorbox\nunset key\n";
+  script += "set title 'E(PV) from the empty state'\nset colorbox\nunset key\nset bmargin 9\n";
   script += "set cbrange [*:*]\nset palette maxcolors 0\nset palette rgbformulae 33,13,10\n";
   script += "plot $cells using 1:2:4 with image notitle\n";
   script += "unset multiplot\n";

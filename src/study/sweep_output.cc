@@ -59,7 +59,10 @@ MergeResult mergeCsv(const std::vector<std::string>& outputs) {
     if (records[0] != header) return {"", "the outputs have different headers"};
     rows.insert(rows.end(), records.begin() + 1, records.end());
   }
-  const bool sweep = header.size() > 1 && header[0] == "kind";
+  const bool sweep = header == sweepHeader();
+  if (!sweep && (header.size() != 9 || header[0] != "index")) {
+    return {"", "an output is not the output of a sweep or a map"};
+  }
   const std::size_t indexColumn = sweep ? 1 : 0;
   for (const auto& row : rows) {
     if (row.size() != header.size()) return {"", "a record has the wrong number of fields"};

@@ -1,0 +1,99 @@
+// The sweep, map and merge commands of the real program: the same output
+// for any number of threads and for shards merged, usage errors, and the
+// files it will not touch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace voran::testing {
+namespace {
+
+const std::string kModel = std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt";
+
+ProcessResult study(const std::vector<std::string>& arguments, const std::string& dir) {
+  return runProgram(VORAN_STUDY_BINARY, arguments, dir, 60);
+}
+
+TEST(SweepCommandTest, SameOutputForAnyJobsAndForMergedShards) {
+  ScratchDir dir;
+  for (const std::string format : {"csv", "json"}) {
+    SCOPED_TRACE(format);
+    const std::vector<std::string> sweep = {"sweep",   kModel, "--vary",   "interestRate",
+                                            "--from",  "0",    "--to",     "0.6",
+                                            "--steps", "20",   "--format", format};
+    std::string whole;
+    for (const std::string jobs : {"1", "2", "8"}) {
+      std::vector<std::string> arguments = sweep;
+      arguments.insert(arguments.end(), {"--jobs", jobs});
+      const ProcessResult run = study(arguments, dir.path);
+      ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+      if (whole.empty()) whole = run.standardOutput;
+      EXPECT_EQ(run.standardOutput, whole) << jobs << " jobs";
+    }
+    std::vector<std::string> merge = {"merge"};
+    for (const std::string shard : {"2/3", "1/3", "3/3"}) {
+      std::vector<std::string> arguments = sweep;
+      arguments.insert(arguments.end(), {"--shard", shard});
+      const ProcessResult run = study(arguments, dir.path);
+      ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+      const std::string file = dir.file("shard-" + shard.substr(0, 1) + "." + format);
+      writeFile(file, run.standardOutput);
+      merge.push_back(file);
+    }
+    const ProcessResult merged = study(merge, dir.path);
+    ASSERT_EQ(merged.exitStatus, 0) << merged.standardError;
+    EXPECT_EQ(merged.standardOutput, whole);
+  }
+}
+
+TEST(SweepCommandTest, UsageAndFileErrors) {
+  ScratchDir dir;
+  writeFile(dir.file("taken.svg"), "mine");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"sweep", kModel, "--vary", "horizon", "--from", "0", "--to", "1", "--steps", "2"},
+       64,
+       "cannot vary horizon"},
+      {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1"}, 64, "--steps"},
+      {{"sweep", kModel, "--vary", "interestRate", "--from", "x", "--to", "1", "--steps", "2"},
+       64,
+       "needs a number"},
+      {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "2",
+        "--shard", "4/3"},
+       64,
+       "--shard"},
+      {{"sweep", kModel, "--vary", "volume(5)", "--from", "0", "--to", "1", "--steps", "2"},
+       2,
+       "no number volume(5)"},
+      {{"sweep", dir.file("missing.txt"), "--vary", "interestRate", "--from", "0", "--to", "1",
+        "--steps", "2"},
+       3,
+       "No such file"},
+      {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "2",
+        "--plot", dir.file("taken.svg")},
+       3,
+       "exists already"},
+      {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "2",
+        "--plot", dir.file("VROut.txt.svg")},
+       0,
+       ""},
+      {{"map", kModel, "--vary", "interestRate", "0", "1", "2"}, 64, "--vary twice"},
+      {{"merge", dir.file("taken.svg")}, 64, "cannot merge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.message);
+    const ProcessResult run = study(c.arguments, dir.path);
+    EXPECT_EQ(run.exitStatus, c.status) << run.standardError;
+    EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+  }
+  EXPECT_EQ(readFile(dir.file("taken.svg")), "mine");
+}
+
+}  // namespace
+}  // namespace voran::testing
