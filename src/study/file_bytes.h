@@ -4,6 +4,7 @@
 #define VORAN_STUDY_FILE_BYTES_H_
 
 #include <string>
+#include <string_view>
 
 namespace voran {
 
@@ -14,6 +15,10 @@ struct FileBytes {
 };
 
 FileBytes readFileBytes(const std::string& path);
+
+// Writes all of `text` to the descriptor, going on after interruptions;
+// false when a write fails (errno tells why).
+bool writeAllBytes(int fd, std::string_view text);
 
 }  // namespace voran
 

@@ -81,17 +81,7 @@ constexpr std::string_view kUsage =
     "output cannot be written (sweep, map: or gnuplot is missing); 64 a usage\n"
     "error.\n";
 
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+bool writeAll(int fd, std::string_view text) { return voran::writeAllBytes(fd, text); }
 
 void message(const std::string& text) { writeAll(STDERR_FILENO, "voran-study: " + text + "\n"); }
 

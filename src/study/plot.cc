@@ -39,10 +39,10 @@ std::string quoted(const std::string& text) {
 std::string terminal(PictureFormat format) {
   const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
   // Schedules such as "1@2" are shown as they are: no enhanced-text markup.
-  return (format == PictureFormat::kSvg
-              ? "set terminal svg size " + size + " font 'sans,12' background '#ffffff' noenhanced\n"
-              : "set terminal pngcairo size " + size +
-                    " font 'sans,10' background '#ffffff' noenhanced\n") +
+  return (format == PictureFormat::kSvg ? "set terminal svg size " + size +
+                                              " font 'sans,12' background '#ffffff' noenhanced\n"
+                                        : "set terminal pngcairo size " + size +
+                                              " font 'sans,10' background '#ffffff' noenhanced\n") +
          "set autoscale xfix\n";
 }
 

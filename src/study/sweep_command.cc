@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "runtime/file_names.h"
+#include "study/file_bytes.h"
 #include "study/grid_map.h"
 #include "study/number_name.h"
 #include "study/parallel_runs.h"
@@ -23,17 +24,7 @@ namespace voran {
 
 namespace {
 
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+bool writeAll(int fd, std::string_view text) { return writeAllBytes(fd, text); }
 
 int failure(int status, const std::string& text) {
   writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
@@ -45,25 +36,10 @@ int usage(const std::string& text) {
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  char block[65536];
-  for (;;) {
-    const ssize_t got = read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return true;
+  FileBytes file = readFileBytes(path);
+  bytes = std::move(file.bytes);
+  reason = std::move(file.reason);
+  return file.read;
 }
 
 bool parseNumber(const std::string& text, double& value) {

@@ -1,23 +1,13 @@
 #include "study/tables.h"
 
 #include "check/shown_text.h"
+#include "study/csv.h"
 #include "study/move_arithmetic.h"
 #include "study/plan.h"
 
 namespace voran {
 
 namespace {
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
 
 std::string joined(const std::vector<int>& numbers) {
   std::string text;
