@@ -105,6 +105,10 @@ TEST_P(LargeInputTest, NeitherMemoryNorTimeGrowsWithTheFile) {
   EXPECT_EQ(smallRun.exitStatus, largeRun.exitStatus);
   EXPECT_EQ(smallRun.standardError, largeRun.standardError);
 
+  if (runsUnderEmulator()) {
+    GTEST_SKIP() << "peak memory not checked: under an emulator it is the emulator's, its "
+                    "translated code and its own allocations included, not the program's";
+  }
   ASSERT_GT(smallRun.peakMemoryKb, 0) << "peak memory not measured";
   ASSERT_GT(largeRun.peakMemoryKb, 0) << "peak memory not measured";
   EXPECT_LT(largeRun.peakMemoryKb, smallRun.peakMemoryKb + kMemoryNoiseKb)

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "support/process.h"
 
@@ -32,6 +34,8 @@ long highWaterMarkKb(pid_t pid) {
 
 MeasuredRun runMeasured(const std::string& program, const std::string& directory,
                         double timeoutSeconds) {
+  std::vector<std::string> words = commandLine(program, {});
+  const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
   const std::string errPath = capture.file("stderr");
   const auto start = std::chrono::steady_clock::now();
@@ -51,7 +55,7 @@ MeasuredRun runMeasured(const std::string& program, const std::string& directory
     setenv("ASAN_OPTIONS", options.c_str(), 1);
     // Stops at the exec, where the parent asks to be told of the exit.
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(122);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(121);
   }
   MeasuredRun result;

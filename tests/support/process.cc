@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,9 +40,8 @@ ProcessResult runProgram(const std::string& program, const std::string& director
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, double timeoutSeconds) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> words = commandLine(program, arguments);
+  const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
@@ -56,7 +56,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(121);
   }
   ProcessResult result;
@@ -81,6 +81,40 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 }
 
 ProcessResult runVoran(const std::string& directory) { return runProgram(VORAN_BINARY, directory); }
+
+namespace {
+
+#ifdef VORAN_EMULATOR
+const char* const kEmulator[] = {VORAN_EMULATOR};
+#endif
+
+}  // namespace
+
+bool runsUnderEmulator() {
+#ifdef VORAN_EMULATOR
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+#ifdef VORAN_EMULATOR
+  words.assign(std::begin(kEmulator), std::end(kEmulator));
+#endif
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+std::vector<char*> argumentVector(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -37,6 +37,17 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 
 ProcessResult runVoran(const std::string& directory);
 
+// Whether the programs run under an emulator (a cross build): then the
+// figures of a run that belong to the process, its time and memory, are the
+// emulator's.
+bool runsUnderEmulator();
+// The command line that starts `program` with `arguments`: on a cross build
+// the emulator comes first.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments);
+// Pointers into `words` for execv, ending in a null pointer.
+std::vector<char*> argumentVector(std::vector<std::string>& words);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
