@@ -11,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 #include "support/process.h"
 
@@ -34,8 +32,12 @@ long highWaterMarkKb(pid_t pid) {
 
 MeasuredRun runMeasured(const std::string& program, const std::string& directory,
                         double timeoutSeconds) {
-  std::vector<std::string> words = commandLine(program, {});
-  const std::vector<char*> argv = argumentVector(words);
+  if (runsUnderEmulator()) {
+    // The test process runs under the emulator as well, which offers no
+    // tracing to it; and what it would measure is the emulator's memory.
+    const ProcessResult run = runProgram(program, directory, timeoutSeconds);
+    return {run.exitStatus, run.standardError, run.seconds, 0};
+  }
   ScratchDir capture;
   const std::string errPath = capture.file("stderr");
   const auto start = std::chrono::steady_clock::now();
@@ -55,7 +57,7 @@ MeasuredRun runMeasured(const std::string& program, const std::string& directory
     setenv("ASAN_OPTIONS", options.c_str(), 1);
     // Stops at the exec, where the parent asks to be told of the exit.
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(122);
-    execv(argv[0], argv.data());
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(121);
   }
   MeasuredRun result;

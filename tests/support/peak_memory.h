@@ -19,8 +19,8 @@ struct MeasuredRun {
 
 // Runs `program` (no arguments) in `directory`, traced only to stop it once
 // at its exit (which turns off LeakSanitizer in it); kills it after
-// `timeoutSeconds`. On a cross build the program runs under the emulator,
-// and the figures are the emulator's (see runsUnderEmulator).
+// `timeoutSeconds`. Under an emulator (runsUnderEmulator) the program is only
+// run, and its peak memory is left unread.
 MeasuredRun runMeasured(const std::string& program, const std::string& directory,
                         double timeoutSeconds = 30);
 

@@ -66,7 +66,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     if (done == child) break;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (elapsed > timeoutSeconds) {
+    if (elapsed > timeoutSeconds * timeScale()) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;
@@ -97,6 +97,10 @@ bool runsUnderEmulator() {
   return false;
 #endif
 }
+
+// A large model's run under qemu-aarch64 takes about four times as long as
+// natively (more on a loaded machine).
+double timeScale() { return runsUnderEmulator() ? 10 : 1; }
 
 std::vector<std::string> commandLine(const std::string& program,
                                      const std::vector<std::string>& arguments) {
