@@ -27,15 +27,14 @@ if(VORAN_AARCH64_COMPILER MATCHES "clang")
   string(REGEX REPLACE "clang\\+\\+" "clang" CMAKE_C_COMPILER "${VORAN_AARCH64_COMPILER}")
   set(CMAKE_CXX_COMPILER_TARGET ${VORAN_AARCH64_TRIPLE})
   set(CMAKE_C_COMPILER_TARGET ${VORAN_AARCH64_TRIPLE})
-  # The GNU cross toolchain's binutils do the linking.
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=/usr/bin/${VORAN_AARCH64_TRIPLE}-ld")
+  # The GNU cross toolchain's archiver; clang finds its linker by the triple.
   set(CMAKE_AR /usr/bin/${VORAN_AARCH64_TRIPLE}-ar CACHE FILEPATH "")
   set(CMAKE_RANLIB /usr/bin/${VORAN_AARCH64_TRIPLE}-ranlib CACHE FILEPATH "")
 else()
   set(CMAKE_CXX_COMPILER "${VORAN_AARCH64_COMPILER}")
   set(CMAKE_C_COMPILER ${VORAN_AARCH64_TRIPLE}-gcc)
 endif()
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Headers and libraries of the target only; programs of the build machine.
 set(CMAKE_FIND_ROOT_PATH ${VORAN_AARCH64_SYSROOT})
