@@ -16,6 +16,47 @@
 
 namespace voran::testing {
 
+namespace {
+
+#ifdef VORAN_EMULATOR
+const char* const kEmulator[] = {VORAN_EMULATOR};
+#endif
+
+// The command line that starts `program` with `arguments`: on a cross build
+// the emulator comes first.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+#ifdef VORAN_EMULATOR
+  words.assign(std::begin(kEmulator), std::end(kEmulator));
+#endif
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+// Pointers into `words` for execv, ending in a null pointer.
+std::vector<char*> argumentVector(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+bool runsUnderEmulator() {
+#ifdef VORAN_EMULATOR
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Under qemu-aarch64 a run of the largest models took about four times as
+// long as natively; ten leaves room for a loaded machine.
+double timeScale() { return runsUnderEmulator() ? 10 : 1; }
+
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/voran-test-XXXXXX";
@@ -81,44 +122,6 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 }
 
 ProcessResult runVoran(const std::string& directory) { return runProgram(VORAN_BINARY, directory); }
-
-namespace {
-
-#ifdef VORAN_EMULATOR
-const char* const kEmulator[] = {VORAN_EMULATOR};
-#endif
-
-}  // namespace
-
-bool runsUnderEmulator() {
-#ifdef VORAN_EMULATOR
-  return true;
-#else
-  return false;
-#endif
-}
-
-// A large model's run under qemu-aarch64 takes about four times as long as
-// natively (more on a loaded machine).
-double timeScale() { return runsUnderEmulator() ? 10 : 1; }
-
-std::vector<std::string> commandLine(const std::string& program,
-                                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> words;
-#ifdef VORAN_EMULATOR
-  words.assign(std::begin(kEmulator), std::end(kEmulator));
-#endif
-  words.push_back(program);
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  return words;
-}
-
-std::vector<char*> argumentVector(std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return argv;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

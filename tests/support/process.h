@@ -46,12 +46,6 @@ bool runsUnderEmulator();
 // given as a native time and stretched by this factor, the timeouts of
 // runProgram included.
 double timeScale();
-// The command line that starts `program` with `arguments`: on a cross build
-// the emulator comes first.
-std::vector<std::string> commandLine(const std::string& program,
-                                     const std::vector<std::string>& arguments);
-// Pointers into `words` for execv, ending in a null pointer.
-std::vector<char*> argumentVector(std::vector<std::string>& words);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
