@@ -193,7 +193,7 @@ TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
     writeFile(dir.file("VRIN.txt"), bytes);
     const ProcessResult run = runVoran(dir.path);
     const std::string report = readFile(dir.file("VROut.txt"));
-    EXPECT_LT(run.seconds, 1.0);
+    EXPECT_LT(run.seconds, 1.0 * timeScale());
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(readFile(dir.file("VRIN.txt")), bytes);  // the model stays unchanged
 

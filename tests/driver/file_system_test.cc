@@ -112,7 +112,7 @@ TEST(FileSystemTest, EndlessModelFileStopsWith15InTheTitle) {
   EXPECT_EQ(run.exitStatus, 15);
   EXPECT_EQ(run.standardError, "\nError 15 at pgm-ctr: 201");
   EXPECT_EQ(readFile(dir.file("VROut.txt")), "");
-  EXPECT_LT(run.seconds, 1.0);
+  EXPECT_LT(run.seconds, 1.0 * timeScale());
 }
 
 // An earlier report far longer than what the new run writes: the report file

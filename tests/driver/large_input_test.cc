@@ -105,14 +105,19 @@ TEST_P(LargeInputTest, NeitherMemoryNorTimeGrowsWithTheFile) {
   EXPECT_EQ(smallRun.exitStatus, largeRun.exitStatus);
   EXPECT_EQ(smallRun.standardError, largeRun.standardError);
 
+  EXPECT_LT(largeRun.seconds, 1.0 * timeScale());
+  RecordProperty("milliseconds", std::to_string(static_cast<int>(largeRun.seconds * 1000)));
+
+  if (runsUnderEmulator()) {
+    GTEST_SKIP() << "peak memory not checked: under an emulator it would be the emulator's, "
+                    "its translated code and its own allocations included, not the program's";
+  }
   ASSERT_GT(smallRun.peakMemoryKb, 0) << "peak memory not measured";
   ASSERT_GT(largeRun.peakMemoryKb, 0) << "peak memory not measured";
   EXPECT_LT(largeRun.peakMemoryKb, smallRun.peakMemoryKb + kMemoryNoiseKb)
       << "small " << smallRun.peakMemoryKb << " kB, large " << largeRun.peakMemoryKb << " kB";
   EXPECT_LT(largeRun.peakMemoryKb, kMemoryCeilingKb);
-  EXPECT_LT(largeRun.seconds, 1.0);
   RecordProperty("peak_memory_kb", std::to_string(largeRun.peakMemoryKb));
-  RecordProperty("milliseconds", std::to_string(static_cast<int>(largeRun.seconds * 1000)));
 }
 
 std::string largeModelName(const ::testing::TestParamInfo<int>& param) {

@@ -32,6 +32,12 @@ long highWaterMarkKb(pid_t pid) {
 
 MeasuredRun runMeasured(const std::string& program, const std::string& directory,
                         double timeoutSeconds) {
+  if (runsUnderEmulator()) {
+    // The test process runs under the emulator as well, which offers no
+    // tracing to it; and what it would measure is the emulator's memory.
+    const ProcessResult run = runProgram(program, directory, timeoutSeconds);
+    return {run.exitStatus, run.standardError, run.seconds, 0};
+  }
   ScratchDir capture;
   const std::string errPath = capture.file("stderr");
   const auto start = std::chrono::steady_clock::now();

@@ -19,7 +19,8 @@ struct MeasuredRun {
 
 // Runs `program` (no arguments) in `directory`, traced only to stop it once
 // at its exit (which turns off LeakSanitizer in it); kills it after
-// `timeoutSeconds`.
+// `timeoutSeconds`. Under an emulator (runsUnderEmulator) the program is only
+// run, and its peak memory is left unread.
 MeasuredRun runMeasured(const std::string& program, const std::string& directory,
                         double timeoutSeconds = 30);
 

@@ -10,10 +10,52 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 namespace voran::testing {
+
+namespace {
+
+#ifdef VORAN_EMULATOR
+const char* const kEmulator[] = {VORAN_EMULATOR};
+#endif
+
+// The command line that starts `program` with `arguments`: on a cross build
+// the emulator comes first.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+#ifdef VORAN_EMULATOR
+  words.assign(std::begin(kEmulator), std::end(kEmulator));
+#endif
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+// Pointers into `words` for execv, ending in a null pointer.
+std::vector<char*> argumentVector(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+bool runsUnderEmulator() {
+#ifdef VORAN_EMULATOR
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Under qemu-aarch64 a run of the largest models took about four times as
+// long as natively; ten leaves room for a loaded machine.
+double timeScale() { return runsUnderEmulator() ? 10 : 1; }
 
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
@@ -39,9 +81,8 @@ ProcessResult runProgram(const std::string& program, const std::string& director
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, double timeoutSeconds) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> words = commandLine(program, arguments);
+  const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
@@ -56,7 +97,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(121);
   }
   ProcessResult result;
@@ -66,7 +107,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     if (done == child) break;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (elapsed > timeoutSeconds) {
+    if (elapsed > timeoutSeconds * timeScale()) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;

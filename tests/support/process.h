@@ -28,7 +28,7 @@ struct ProcessResult {
 };
 
 // Runs `program` (no arguments) with `directory` as its working directory.
-// Kills it after `timeoutSeconds`.
+// Kills it after `timeoutSeconds` (times timeScale()).
 ProcessResult runProgram(const std::string& program, const std::string& directory,
                          double timeoutSeconds = 10);
 // The same with command-line arguments.
@@ -36,6 +36,16 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
                          const std::string& directory, double timeoutSeconds = 10);
 
 ProcessResult runVoran(const std::string& directory);
+
+// Whether the programs run under an emulator (a cross build): then the
+// figures of a run that belong to the process, its time and memory, are the
+// emulator's.
+bool runsUnderEmulator();
+// How many times longer a run takes here than natively: 1, or under the
+// emulator a generous bound on its slowdown. Every time limit on a run is
+// given as a native time and stretched by this factor, the timeouts of
+// runProgram included.
+double timeScale();
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
