@@ -45,6 +45,10 @@ struct ModelValues {
 // The model file text for `values`, one number and its comment on each line.
 std::string modelFileText(const ModelValues& values);
 
+// A model of N partial states and T periods with varied values, one number
+// and its comment on each line; (8, 25, 0) is the largest, every state.
+std::string generatedModel(int n, int t, float reportMode);
+
 }  // namespace voran::testing
 
 #endif  // VORAN_TESTS_SUPPORT_MODEL_FIXTURE_H_

@@ -39,8 +39,18 @@ ProcessResult runProgram(const std::string& program, const std::string& director
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, double timeoutSeconds) {
+  ProcessOptions options;
+  options.arguments = arguments;
+  options.timeoutSeconds = timeoutSeconds;
+  return runProgram(program, directory, options);
+}
+
+ProcessResult runProgram(const std::string& program, const std::string& directory,
+                         const ProcessOptions& options) {
+  const double timeoutSeconds = options.timeoutSeconds;
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : options.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
@@ -56,9 +66,20 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int fd : {in, out, err}) {
+      if (fd > 2) close(fd);
+    }
+    for (const int fd : options.closedDescriptors) close(fd);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(122);
+    }
     execv(program.c_str(), argv.data());
     _exit(121);
   }
+  if (options.whileRunning) options.whileRunning();
   ProcessResult result;
   int status = 0;
   for (;;) {
@@ -75,12 +96,17 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.standardOutput = readFile(outPath);
   result.standardError = readFile(errPath);
   return result;
 }
 
 ProcessResult runVoran(const std::string& directory) { return runProgram(VORAN_BINARY, directory); }
+
+ProcessResult runVoran(const std::string& directory, const ProcessOptions& options) {
+  return runProgram(VORAN_BINARY, directory, options);
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
