@@ -16,6 +16,8 @@ namespace voran::testing {
 // everything in it when the object goes.
 struct ScratchDir {
   ScratchDir();
+  // Under `base` instead of the temporary directory.
+  explicit ScratchDir(const std::string& base);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
