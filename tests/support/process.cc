@@ -63,7 +63,16 @@ ProcessResult runProgram(const std::string& program, const std::string& director
   if (child == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
+    int in = open("/dev/null", O_RDONLY);
+    if (in < 0) {
+      // A sandbox may keep /dev/null from an unprivileged user: an empty pipe
+      // is an input with nothing in it as well.
+      int ends[2];
+      if (pipe(ends) == 0) {
+        close(ends[1]);
+        in = ends[0];
+      }
+    }
     if (out < 0 || err < 0 || in < 0 || chdir(directory.c_str()) != 0) _exit(120);
     dup2(in, 0);
     dup2(out, 1);
