@@ -1,21 +1,86 @@
 // voran: reads the model VRIN.txt of the current directory, optimizes it and
 // writes the report VROut.txt. No arguments, no console input.
+//
+// Start-up makes the process safe for a run before any file is touched:
+// descriptors 0, 1 and 2 are taken, the signals a failed write would raise
+// are ignored, and the memory the run needs is had or the run ends with
+// "Program too big".
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include "driver/run.h"
 #include "runtime/termination.h"
 
+namespace {
+
+// A descriptor 0, 1 or 2 that the caller left closed would be the number of
+// the first file the run opens, and the console message would go into the
+// report. Each is opened on /dev/null instead (or, where that cannot be
+// opened, on the root directory for no access at all, so that writing to it
+// fails harmlessly). open takes the lowest free number, so each lands on its
+// own.
+void takeStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", O_RDWR) != fd) open("/", O_PATH);
+  }
+}
+
+// A report on a pipe whose reader has gone, or over the file-size limit,
+// would end the process by a signal; ignored, the write fails with EPIPE or
+// EFBIG and the run stops with that write's numbered error.
+void ignoreWriteSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+// Room beyond the model for what a run allocates as it goes: two texts of up
+// to 32,750 bytes (the title and the comment being read) with their growth,
+// the directory buffer of the name matching, formatted fields and the thrown
+// value of an error stop. Had once at start-up and given back, it is there
+// for the run: nothing else takes memory in between.
+constexpr std::size_t kRunHeadroom = 256 * 1024;
+
+void tooBig() {
+  // Straight to the descriptor: stdio would want a buffer.
+  static const char kMessage[] = "Program too big";
+  [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, kMessage, sizeof kMessage - 1);
+}
+
+struct ModelMemory {
+  voran::Model* model = nullptr;
+  ~ModelMemory() {
+    if (model != nullptr) {
+      model->~Model();
+      std::free(model);
+    }
+  }
+};
+
+}  // namespace
+
 int main() {
-  // Every table and scalar starts at 0.
-  std::unique_ptr<voran::Model> model(new (std::nothrow) voran::Model());
-  if (!model) {
-    std::fputs("Program too big", stdout);
+  takeStandardDescriptors();
+  ignoreWriteSignals();
+  // The start-up allocation must not throw: under a memory limit even the
+  // nothrow form of new can need memory for an exception of its own, and
+  // without it the process aborts. malloc reports failure by its result.
+  ModelMemory memory;
+  void* place = std::malloc(sizeof(voran::Model));
+  void* headroom = place != nullptr ? std::malloc(kRunHeadroom) : nullptr;
+  if (headroom == nullptr) {
+    std::free(place);
+    tooBig();
     return voran::kProgramTooBigExit;
   }
+  std::free(headroom);
+  // Every table and scalar starts at 0. The constructor allocates nothing.
+  memory.model = new (place) voran::Model();
   // Clearing the screen is for a person at a terminal; logs and pipes get
   // only the error message.
   if (isatty(STDERR_FILENO)) {
@@ -23,5 +88,5 @@ int main() {
     [[maybe_unused]] const ssize_t ignored =
         write(STDERR_FILENO, kClearScreen, sizeof kClearScreen - 1);
   }
-  return voran::runInCurrentDirectory(*model).exitStatus;
+  return voran::runInCurrentDirectory(*memory.model).exitStatus;
 }

@@ -20,16 +20,18 @@ namespace {
 struct RunIo {
   const std::string_view* modelBytes = nullptr;
   std::string* reportText = nullptr;
-  bool console = false;          // write the error message to standard error
-  FieldLog* fieldLog = nullptr;  // record how the model file was read
-  bool* solved = nullptr;        // set when the recursion has run to its end
+  bool console = false;                  // write the error message to standard error
+  FieldLog* fieldLog = nullptr;          // record how the model file was read
+  bool* solved = nullptr;                // set when the recursion has run to its end
   bool writeResults = true;
+  const FileCalls* fileCalls = nullptr;  // null: the real system calls
 };
 
 // Steps 2 to 12 of a run on `model`, which must be all zero.
 RunOutcome executeRun(Model& model, const RunIo& io) {
   const ArithmeticScope arithmetic;
   ChannelTable channels;
+  if (io.fileCalls != nullptr) channels.calls = *io.fileCalls;
   try {
     // The report is opened (and emptied) before the model file, so that it
     // is empty even when the model file turns out to be missing.
@@ -65,9 +67,10 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
 
 }  // namespace
 
-RunOutcome runInCurrentDirectory(Model& model) {
+RunOutcome runInCurrentDirectory(Model& model, const DirectoryRunOptions& options) {
   RunIo io;
-  io.console = true;
+  io.console = options.console;
+  io.fileCalls = options.fileCalls;
   return executeRun(model, io);
 }
 

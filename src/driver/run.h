@@ -16,6 +16,7 @@
 
 #include "engine/model.h"
 #include "input/field_log.h"
+#include "runtime/file_calls.h"
 
 namespace voran {
 
@@ -30,9 +31,16 @@ struct RunOutcome {
   int errorLocation = 0;
 };
 
+struct DirectoryRunOptions {
+  bool console = true;  // the error message on standard error
+  // The system calls the run makes on its two files; null for the real ones.
+  // Tests hand in calls that fail where they are told to.
+  const FileCalls* fileCalls = nullptr;
+};
+
 // The run of `voran`: the two files of the current directory, the error
 // message on standard error. `model` must be all zero.
-RunOutcome runInCurrentDirectory(Model& model);
+RunOutcome runInCurrentDirectory(Model& model, const DirectoryRunOptions& options = {});
 
 struct InMemoryRunOptions {
   bool recordFields = false;  // keep the record of how the model file was read

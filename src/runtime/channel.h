@@ -6,6 +6,12 @@
 //
 // The channels belong to a run: each run has its own table, so that runs in
 // one process (at the same time, on several threads) never share a channel.
+//
+// Every system call on a run's files is made here, through the table's
+// FileCalls, and every rule about them is kept here: interrupted calls are
+// made again; the report is locked against other runs from opening to
+// closing, and only cut to zero length once the lock is held; it is flushed
+// to stable storage before it is closed.
 #ifndef VORAN_RUNTIME_CHANNEL_H_
 #define VORAN_RUNTIME_CHANNEL_H_
 
@@ -14,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/file_calls.h"
 #include "runtime/run_error.h"
 
 namespace voran {
@@ -23,6 +30,7 @@ inline constexpr int kBlockSize = 128;
 
 struct InputChannel {
   int fd = -1;
+  const FileCalls* calls = nullptr;  // the run's, for a file
   // Bound to memory instead of a file when `memory` is set.
   const unsigned char* memory = nullptr;
   std::size_t memorySize = 0;
@@ -44,8 +52,10 @@ struct InputChannel {
 
 struct OutputChannel {
   int fd = -1;
-  std::string* memory = nullptr;  // bound to a string instead of a file
-  std::uint64_t position = 0;     // bytes written
+  const FileCalls* calls = nullptr;  // the run's, for a file
+  bool regular = false;              // a regular file, not a device or pipe
+  std::string* memory = nullptr;     // bound to a string instead of a file
+  std::uint64_t position = 0;        // bytes written
 };
 
 enum class ChannelMode { kClosed, kInput, kOutput };
@@ -66,9 +76,13 @@ struct ChannelTable {
   ChannelTable& operator=(const ChannelTable&) = delete;
 
   Channel entries[kMaxChannel + 1];
+  // The system calls on the files of the run's channels.
+  FileCalls calls = kSystemFileCalls;
 };
 
-// Opens `name` for writing, cut to zero length or created.
+// Opens `name` for writing, created when missing, locked against every other
+// run, then cut to zero length. A report that another run holds stops the run
+// with 70 and is left as it was.
 void openOutputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at);
 // Opens the existing file `name` for reading and reads its first block.
 void openInputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at);
@@ -83,7 +97,12 @@ void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_vi
 InputChannel& inputChannel(ChannelTable& channels, int channel, Stmt at);
 OutputChannel& outputChannel(ChannelTable& channels, int channel, Stmt at);
 
-// Closes a channel; an output file is first cut to its write position.
+// Appends `bytes` to an output channel in one write request. A write that
+// stores fewer bytes than given is error 61.
+void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at);
+
+// Closes a channel; an output file is first cut to its write position and
+// flushed to stable storage.
 // Closing a channel that is not open does nothing. A failure stops the run.
 void closeChannel(ChannelTable& channels, int channel, Stmt at);
 

@@ -44,9 +44,9 @@ namespace voran {
   X(kErrorBadFileName, 64, "Bad file name")                                                   \
   /* EMFILE, ENFILE. */                                                                       \
   X(kErrorTooManyFiles, 67, "Too many files")                                                 \
-  /* ENXIO, ENODEV. */                                                                        \
+  /* ENXIO, ENODEV, EPIPE (the reader of a report on a pipe has gone). */                     \
   X(kErrorDeviceUnavailable, 68, "Device unavailable")                                        \
-  /* EROFS, ETXTBSY, EBUSY, EAGAIN. */                                                        \
+  /* EROFS, ETXTBSY, EBUSY, EAGAIN (a report locked by another run), ENOLCK. */               \
   X(kErrorPermissionDenied, 70, "Permission denied")                                          \
   /* ENOMEDIUM. */                                                                            \
   X(kErrorDiskNotReady, 71, "Disk not ready")                                                 \

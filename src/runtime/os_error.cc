@@ -28,10 +28,18 @@ constexpr ErrnoKind kErrnoKinds[] = {
     {EROFS, kErrorPermissionDenied},
     {ETXTBSY, kErrorPermissionDenied},
     {EBUSY, kErrorPermissionDenied},
+    // EWOULDBLOCK (the same value): the report is locked by another run.
     {EAGAIN, kErrorPermissionDenied},
+    // No lock can be had on the file (a lock table full, a remote file
+    // system's lock service gone): a lock violation as well.
+    {ENOLCK, kErrorPermissionDenied},
     {EIO, kErrorDiskMedia},
     {ENXIO, kErrorDeviceUnavailable},
     {ENODEV, kErrorDeviceUnavailable},
+    // A report on a pipe or FIFO whose reader has gone: the file that took
+    // the report is no longer there to take more, as a FIFO that has no
+    // reader when it is opened (ENXIO).
+    {EPIPE, kErrorDeviceUnavailable},
     {ENOMEDIUM, kErrorDiskNotReady},
     {EMEDIUMTYPE, kErrorDiskMedia},
     {ENOMEM, kErrorOutOfMemory},

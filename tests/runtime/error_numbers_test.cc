@@ -66,6 +66,10 @@ TEST(ErrorNumbersTest, EveryErrnoMapsToItsKind) {
       {EMEDIUMTYPE, Op::kOpenForReading, kErrorDiskMedia},
       {ENXIO, Op::kOpenForWriting, kErrorDeviceUnavailable},
       {ENODEV, Op::kOpenForReading, kErrorDeviceUnavailable},
+      // The reader of a report on a pipe has gone, as ENXIO of a FIFO that
+      // has no reader when it is opened.
+      {EPIPE, Op::kWrite, kErrorDeviceUnavailable},
+      {ENOLCK, Op::kOpenForWriting, kErrorPermissionDenied},
       {ENOMEDIUM, Op::kOpenForReading, kErrorDiskNotReady},
       {ENOMEM, Op::kOpenForReading, kErrorOutOfMemory},
       {EFAULT, Op::kRead, kErrorInternalMemory},
@@ -77,7 +81,6 @@ TEST(ErrorNumbersTest, EveryErrnoMapsToItsKind) {
       {EFBIG, Op::kWrite, kErrorDiskFull},
       {EDQUOT, Op::kWrite, kErrorDiskFull},
       // Anything unforeseen is an access failure.
-      {EPIPE, Op::kWrite, kErrorPathFileAccess},
       {EXDEV, Op::kOpenForWriting, kErrorPathFileAccess},
   };
   for (const auto& c : cases) {

@@ -128,4 +128,23 @@ std::vector<std::string> variedModels() {
   return models;
 }
 
+std::string generatedModel(int n, int t, float reportMode) {
+  ModelValues values;
+  values.title = "generated model of " + std::to_string(n) + " partial states";
+  values.reportMode = reportMode;
+  values.partialStateCount = static_cast<float>(n);
+  values.horizon = static_cast<float>(t);
+  values.interestRate = 0.04f;
+  values.revenuePerUnit = 3;
+  values.entryCostPerUnit = 0.5f;
+  for (int i = 1; i <= n; ++i) values.volume.push_back(static_cast<float>(10 * i));
+  for (int i = 1; i <= n; ++i) values.entryCost.push_back(static_cast<float>(40 + 7 * i));
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      values.viaCost.push_back(i == j ? 0.0f : static_cast<float>(5 * i + j));
+    }
+  }
+  return modelFileText(values);
+}
+
 }  // namespace voran::testing

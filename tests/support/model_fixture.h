@@ -49,6 +49,10 @@ std::string modelFileText(const ModelValues& values);
 // ones whose runs stop in each stage, and damaged copies of them.
 std::vector<std::string> variedModels();
 
+// A model of N partial states and T periods with varied values, one number
+// and its comment on each line; (8, 25, 0) is the largest, every state.
+std::string generatedModel(int n, int t, float reportMode);
+
 }  // namespace voran::testing
 
 #endif  // VORAN_TESTS_SUPPORT_MODEL_FIXTURE_H_

@@ -57,9 +57,11 @@ bool runsUnderEmulator() {
 // long as natively; ten leaves room for a loaded machine.
 double timeScale() { return runsUnderEmulator() ? 10 : 1; }
 
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/voran-test-XXXXXX";
+ScratchDir::ScratchDir()
+    : ScratchDir(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") {}
+
+ScratchDir::ScratchDir(const std::string& base) {
+  std::string pattern = base + "/voran-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path = pattern;
 }
@@ -81,7 +83,16 @@ ProcessResult runProgram(const std::string& program, const std::string& director
 
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, double timeoutSeconds) {
-  std::vector<std::string> words = commandLine(program, arguments);
+  ProcessOptions options;
+  options.arguments = arguments;
+  options.timeoutSeconds = timeoutSeconds;
+  return runProgram(program, directory, options);
+}
+
+ProcessResult runProgram(const std::string& program, const std::string& directory,
+                         const ProcessOptions& options) {
+  const double timeoutSeconds = options.timeoutSeconds;
+  std::vector<std::string> words = commandLine(program, options.arguments);
   const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
@@ -92,14 +103,34 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
   if (child == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
+    int in = open("/dev/null", O_RDONLY);
+    if (in < 0) {
+      // A sandbox may keep /dev/null from an unprivileged user: an empty pipe
+      // is an input with nothing in it as well.
+      int ends[2];
+      if (pipe(ends) == 0) {
+        close(ends[1]);
+        in = ends[0];
+      }
+    }
     if (out < 0 || err < 0 || in < 0 || chdir(directory.c_str()) != 0) _exit(120);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int fd : {in, out, err}) {
+      if (fd > 2) close(fd);
+    }
+    for (const int fd : options.closedDescriptors) close(fd);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(122);
+    }
     execv(argv[0], argv.data());
     _exit(121);
   }
+  if (options.whileRunning) options.whileRunning();
   ProcessResult result;
   int status = 0;
   for (;;) {
@@ -116,12 +147,17 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.standardOutput = readFile(outPath);
   result.standardError = readFile(errPath);
   return result;
 }
 
 ProcessResult runVoran(const std::string& directory) { return runProgram(VORAN_BINARY, directory); }
+
+ProcessResult runVoran(const std::string& directory, const ProcessOptions& options) {
+  return runProgram(VORAN_BINARY, directory, options);
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,7 +3,11 @@
 #ifndef VORAN_TESTS_SUPPORT_PROCESS_H_
 #define VORAN_TESTS_SUPPORT_PROCESS_H_
 
+#include <sys/resource.h>
+
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::testing {
@@ -12,6 +16,8 @@ namespace voran::testing {
 // everything in it when the object goes.
 struct ScratchDir {
   ScratchDir();
+  // Under `base` instead of the temporary directory.
+  explicit ScratchDir(const std::string& base);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -22,6 +28,7 @@ struct ScratchDir {
 
 struct ProcessResult {
   int exitStatus = -1;  // -1 when it did not exit normally
+  int signal = 0;       // the signal that ended it, 0 when it exited
   std::string standardOutput;
   std::string standardError;
   double seconds = 0;
@@ -35,7 +42,28 @@ ProcessResult runProgram(const std::string& program, const std::string& director
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& directory, double timeoutSeconds = 10);
 
+// How the program is started, beyond its arguments and directory.
+struct ProcessOptions {
+  std::vector<std::string> arguments;
+  double timeoutSeconds = 10;
+  // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before
+  // it starts the program, soft and hard alike.
+  std::vector<std::pair<int, rlim_t>> limits;
+  // Of 0, 1 and 2: left closed for the program (its output on a closed
+  // descriptor is then not captured).
+  std::vector<int> closedDescriptors;
+  // Runs in the test once the program has been started; the program is then
+  // waited for (and killed at the timeout).
+  std::function<void()> whileRunning;
+};
+
+// The one runner the others call. The program starts with SIGPIPE and
+// SIGXFSZ at their default actions, whatever the test process has set.
+ProcessResult runProgram(const std::string& program, const std::string& directory,
+                         const ProcessOptions& options);
+
 ProcessResult runVoran(const std::string& directory);
+ProcessResult runVoran(const std::string& directory, const ProcessOptions& options);
 
 // Whether the programs run under an emulator (a cross build): then the
 // figures of a run that belong to the process, its time and memory, are the
