@@ -20,7 +20,6 @@
 #include "runtime/channel.h"
 #include "runtime/run_error.h"
 #include "support/model_fixture.h"
-#include "support/peak_memory.h"
 #include "support/process.h"
 
 namespace voran::testing {
@@ -85,8 +84,11 @@ TEST_P(LargeInputTest, NeitherMemoryNorTimeGrowsWithTheFile) {
   writeLargeModel(small.file("VRIN.txt"), shape, kSmallFileBytes);
   writeLargeModel(large.file("VRIN.txt"), shape, kLargeFileBytes);
 
-  const MeasuredRun smallRun = runMeasured(VORAN_BINARY, small.path);
-  const MeasuredRun largeRun = runMeasured(VORAN_BINARY, large.path);
+  ProcessOptions measured;
+  measured.measurePeakMemory = true;
+  measured.timeoutSeconds = 30;
+  const ProcessResult smallRun = runVoran(small.path, measured);
+  const ProcessResult largeRun = runVoran(large.path, measured);
 
   EXPECT_EQ(largeRun.exitStatus, shape.error);
   if (shape.error == 0) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,16 @@ std::vector<char*> argumentVector(std::vector<std::string>& words) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   return argv;
+}
+
+// "VmHWM:" of /proc/<pid>/status, in kB.
+long highWaterMarkKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -92,6 +103,7 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 ProcessResult runProgram(const std::string& program, const std::string& directory,
                          const ProcessOptions& options) {
   const double timeoutSeconds = options.timeoutSeconds;
+  const bool measure = options.measurePeakMemory && !runsUnderEmulator();
   std::vector<std::string> words = commandLine(program, options.arguments);
   const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
@@ -127,14 +139,40 @@ ProcessResult runProgram(const std::string& program, const std::string& director
       const rlimit limit{value, value};
       if (setrlimit(resource, &limit) != 0) _exit(122);
     }
+    if (measure) {
+      // LeakSanitizer cannot run in a traced process; in a sanitizer build
+      // the leak check is left to the runs that are not measured.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string asanOptions = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+      setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+      // Stops at the exec, where the parent asks to be told of the exit.
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(123);
+    }
     execv(argv[0], argv.data());
     _exit(121);
   }
   if (options.whileRunning) options.whileRunning();
   ProcessResult result;
   int status = 0;
+  bool traced = false;
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child && WIFSTOPPED(status)) {
+      int deliver = 0;
+      if (!traced && WSTOPSIG(status) == SIGTRAP) {
+        // The stop at the exec.
+        ptrace(PTRACE_SETOPTIONS, child, nullptr,
+               reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+        traced = true;
+      } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        // About to exit, its address space still there.
+        result.peakMemoryKb = highWaterMarkKb(child);
+      } else {
+        deliver = WSTOPSIG(status);
+      }
+      ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+      continue;
+    }
     if (done == child) break;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,5 +1,9 @@
 // Running the real program in a scratch directory, for the tests that look at
-// a whole run: files left behind, console message, exit status.
+// a whole run: files left behind, console message, exit status, and on
+// request its peak memory: the largest resident set of the program's own
+// address space, read by the kernel's high-water mark at the moment it exits
+// (unlike the resource usage wait reports, this leaves out the test process
+// whose copy the program was started from).
 #ifndef VORAN_TESTS_SUPPORT_PROCESS_H_
 #define VORAN_TESTS_SUPPORT_PROCESS_H_
 
@@ -32,6 +36,7 @@ struct ProcessResult {
   std::string standardOutput;
   std::string standardError;
   double seconds = 0;
+  long peakMemoryKb = 0;  // with measurePeakMemory; 0 when not measured
 };
 
 // Runs `program` (no arguments) with `directory` as its working directory.
@@ -55,6 +60,10 @@ struct ProcessOptions {
   // Runs in the test once the program has been started; the program is then
   // waited for (and killed at the timeout).
   std::function<void()> whileRunning;
+  // Traces the program only to stop it once at its exit and read its
+  // high-water mark (which turns off LeakSanitizer in it). Not under an
+  // emulator, which offers no tracing and whose memory it would be.
+  bool measurePeakMemory = false;
 };
 
 // The one runner the others call. The program starts with SIGPIPE and
