@@ -1,0 +1,452 @@
+// The extended type against the x87 unit it reproduces (on hosts that have
+// one) and its exponential and logarithm against MPFR.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/arithmetic_mode.h"
+#include "runtime/extended.h"
+
+namespace voran {
+namespace {
+
+// xoshiro256**: fast, and with a fixed seed every run checks the same operands.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) {
+    for (std::uint64_t& word : state_) {
+      seed += 0x9E3779B97F4A7C15u;
+      std::uint64_t z = seed;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+      word = z ^ (z >> 31);
+    }
+  }
+  std::uint64_t next() {
+    const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
+    const std::uint64_t t = state_[1] << 17;
+    state_[2] ^= state_[0];
+    state_[3] ^= state_[1];
+    state_[1] ^= state_[2];
+    state_[0] ^= state_[3];
+    state_[2] ^= t;
+    state_[3] = rotl(state_[3], 45);
+    return result;
+  }
+  // In [0, n).
+  std::uint64_t below(std::uint64_t n) { return static_cast<std::uint64_t>((UInt128{next()} * n) >> 64); }
+  int between(int low, int high) { return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1))); }
+  bool coin() { return (next() >> 63) != 0; }
+
+ private:
+  static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  std::uint64_t state_[4];
+};
+
+std::string hex(Extended x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04X:%016" PRIX64, x.signExponent(), x.significand());
+  return buffer;
+}
+
+std::string hex(float x) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%08" PRIX32 " (%a)", std::bit_cast<std::uint32_t>(x),
+                static_cast<double>(x));
+  return buffer;
+}
+
+std::string hex(double x) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%016" PRIX64 " (%a)", std::bit_cast<std::uint64_t>(x), x);
+  return buffer;
+}
+
+// A significand with its integer bit and random bits below; often only its
+// first few bits, so that sums, quotients and stores land on exact ties.
+std::uint64_t randomSignificand(Random& random) {
+  std::uint64_t significand = random.next() | Extended::kIntegerBit;
+  switch (random.below(8)) {
+    case 0: {  // k bits, then a one, then zeros: a tie when rounded to k bits
+      static constexpr int kPrecisions[] = {24, 53, 63, 64, 25, 23};
+      const int kept = random.coin() ? kPrecisions[random.below(6)] : random.between(1, 63);
+      significand = (significand & ~(~std::uint64_t{0} >> kept)) | (std::uint64_t{1} << (63 - kept));
+      break;
+    }
+    case 1:  // few significant bits
+      significand &= ~(~std::uint64_t{0} >> random.between(1, 40));
+      break;
+    case 2:  // all ones in the low part: carries
+      significand |= ~std::uint64_t{0} >> random.between(1, 63);
+      break;
+    default:
+      break;
+  }
+  return significand;
+}
+
+Extended withExponent(bool negative, int biased, std::uint64_t significand) {
+  return Extended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), significand);
+}
+
+// Operands over the whole range, concentrated near the float range the
+// system's values live in, with every class of edge mixed in.
+Extended randomExtended(Random& random) {
+  const bool negative = random.coin();
+  switch (random.below(16)) {
+    case 0: case 1: case 2: case 3:
+      return withExponent(negative, random.between(1, 0x7FFE), randomSignificand(random));
+    case 4: case 5: case 6: case 7: case 8:  // float range and just beyond
+      return withExponent(negative, Extended::kBias + random.between(-160, 160), randomSignificand(random));
+    case 9: {  // extended subnormals
+      const std::uint64_t significand = randomSignificand(random) >> random.between(1, 63);
+      return withExponent(negative, 0, significand);
+    }
+    case 10:  // next to the ends of the range
+      return withExponent(negative, random.coin() ? random.between(1, 70) : random.between(0x7FFE - 70, 0x7FFE),
+                          randomSignificand(random));
+    case 11:  // float values, subnormals included
+      return Extended(std::bit_cast<float>(static_cast<std::uint32_t>(random.next()) & 0x7F7FFFFFu)) *
+             (negative ? -1 : 1);
+    case 12:
+      return Extended(static_cast<std::int64_t>(random.between(-100000, 100000)));
+    case 13: {
+      const Extended specials[] = {
+          Extended(), -Extended(), Extended::infinity(), Extended::infinity(true), Extended::quietNaN(),
+          withExponent(negative, 0x7FFE, ~std::uint64_t{0}), withExponent(negative, 1, Extended::kIntegerBit),
+          withExponent(negative, 0, 1), withExponent(negative, 0, ~std::uint64_t{0} >> 1), Extended(1),
+      };
+      return specials[random.below(std::size(specials))];
+    }
+    default:  // near 1 and the integers
+      return withExponent(negative, Extended::kBias + random.between(-3, 66), randomSignificand(random));
+  }
+}
+
+// A second operand next to the first: cancellation, a sum that is a tie, a
+// comparison of neighbours.
+Extended relatedExtended(Random& random, Extended a) {
+  if (!isfinite(a) || iszero(a) || a.biasedExponent() == 0) return randomExtended(random);
+  const bool negative = random.coin();
+  const int biased = a.biasedExponent();
+  switch (random.below(4)) {
+    case 0:  // the same magnitude, a few units apart
+      return withExponent(negative, biased,
+                          (a.significand() + random.below(5) - 2) | Extended::kIntegerBit);
+    case 1: {  // 60 to 70 binades below: the sum rounds near a tie
+      const int lower = biased - random.between(60, 70);
+      return lower >= 1 ? withExponent(negative, lower, randomSignificand(random)) : a;
+    }
+    case 2:
+      return negative ? -a : a;
+    default: {
+      const int nearby = biased + random.between(-2, 2);
+      return nearby >= 1 && nearby <= 0x7FFE ? withExponent(negative, nearby, a.significand()) : a;
+    }
+  }
+}
+
+#if LDBL_MANT_DIG == 64
+
+long double toLongDouble(Extended x) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const std::uint64_t significand = x.significand();
+  const std::uint16_t signExponent = x.signExponent();
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &signExponent, 2);
+  long double result;
+  std::memcpy(&result, bytes, sizeof result);
+  return result;
+}
+
+Extended fromLongDouble(long double x) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &x, sizeof bytes);
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&signExponent, bytes + 8, 2);
+  return Extended::fromBits(signExponent, significand);
+}
+
+bool same(Extended soft, long double hard) {
+  return std::isnan(hard) ? isnan(soft) : soft.sameBits(fromLongDouble(hard));
+}
+bool same(float soft, float hard) {
+  return std::isnan(hard) ? std::isnan(soft) : std::bit_cast<std::uint32_t>(soft) == std::bit_cast<std::uint32_t>(hard);
+}
+bool same(double soft, double hard) {
+  return std::isnan(hard) ? std::isnan(soft) : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(hard);
+}
+
+// Counts the differences of one kind of operation and shows the first few.
+class Differences {
+ public:
+  explicit Differences(const char* kind) : kind_(kind) {}
+  ~Differences() { EXPECT_EQ(count_, 0) << count_ << " differences in " << kind_ << " out of " << checked_; }
+  template <typename Show>
+  void check(bool agree, Show show) {
+    ++checked_;
+    if (agree) return;
+    if (++count_ <= 8) ADD_FAILURE() << kind_ << ": " << show();
+  }
+
+ private:
+  const char* kind_;
+  long count_ = 0;
+  long checked_ = 0;
+};
+
+constexpr int kRandomOperations = 10'000'000;
+
+class ExtendedX87Test : public ::testing::Test {
+ protected:
+  void SetUp() override { setExtendedArithmetic(); }
+};
+
+struct BinaryKind {
+  const char* name;
+  Extended (*soft)(Extended, Extended);
+  long double (*hard)(long double, long double);
+};
+
+const BinaryKind kBinaryKinds[] = {
+    {"a + b", [](Extended a, Extended b) { return a + b; }, [](long double a, long double b) { return a + b; }},
+    {"a - b", [](Extended a, Extended b) { return a - b; }, [](long double a, long double b) { return a - b; }},
+    {"a * b", [](Extended a, Extended b) { return a * b; }, [](long double a, long double b) { return a * b; }},
+    {"a / b", [](Extended a, Extended b) { return a / b; }, [](long double a, long double b) { return a / b; }},
+};
+
+// The five comparisons of a pair as one bit each.
+unsigned comparisons(Extended a, Extended b) {
+  return (a == b ? 1u : 0u) | (a < b ? 2u : 0u) | (a <= b ? 4u : 0u) | (a > b ? 8u : 0u) | (a >= b ? 16u : 0u);
+}
+unsigned comparisons(long double a, long double b) {
+  return (a == b ? 1u : 0u) | (a < b ? 2u : 0u) | (a <= b ? 4u : 0u) | (a > b ? 8u : 0u) | (a >= b ? 16u : 0u);
+}
+
+struct UnaryKind {
+  const char* name;
+  Extended (*soft)(Extended);
+  long double (*hard)(long double);
+};
+
+const UnaryKind kUnaryKinds[] = {
+    {"rint", [](Extended x) { return rint(x); }, [](long double x) { return std::rint(x); }},
+    {"trunc", [](Extended x) { return trunc(x); }, [](long double x) { return std::trunc(x); }},
+    {"floor", [](Extended x) { return floor(x); }, [](long double x) { return std::floor(x); }},
+    {"-x", [](Extended x) { return -x; }, [](long double x) { return -x; }},
+    {"fabs", [](Extended x) { return fabs(x); }, [](long double x) { return std::fabs(x); }},
+};
+
+// Values at every edge of the two formats and of the float and double stores.
+std::vector<Extended> edgeValues() {
+  const long double magnitudes[] = {
+      0.0L, 0x1p-16445L, 0x1p-16444L, 0x0.fffffffffffffffep-16382L, 0x1p-16382L, 0x1.0000000000000002p-16382L,
+      0x1p-150L, 0x1.0000000000000002p-150L, 0x1.8p-150L, 0x1p-149L, 0x1.8p-149L, 0x1.fffffcp-127L,
+      0x1.fffffdp-127L, 0x1.fffffep-127L, 0x1p-126L, 0x1p-1074L, 0x1p-1075L, 0x1p-1022L, 0.5L, 1.0L,
+      0x1.0000000000000002p0L, 0x1.000001p0L, 0x1.0000008p0L, 1.5L, 2.5L, 3.0L, 0x1p63L - 0.5L, 0x1p63L,
+      0x1p64L, 0x1.fffffep127L, 0x1.fffffe8p127L, 0x1.ffffffp127L, 0x1.ffffff0000000002p127L, 0x1p128L,
+      0x1.fffffffffffff8p1023L, 0x1p1024L, 0x1.fffffffffffffffep16383L,
+  };
+  std::vector<Extended> values;
+  for (const long double m : magnitudes) {
+    values.push_back(fromLongDouble(m));
+    values.push_back(fromLongDouble(-m));
+  }
+  values.push_back(Extended::infinity());
+  values.push_back(Extended::infinity(true));
+  values.push_back(Extended::quietNaN());
+  return values;
+}
+
+TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
+  const std::vector<Extended> values = edgeValues();
+  for (const BinaryKind& kind : kBinaryKinds) {
+    Differences differences(kind.name);
+    for (const Extended a : values) {
+      for (const Extended b : values) {
+        const Extended soft = kind.soft(a, b);
+        const long double hard = kind.hard(toLongDouble(a), toLongDouble(b));
+        differences.check(same(soft, hard), [&] {
+          return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard));
+        });
+      }
+    }
+  }
+  Differences differences("comparisons");
+  for (const Extended a : values) {
+    for (const Extended b : values) {
+      const unsigned soft = comparisons(a, b);
+      const unsigned hard = comparisons(toLongDouble(a), toLongDouble(b));
+      differences.check(soft == hard, [&] {
+        return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " + std::to_string(hard);
+      });
+    }
+  }
+}
+
+TEST_F(ExtendedX87Test, RandomArithmetic) {
+  for (const BinaryKind& kind : kBinaryKinds) {
+    Random random(0x5EED0001);
+    Differences differences(kind.name);
+    for (int i = 0; i < kRandomOperations; ++i) {
+      const Extended a = randomExtended(random);
+      const Extended b = random.coin() ? randomExtended(random) : relatedExtended(random, a);
+      const Extended soft = kind.soft(a, b);
+      const long double hard = kind.hard(toLongDouble(a), toLongDouble(b));
+      differences.check(same(soft, hard), [&] {
+        return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard));
+      });
+    }
+  }
+}
+
+TEST_F(ExtendedX87Test, RandomComparisons) {
+  Random random(0x5EED0002);
+  Differences differences("comparisons");
+  for (int i = 0; i < kRandomOperations; ++i) {
+    const Extended a = randomExtended(random);
+    const Extended b = random.coin() ? randomExtended(random) : relatedExtended(random, a);
+    const unsigned soft = comparisons(a, b);
+    const unsigned hard = comparisons(toLongDouble(a), toLongDouble(b));
+    differences.check(soft == hard, [&] {
+      return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " + std::to_string(hard);
+    });
+  }
+}
+
+TEST_F(ExtendedX87Test, RoundingToIntegersAndSigns) {
+  const std::vector<Extended> edges = edgeValues();
+  for (const UnaryKind& kind : kUnaryKinds) {
+    Random random(0x5EED0003);
+    Differences differences(kind.name);
+    for (int i = 0; i < kRandomOperations + static_cast<int>(edges.size()); ++i) {
+      const Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
+      const Extended soft = kind.soft(x);
+      const long double hard = kind.hard(toLongDouble(x));
+      differences.check(same(soft, hard),
+                        [&] { return hex(x) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard)); });
+    }
+  }
+}
+
+TEST_F(ExtendedX87Test, StoresToFloatAndDouble) {
+  const std::vector<Extended> edges = edgeValues();
+  Random random(0x5EED0004);
+  Differences toFloat("store to float");
+  Differences toDouble("store to double");
+  for (int i = 0; i < kRandomOperations + static_cast<int>(edges.size()); ++i) {
+    Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
+    if (i % 4 == 0 && isfinite(x) && !iszero(x)) {  // near the double range
+      x = withExponent(signbit(x), Extended::kBias + random.between(-1080, 1030), x.significand() | Extended::kIntegerBit);
+    }
+    const float softFloat = x.toFloat();
+    const float hardFloat = static_cast<float>(toLongDouble(x));
+    toFloat.check(same(softFloat, hardFloat), [&] { return hex(x) + ": " + hex(softFloat) + " instead of " + hex(hardFloat); });
+    const double softDouble = x.toDouble();
+    const double hardDouble = static_cast<double>(toLongDouble(x));
+    toDouble.check(same(softDouble, hardDouble),
+                   [&] { return hex(x) + ": " + hex(softDouble) + " instead of " + hex(hardDouble); });
+  }
+}
+
+TEST_F(ExtendedX87Test, ExactConversions) {
+  Random random(0x5EED0005);
+  Differences fromFloat("from float");
+  Differences fromDouble("from double");
+  Differences fromInt("from int32");
+  Differences fromInt64("from int64");
+  Differences fromUint32("from uint32");
+  Differences toInt64("truncation to int64");
+  for (int i = 0; i < kRandomOperations; ++i) {
+    const std::uint64_t bits = random.next();
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    fromFloat.check(same(Extended(f), static_cast<long double>(f)), [&] { return hex(f); });
+    const double d = std::bit_cast<double>(bits);
+    fromDouble.check(same(Extended(d), static_cast<long double>(d)), [&] { return hex(d); });
+    // Integers of every length.
+    const int length = random.between(0, 63);
+    const std::uint64_t magnitude = length == 0 ? 0 : bits >> (64 - length);
+    const auto i32 = static_cast<std::int32_t>(magnitude);
+    fromInt.check(same(Extended(i32), static_cast<long double>(i32)), [&] { return std::to_string(i32); });
+    const auto i64 = static_cast<std::int64_t>(random.coin() ? 0 - magnitude : magnitude);
+    fromInt64.check(same(Extended(i64), static_cast<long double>(i64)), [&] { return std::to_string(i64); });
+    const auto u32 = static_cast<std::uint32_t>(magnitude);
+    fromUint32.check(same(Extended(u32), static_cast<long double>(u32)), [&] { return std::to_string(u32); });
+    // Truncation of values that fit.
+    Extended x = randomExtended(random);
+    if (!isfinite(x) || !(fabs(x) < Extended(std::int64_t{1} << 62))) x = Extended(i64) / 7;
+    toInt64.check(x.toInt64() == static_cast<std::int64_t>(toLongDouble(x)), [&] { return hex(x); });
+  }
+}
+
+// Products of two floats plus a float, the statement the recursion runs most.
+float randomOperandFloat(Random& random) {
+  switch (random.below(4)) {
+    case 0:  // any finite float
+      return std::bit_cast<float>(static_cast<std::uint32_t>(random.next()) & 0xFF7FFFFFu);
+    case 1: {  // money amounts, discounts and their like
+      const int exponent = random.between(-30, 40);
+      return std::ldexp(static_cast<float>(random.below(1u << 24)), exponent - 24) * (random.coin() ? -1.0f : 1.0f);
+    }
+    case 2:  // small integers, whose sums land on ties
+      return static_cast<float>(static_cast<int>(random.below(1u << 14)) - (1 << 13));
+    default: {  // near the ends of the float range
+      const int exponent = random.coin() ? random.between(-150, -100) : random.between(100, 128);
+      return std::ldexp(static_cast<float>(random.below(1u << 24) | (1u << 23)), exponent - 24) *
+             (random.coin() ? -1.0f : 1.0f);
+    }
+  }
+}
+
+TEST_F(ExtendedX87Test, FusedProductSum) {
+  Random random(0x5EED0006);
+  Differences random3("random product sums");
+  Differences ties("product sums at and next to ties");
+  Differences sums("sums");
+  for (int i = 0; i < 3 * kRandomOperations; ++i) {
+    const float a = randomOperandFloat(random);
+    const float b = randomOperandFloat(random);
+    const float c = randomOperandFloat(random);
+    const float soft = productSumToFloat(a, b, c);
+    const float hard = static_cast<float>(static_cast<long double>(a) * b + c);
+    random3.check(same(soft, hard),
+                  [&] { return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " + hex(hard); });
+    const float sum = sumToFloat(a, c);
+    const float hardSum = static_cast<float>(static_cast<long double>(a) + c);
+    sums.check(same(sum, hardSum), [&] { return hex(a) + " + " + hex(c) + ": " + hex(sum) + " instead of " + hex(hardSum); });
+  }
+  // An odd product of 25 bits is halfway between two floats; a small c then
+  // moves the sum by a few 64-bit units, or less than one, around that tie.
+  for (int i = 0; i < kRandomOperations; ++i) {
+    const int scale = random.between(-140, 100);
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    do {
+      x = static_cast<std::uint32_t>(random.below(1u << 13)) | 1u << 12 | 1u;
+      y = static_cast<std::uint32_t>(random.below(1u << 13)) | 1u << 12 | 1u;
+    } while (std::uint64_t{x} * y < (1u << 24));
+    const float a = std::ldexp(static_cast<float>(x), scale / 2) * (random.coin() ? -1.0f : 1.0f);
+    const float b = std::ldexp(static_cast<float>(y), scale - scale / 2);
+    const int productExponent = std::ilogb(static_cast<double>(a) * b);
+    const float c = std::ldexp(static_cast<float>(random.between(1, 7)), productExponent - random.between(62, 68)) *
+                    (random.coin() ? -1.0f : 1.0f);
+    const float soft = productSumToFloat(a, b, c);
+    const float hard = static_cast<float>(static_cast<long double>(a) * b + c);
+    ties.check(same(soft, hard),
+               [&] { return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " + hex(hard); });
+  }
+}
+
+#endif  // LDBL_MANT_DIG == 64
+
+}  // namespace
+}  // namespace voran
