@@ -2,6 +2,7 @@
 // one) and its exponential and logarithm against MPFR.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
@@ -9,10 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <gmp.h>
+#include <mpfr.h>
+
 #include "runtime/arithmetic_mode.h"
+#include "runtime/exponential.h"
 #include "runtime/extended.h"
+#include "runtime/extended_math.h"
 
 namespace voran {
 namespace {
@@ -153,6 +160,249 @@ Extended relatedExtended(Random& random, Extended a) {
   }
 }
 
+// Counts the differences of one kind of operation, from any thread, and
+// shows the first few.
+class Differences {
+ public:
+  // `checks` is how many comparisons the caller makes, for the record.
+  Differences(const char* kind, long checks) : kind_(kind), checks_(checks) {}
+  ~Differences() {
+    EXPECT_EQ(count_, 0) << count_ << " differences in " << kind_ << " out of " << checks_;
+    if (checks_ > 0) std::printf("  %s: %ld checked\n", kind_, checks_);
+  }
+  template <typename Show>
+  void check(bool agree, Show show) {
+    if (agree) [[likely]] return;
+    if (++count_ <= 8) ADD_FAILURE() << kind_ << ": " << show();
+  }
+
+ private:
+  const char* kind_;
+  long checks_;
+  std::atomic<long> count_ = 0;
+};
+
+// Runs body(random, i) for i in [0, count) in 16 parts on as many threads,
+// each part with a generator of its own fixed seed: the same operands on
+// every run and every machine, in a fraction of the time.
+template <typename Body>
+void inParallel(std::uint64_t seed, int count, Body body) {
+  constexpr int kParts = 16;
+  std::vector<std::thread> threads;
+  for (int part = 0; part < kParts; ++part) {
+    threads.emplace_back([&, part] {
+      setExtendedArithmetic();
+      Random random(seed + static_cast<std::uint64_t>(part));
+      const int end = static_cast<int>(static_cast<long>(count) * (part + 1) / kParts);
+      for (int i = static_cast<int>(static_cast<long>(count) * part / kParts); i < end; ++i) body(random, i);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+// ---------------------------------------------------------------------------
+// The exponential and the logarithm against MPFR, rounded to 64 bits to
+// nearest in the exponent range of the x87 format, subnormals included.
+
+class Mpfr {
+ public:
+  Mpfr() : savedMin_(mpfr_get_emin()), savedMax_(mpfr_get_emax()) {
+    // Values 0.1xxx * 2^e with e from -16444 (2^-16445, the smallest
+    // subnormal) to 16384.
+    mpfr_set_emin(-16444);
+    mpfr_set_emax(16384);
+    mpfr_init2(argument_, 64);
+    mpfr_init2(result_, 64);
+    mpz_init(integer_);
+  }
+  ~Mpfr() {
+    mpz_clear(integer_);
+    mpfr_clear(result_);
+    mpfr_clear(argument_);
+    mpfr_set_emin(savedMin_);
+    mpfr_set_emax(savedMax_);
+  }
+  Mpfr(const Mpfr&) = delete;
+  Mpfr& operator=(const Mpfr&) = delete;
+
+  Extended exp(Extended x) { return apply(mpfr_exp, x); }
+  Extended log(Extended x) { return apply(mpfr_log, x); }
+
+ private:
+  Extended apply(int (*function)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), Extended x) {
+    set(x);
+    const int direction = function(result_, argument_, MPFR_RNDN);
+    mpfr_subnormalize(result_, direction, MPFR_RNDN);
+    return get();
+  }
+
+  void set(Extended x) {
+    const extended_detail::Unpacked u = extended_detail::unpack(x);
+    mpfr_set_uj_2exp(argument_, u.significand, u.exponent - 63, MPFR_RNDN);
+    if (u.negative) mpfr_neg(argument_, argument_, MPFR_RNDN);
+  }
+
+  Extended get() {
+    if (mpfr_nan_p(result_)) return Extended::quietNaN();
+    if (mpfr_inf_p(result_)) return Extended::infinity(mpfr_signbit(result_) != 0);
+    if (mpfr_zero_p(result_)) return mpfr_signbit(result_) ? -Extended() : Extended();
+    const long exponent = mpfr_get_z_2exp(integer_, result_);  // result = integer * 2^exponent
+    const bool negative = mpz_sgn(integer_) < 0;
+    mpz_abs(integer_, integer_);
+    const std::uint64_t significand = mpz_get_ui(integer_);
+    const int shift = std::countl_zero(significand);
+    // Exact: the result already has the precision of its place.
+    return Extended::round(negative, static_cast<std::int32_t>(exponent + 63 - shift),
+                           UInt128{significand << shift} << 64);
+  }
+
+  mpfr_exp_t savedMin_;
+  mpfr_exp_t savedMax_;
+  mpfr_t argument_;
+  mpfr_t result_;
+  mpz_t integer_;
+};
+
+// Uniform in [low, high] with all 64 bits of the significand random.
+Extended uniform(Random& random, double low, double high) {
+  const double u = static_cast<double>(random.next() >> 11) * 0x1p-53;
+  const Extended x(low + (high - low) * u);
+  if (iszero(x) || x.biasedExponent() == 0) return x;
+  return Extended::fromBits(x.signExponent(), (x.significand() & ~std::uint64_t{0x7FF}) | (random.next() & 0x7FF));
+}
+
+// A magnitude with a random exponent in [low, high] and a random significand.
+Extended logUniform(Random& random, int low, int high) {
+  return withExponent(random.coin(), Extended::kBias + random.between(low, high), randomSignificand(random));
+}
+
+struct ArgumentClass {
+  const char* name;
+  int count;
+  Extended (*make)(Random&);
+};
+
+// 16384 ln 2 and its neighbourhood: the largest argument of the first band.
+constexpr double kExtendedEdge = 11356.523406294143;
+
+const ArgumentClass kExpArguments[] = {
+    {"uniform over the first band", 1'500'000,
+     [](Random& r) { return uniform(r, -kExtendedEdge + 0.01, kExtendedEdge - 0.01); }},
+    {"every binade from 2^-66 to 2^13", 800'000, [](Random& r) { return logUniform(r, -66, 12); }},
+    {"tiny arguments, 1 and its neighbours", 200'000, [](Random& r) { return logUniform(r, -200, -60); }},
+    {"near the float overflow and underflow", 400'000,
+     [](Random& r) {
+       static constexpr double kCentres[] = {88.72283905206835, -87.33654475055310, -103.27892990343185};
+       return uniform(r, -0.01, 0.01) + Extended(kCentres[r.below(3)]);
+     }},
+    {"near the ends of the extended range, subnormal results", 400'000,
+     [](Random& r) {
+       return r.coin() ? uniform(r, -kExtendedEdge, -11340) : uniform(r, 11340, kExtendedEdge - 1e-9);
+     }},
+    {"discounts -r t", 300'000,
+     [](Random& r) {
+       static constexpr float kRates[] = {0.01f, 0.02f, 0.025f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.075f,
+                                          0.08f, 0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f};
+       const float rate = r.coin() ? kRates[r.below(std::size(kRates))] : uniform(r, 0, 1).toFloat();
+       return -Extended(rate) * Extended(r.between(1, 26));
+     }},
+    {"exponents times the logarithms of the bases of powers", 200'000,
+     [](Random& r) {
+       const Extended lnBase = logExtended(Extended(r.coin() ? 2 : r.between(3, 1000)));
+       const double limit = 11356 / lnBase.toDouble();
+       return Extended(uniform(r, -limit, limit).toFloat()) * lnBase;
+     }},
+    {"near k ln 2, results near powers of two", 200'000,
+     [](Random& r) {
+       const Extended x = Extended(r.between(-16383, 16383)) * logExtended(Extended(2));
+       return withExponent(signbit(x), x.biasedExponent(), x.significand() + r.below(65) - 32);
+     }},
+};
+
+const ArgumentClass kLogArguments[] = {
+    {"every positive value, subnormals included", 400'000,
+     [](Random& r) {
+       const int biased = r.between(0, 0x7FFE);
+       const std::uint64_t significand = randomSignificand(r);
+       return Extended::fromBits(static_cast<std::uint16_t>(biased), biased == 0 ? significand >> r.between(1, 63) : significand);
+     }},
+    {"positive floats", 300'000,
+     [](Random& r) {
+       return Extended(std::bit_cast<float>(static_cast<std::uint32_t>(r.below(0x7F7FFFFF)) + 1));
+     }},
+    {"bases of powers", 100'000, [](Random& r) { return uniform(r, 0, 1000) + Extended(1e-9); }},
+    {"next to 1", 100'000,
+     [](Random& r) {
+       const Extended offset = withExponent(r.coin(), Extended::kBias + r.between(-64, -1), randomSignificand(r));
+       return Extended(1) + offset;
+     }},
+    {"next to powers of two", 50'000,
+     [](Random& r) {
+       const int biased = r.between(2, 0x7FFE);
+       return r.coin() ? withExponent(false, biased, Extended::kIntegerBit + r.below(64))
+                       : withExponent(false, biased - 1, ~std::uint64_t{0} - r.below(64));
+     }},
+};
+
+std::string describe(Extended x, Extended ours, Extended reference) {
+  return hex(x) + " (" + hex(x.toDouble()) + "): " + hex(ours) + " instead of " + hex(reference);
+}
+
+struct MathFunction {
+  const char* name;
+  Extended (*ours)(Extended);
+  Extended (Mpfr::*reference)(Extended);
+  Extended (*oneWidth)(int, Extended);
+};
+
+// Every argument through the function, and a part of them through each
+// width of its evaluation on its own, which must be right where it decides.
+template <std::size_t kClasses>
+void compareWithMpfr(const MathFunction& function, const ArgumentClass (&classes)[kClasses]) {
+  long total = 0;
+  std::uint64_t seed = 0x5EED0100;
+  for (const ArgumentClass& argumentClass : classes) {
+    Differences differences(argumentClass.name, argumentClass.count);
+    Differences widths("single widths", 0);
+    std::atomic<long> undecided[3] = {};
+    inParallel(seed += 100, argumentClass.count, [&](Random& random, int i) {
+      // MPFR's exponent range is per thread.
+      thread_local Mpfr mpfr;
+      const Extended x = argumentClass.make(random);
+      const Extended reference = (mpfr.*function.reference)(x);
+      const Extended ours = function.ours(x);
+      differences.check(ours.sameBits(reference), [&] { return describe(x, ours, reference); });
+      // The wider evaluations are slower and rarely needed: a sample.
+      static constexpr int kWords[] = {2, 4, 8};
+      static constexpr int kEvery[] = {1, 10, 100};
+      for (int w = 0; w < 3; ++w) {
+        if (i % kEvery[w] != 0) continue;
+        const Extended alone = function.oneWidth(kWords[w], x);
+        if (isnan(alone)) {
+          ++undecided[w];
+        } else {
+          widths.check(alone.sameBits(reference), [&] {
+            return std::to_string(kWords[w]) + " words: " + describe(x, alone, reference);
+          });
+        }
+      }
+    });
+    total += argumentClass.count;
+    std::printf("  %s %s: %d arguments; undecided in 2 words %ld, 4 words %ld (of %d), 8 words %ld (of %d)\n",
+                function.name, argumentClass.name, argumentClass.count, undecided[0].load(), undecided[1].load(),
+                argumentClass.count / 10, undecided[2].load(), argumentClass.count / 100);
+  }
+  std::printf("  %s: %ld arguments\n", function.name, total);
+}
+
+TEST(ExtendedMathTest, ExponentialIsCorrectlyRounded) {
+  compareWithMpfr({"exp", expExtended, &Mpfr::exp, extended_math_detail::expWithWords}, kExpArguments);
+}
+
+TEST(ExtendedMathTest, LogarithmIsCorrectlyRounded) {
+  compareWithMpfr({"log", logExtended, &Mpfr::log, extended_math_detail::logWithWords}, kLogArguments);
+}
+
 #if LDBL_MANT_DIG == 64
 
 long double toLongDouble(Extended x) {
@@ -185,24 +435,6 @@ bool same(float soft, float hard) {
 bool same(double soft, double hard) {
   return std::isnan(hard) ? std::isnan(soft) : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(hard);
 }
-
-// Counts the differences of one kind of operation and shows the first few.
-class Differences {
- public:
-  explicit Differences(const char* kind) : kind_(kind) {}
-  ~Differences() { EXPECT_EQ(count_, 0) << count_ << " differences in " << kind_ << " out of " << checked_; }
-  template <typename Show>
-  void check(bool agree, Show show) {
-    ++checked_;
-    if (agree) return;
-    if (++count_ <= 8) ADD_FAILURE() << kind_ << ": " << show();
-  }
-
- private:
-  const char* kind_;
-  long count_ = 0;
-  long checked_ = 0;
-};
 
 constexpr int kRandomOperations = 10'000'000;
 
@@ -270,7 +502,7 @@ std::vector<Extended> edgeValues() {
 TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
   const std::vector<Extended> values = edgeValues();
   for (const BinaryKind& kind : kBinaryKinds) {
-    Differences differences(kind.name);
+    Differences differences(kind.name, static_cast<long>(values.size() * values.size()));
     for (const Extended a : values) {
       for (const Extended b : values) {
         const Extended soft = kind.soft(a, b);
@@ -281,7 +513,7 @@ TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
       }
     }
   }
-  Differences differences("comparisons");
+  Differences differences("comparisons", static_cast<long>(values.size() * values.size()));
   for (const Extended a : values) {
     for (const Extended b : values) {
       const unsigned soft = comparisons(a, b);
@@ -295,9 +527,8 @@ TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
 
 TEST_F(ExtendedX87Test, RandomArithmetic) {
   for (const BinaryKind& kind : kBinaryKinds) {
-    Random random(0x5EED0001);
-    Differences differences(kind.name);
-    for (int i = 0; i < kRandomOperations; ++i) {
+    Differences differences(kind.name, kRandomOperations);
+    inParallel(0x5EED0001, kRandomOperations, [&](Random& random, int) {
       const Extended a = randomExtended(random);
       const Extended b = random.coin() ? randomExtended(random) : relatedExtended(random, a);
       const Extended soft = kind.soft(a, b);
@@ -305,14 +536,13 @@ TEST_F(ExtendedX87Test, RandomArithmetic) {
       differences.check(same(soft, hard), [&] {
         return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard));
       });
-    }
+    });
   }
 }
 
 TEST_F(ExtendedX87Test, RandomComparisons) {
-  Random random(0x5EED0002);
-  Differences differences("comparisons");
-  for (int i = 0; i < kRandomOperations; ++i) {
+  Differences differences("comparisons", kRandomOperations);
+  inParallel(0x5EED0002, kRandomOperations, [&](Random& random, int) {
     const Extended a = randomExtended(random);
     const Extended b = random.coin() ? randomExtended(random) : relatedExtended(random, a);
     const unsigned soft = comparisons(a, b);
@@ -320,30 +550,28 @@ TEST_F(ExtendedX87Test, RandomComparisons) {
     differences.check(soft == hard, [&] {
       return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " + std::to_string(hard);
     });
-  }
+  });
 }
 
 TEST_F(ExtendedX87Test, RoundingToIntegersAndSigns) {
   const std::vector<Extended> edges = edgeValues();
   for (const UnaryKind& kind : kUnaryKinds) {
-    Random random(0x5EED0003);
-    Differences differences(kind.name);
-    for (int i = 0; i < kRandomOperations + static_cast<int>(edges.size()); ++i) {
+    Differences differences(kind.name, kRandomOperations);
+    inParallel(0x5EED0003, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
       const Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
       const Extended soft = kind.soft(x);
       const long double hard = kind.hard(toLongDouble(x));
       differences.check(same(soft, hard),
                         [&] { return hex(x) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard)); });
-    }
+    });
   }
 }
 
 TEST_F(ExtendedX87Test, StoresToFloatAndDouble) {
   const std::vector<Extended> edges = edgeValues();
-  Random random(0x5EED0004);
-  Differences toFloat("store to float");
-  Differences toDouble("store to double");
-  for (int i = 0; i < kRandomOperations + static_cast<int>(edges.size()); ++i) {
+  Differences toFloat("store to float", kRandomOperations);
+  Differences toDouble("store to double", kRandomOperations);
+  inParallel(0x5EED0004, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
     Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
     if (i % 4 == 0 && isfinite(x) && !iszero(x)) {  // near the double range
       x = withExponent(signbit(x), Extended::kBias + random.between(-1080, 1030), x.significand() | Extended::kIntegerBit);
@@ -355,18 +583,17 @@ TEST_F(ExtendedX87Test, StoresToFloatAndDouble) {
     const double hardDouble = static_cast<double>(toLongDouble(x));
     toDouble.check(same(softDouble, hardDouble),
                    [&] { return hex(x) + ": " + hex(softDouble) + " instead of " + hex(hardDouble); });
-  }
+  });
 }
 
 TEST_F(ExtendedX87Test, ExactConversions) {
-  Random random(0x5EED0005);
-  Differences fromFloat("from float");
-  Differences fromDouble("from double");
-  Differences fromInt("from int32");
-  Differences fromInt64("from int64");
-  Differences fromUint32("from uint32");
-  Differences toInt64("truncation to int64");
-  for (int i = 0; i < kRandomOperations; ++i) {
+  Differences fromFloat("from float", kRandomOperations);
+  Differences fromDouble("from double", kRandomOperations);
+  Differences fromInt("from int32", kRandomOperations);
+  Differences fromInt64("from int64", kRandomOperations);
+  Differences fromUint32("from uint32", kRandomOperations);
+  Differences toInt64("truncation to int64", kRandomOperations);
+  inParallel(0x5EED0005, kRandomOperations, [&](Random& random, int) {
     const std::uint64_t bits = random.next();
     const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
     fromFloat.check(same(Extended(f), static_cast<long double>(f)), [&] { return hex(f); });
@@ -385,7 +612,7 @@ TEST_F(ExtendedX87Test, ExactConversions) {
     Extended x = randomExtended(random);
     if (!isfinite(x) || !(fabs(x) < Extended(std::int64_t{1} << 62))) x = Extended(i64) / 7;
     toInt64.check(x.toInt64() == static_cast<std::int64_t>(toLongDouble(x)), [&] { return hex(x); });
-  }
+  });
 }
 
 // Products of two floats plus a float, the statement the recursion runs most.
@@ -408,11 +635,10 @@ float randomOperandFloat(Random& random) {
 }
 
 TEST_F(ExtendedX87Test, FusedProductSum) {
-  Random random(0x5EED0006);
-  Differences random3("random product sums");
-  Differences ties("product sums at and next to ties");
-  Differences sums("sums");
-  for (int i = 0; i < 3 * kRandomOperations; ++i) {
+  Differences random3("random product sums", 3L * kRandomOperations);
+  Differences ties("product sums at and next to ties", kRandomOperations);
+  Differences sums("sums", 3L * kRandomOperations);
+  inParallel(0x5EED0006, 3 * kRandomOperations, [&](Random& random, int) {
     const float a = randomOperandFloat(random);
     const float b = randomOperandFloat(random);
     const float c = randomOperandFloat(random);
@@ -423,10 +649,10 @@ TEST_F(ExtendedX87Test, FusedProductSum) {
     const float sum = sumToFloat(a, c);
     const float hardSum = static_cast<float>(static_cast<long double>(a) + c);
     sums.check(same(sum, hardSum), [&] { return hex(a) + " + " + hex(c) + ": " + hex(sum) + " instead of " + hex(hardSum); });
-  }
+  });
   // An odd product of 25 bits is halfway between two floats; a small c then
   // moves the sum by a few 64-bit units, or less than one, around that tie.
-  for (int i = 0; i < kRandomOperations; ++i) {
+  inParallel(0x5EED0007, kRandomOperations, [&](Random& random, int) {
     const int scale = random.between(-140, 100);
     std::uint32_t x = 0;
     std::uint32_t y = 0;
@@ -443,7 +669,7 @@ TEST_F(ExtendedX87Test, FusedProductSum) {
     const float hard = static_cast<float>(static_cast<long double>(a) * b + c);
     ties.check(same(soft, hard),
                [&] { return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " + hex(hard); });
-  }
+  });
 }
 
 #endif  // LDBL_MANT_DIG == 64
