@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // Both functions are evaluated in binary fixed point wide enough that the
 // approximation is known to within a few units of its last bit, and that
@@ -309,7 +310,14 @@ const Tables<N>& tables() {
 // truncated, each error damped by r2 < 1/64) plus its remainder; the last
 // product adds 1. With e^r < 2, in all below 9 units.
 template <int N>
-std::optional<Extended> expWith(Extended x, bool last) {
+struct FixedApproximation {
+  Fixed<N> magnitude;  // the value is +-magnitude * 2^(scale - F)
+  int scale;
+  bool negative;
+};
+
+template <int N>
+FixedApproximation<N> approximateExp(Extended x) {
   const Tables<N>& t = tables<N>();
   int k = static_cast<int>(std::floor(x.toDouble() * 1.4426950408889634));
   Fixed<N + 1> r = fromExtended<N + 1>(x) - multiplySigned(t.ln2, k);
@@ -328,7 +336,13 @@ std::optional<Extended> expWith(Extended x, bool last) {
   reduced.w[N - 1] &= (std::uint64_t{1} << kJShift) - 1;
   Fixed<N> series = t.inverseFactorial[t.expTerms - 1];
   for (int n = t.expTerms - 2; n >= 0; --n) series = series * reduced + t.inverseFactorial[n];
-  return roundIfDecided(false, t.expOfJ[j] * series, k, last);
+  return {t.expOfJ[j] * series, k, false};
+}
+
+template <int N>
+std::optional<Extended> expWith(Extended x, bool last) {
+  const FixedApproximation<N> y = approximateExp<N>(x);
+  return roundIfDecided(y.negative, y.magnitude, y.scale, last);
 }
 
 // ln x = m ln 2 + 2 atanh(z), z = (f - 1) / (f + 1), x = 2^m f with
@@ -336,7 +350,7 @@ std::optional<Extended> expWith(Extended x, bool last) {
 // 1.4, the series in w within 2.5, z times it within 2.5, twice that 5, and
 // m ln 2 within 1 after its truncation: below 7 units.
 template <int N>
-std::optional<Extended> logWith(std::uint64_t significand, int exponent, bool last) {
+FixedApproximation<N> approximateLog(std::uint64_t significand, int exponent) {
   const Tables<N>& t = tables<N>();
   constexpr std::uint64_t kSqrt2 = 0xB504F333F9DE6484u;  // sqrt(2) 2^63, truncated
   constexpr UInt128 kOne = UInt128{1} << 63;
@@ -362,7 +376,19 @@ std::optional<Extended> logWith(std::uint64_t significand, int exponent, bool la
   if (negativeZ) value = negate(value);
   if (m != 0) value = value + narrow<N>(multiplySigned(t.ln2, m));
   const bool negative = isNegative(value);
-  return roundIfDecided(negative, negative ? negate(value) : value, 0, last);
+  return {negative ? negate(value) : value, 0, negative};
+}
+
+template <int N>
+std::optional<Extended> logWith(std::uint64_t significand, int exponent, bool last) {
+  const FixedApproximation<N> y = approximateLog<N>(significand, exponent);
+  return roundIfDecided(y.negative, y.magnitude, y.scale, last);
+}
+
+template <int N>
+extended_math_detail::Approximation exported(const FixedApproximation<N>& y) {
+  return {std::vector<std::uint64_t>(y.magnitude.w.begin(), y.magnitude.w.end()), y.scale - Fixed<N>::kFractionBits,
+          y.negative};
 }
 
 }  // namespace
@@ -406,6 +432,20 @@ Extended logWithWords(int words, Extended x) {
                                    : logWith<8>(u.significand, u.exponent, false);
   return result ? *result : Extended::quietNaN();
 }
+
+Approximation expApproximation(int words, Extended x) {
+  return words == 2 ? exported(approximateExp<2>(x)) : words == 4 ? exported(approximateExp<4>(x))
+                                                                  : exported(approximateExp<8>(x));
+}
+
+Approximation logApproximation(int words, Extended x) {
+  const extended_detail::Unpacked u = extended_detail::unpack(x);
+  return words == 2   ? exported(approximateLog<2>(u.significand, u.exponent))
+         : words == 4 ? exported(approximateLog<4>(u.significand, u.exponent))
+                      : exported(approximateLog<8>(u.significand, u.exponent));
+}
+
+int errorBoundUnits() { return static_cast<int>(kErrorUnits); }
 
 }  // namespace extended_math_detail
 

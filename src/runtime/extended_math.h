@@ -4,6 +4,9 @@
 #ifndef VORAN_RUNTIME_EXTENDED_MATH_H_
 #define VORAN_RUNTIME_EXTENDED_MATH_H_
 
+#include <cstdint>
+#include <vector>
+
 #include "runtime/extended.h"
 
 namespace voran {
@@ -24,6 +27,18 @@ namespace extended_math_detail {
 // REQUIRES: for exp, x finite with |x| <= 11357; for log, x positive and finite.
 Extended expWithWords(int words, Extended x);
 Extended logWithWords(int words, Extended x);
+
+// The unrounded value of that width, (-1)^negative * words * 2^exponent with
+// the least significant word first, and the bound on its error in units of
+// its last bit that the rounding relies on.
+struct Approximation {
+  std::vector<std::uint64_t> words;
+  int exponent;
+  bool negative;
+};
+Approximation expApproximation(int words, Extended x);
+Approximation logApproximation(int words, Extended x);
+int errorBoundUnits();
 }  // namespace extended_math_detail
 
 }  // namespace voran

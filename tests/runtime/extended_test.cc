@@ -403,6 +403,67 @@ TEST(ExtendedMathTest, LogarithmIsCorrectlyRounded) {
   compareWithMpfr({"log", logExtended, &Mpfr::log, extended_math_detail::logWithWords}, kLogArguments);
 }
 
+// The unrounded approximation of each width against the value to 1200 bits:
+// its error must stay within the bound its rounding relies on. This checks
+// the bound itself, which the comparisons of rounded results can only show
+// where a result lies near a rounding boundary.
+template <std::size_t kClasses>
+void measureErrors(const char* name, extended_math_detail::Approximation (*approximate)(int, Extended),
+                   int (*exact)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), const ArgumentClass (&classes)[kClasses]) {
+  constexpr int kSamples = 4000;
+  const double bound = extended_math_detail::errorBoundUnits();
+  for (const int words : {2, 4, 8}) {
+    std::atomic<double> largest = 0;
+    Differences beyond(name, static_cast<long>(kClasses) * kSamples);
+    std::uint64_t seed = 0x5EED0200;
+    for (const ArgumentClass& argumentClass : classes) {
+      inParallel(seed += 100, kSamples, [&](Random& random, int) {
+        thread_local struct Wide {
+          Wide() {
+            mpfr_set_emin(mpfr_get_emin_min());
+            mpfr_set_emax(mpfr_get_emax_max());
+            mpfr_inits2(1200, argument, value, approximation, error, static_cast<mpfr_ptr>(nullptr));
+            mpz_init(integer);
+          }
+          ~Wide() {
+            mpfr_clears(argument, value, approximation, error, static_cast<mpfr_ptr>(nullptr));
+            mpz_clear(integer);
+          }
+          mpfr_t argument, value, approximation, error;
+          mpz_t integer;
+        } wide;
+        const Extended x = argumentClass.make(random);
+        const extended_math_detail::Approximation y = approximate(words, x);
+        const extended_detail::Unpacked u = extended_detail::unpack(x);
+        mpfr_set_uj_2exp(wide.argument, u.significand, u.exponent - 63, MPFR_RNDN);
+        if (u.negative) mpfr_neg(wide.argument, wide.argument, MPFR_RNDN);
+        exact(wide.value, wide.argument, MPFR_RNDN);
+        mpz_import(wide.integer, y.words.size(), -1, sizeof(std::uint64_t), 0, 0, y.words.data());
+        mpfr_set_z_2exp(wide.approximation, wide.integer, y.exponent, MPFR_RNDN);
+        if (y.negative) mpfr_neg(wide.approximation, wide.approximation, MPFR_RNDN);
+        mpfr_sub(wide.error, wide.approximation, wide.value, MPFR_RNDN);
+        mpfr_abs(wide.error, wide.error, MPFR_RNDN);
+        mpfr_mul_2si(wide.error, wide.error, -y.exponent, MPFR_RNDN);  // in units of the last bit
+        const double units = mpfr_get_d(wide.error, MPFR_RNDN);
+        double seen = largest.load();
+        while (units > seen && !largest.compare_exchange_weak(seen, units)) {
+        }
+        beyond.check(units <= bound, [&] {
+          return std::to_string(words) + " words, " + argumentClass.name + ": " + hex(x) + " off by " +
+                 std::to_string(units) + " units";
+        });
+      });
+    }
+    std::printf("  %s in %d words: %zu x %d arguments, largest error %.2f units (bound %.0f)\n", name, words,
+                kClasses, kSamples, largest.load(), bound);
+  }
+}
+
+TEST(ExtendedMathTest, ApproximationsStayWithinTheirErrorBound) {
+  measureErrors("exp", extended_math_detail::expApproximation, mpfr_exp, kExpArguments);
+  measureErrors("log", extended_math_detail::logApproximation, mpfr_log, kLogArguments);
+}
+
 #if LDBL_MANT_DIG == 64
 
 long double toLongDouble(Extended x) {
