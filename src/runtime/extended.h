@@ -152,7 +152,8 @@ constexpr bool isInteger(Extended x) { return isfinite(x) && rint(x) == x; }
 // is rounded to 64 bits and then to 24 on the store. An infinite result is
 // the store's overflow (for finite operands). Much faster than the general
 // operations; REQUIRES: double arithmetic in round-to-nearest (the mode the
-// system sets).
+// system sets) and no contraction into a fused multiply-add
+// (-ffp-contract=off, as the whole project is built).
 inline float productSumToFloat(float a, float b, float c);
 // float(Ext(a) + Ext(b)), the same way.
 inline float sumToFloat(float a, float b);

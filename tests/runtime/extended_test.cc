@@ -82,7 +82,7 @@ std::uint64_t randomSignificand(Random& random) {
   std::uint64_t significand = random.next() | Extended::kIntegerBit;
   switch (random.below(8)) {
     case 0: {  // k bits, then a one, then zeros: a tie when rounded to k bits
-      static constexpr int kPrecisions[] = {24, 53, 63, 64, 25, 23};
+      static constexpr int kPrecisions[] = {24, 53, 63, 62, 25, 23};
       const int kept = random.coin() ? kPrecisions[random.below(6)] : random.between(1, 63);
       significand = (significand & ~(~std::uint64_t{0} >> kept)) | (std::uint64_t{1} << (63 - kept));
       break;
@@ -221,6 +221,8 @@ class Mpfr {
     mpfr_clear(argument_);
     mpfr_set_emin(savedMin_);
     mpfr_set_emax(savedMax_);
+    // The constants MPFR keeps for this thread (ln 2 for its exp and log).
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
   }
   Mpfr(const Mpfr&) = delete;
   Mpfr& operator=(const Mpfr&) = delete;
@@ -428,6 +430,7 @@ void measureErrors(const char* name, extended_math_detail::Approximation (*appro
           ~Wide() {
             mpfr_clears(argument, value, approximation, error, static_cast<mpfr_ptr>(nullptr));
             mpz_clear(integer);
+            mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
           }
           mpfr_t argument, value, approximation, error;
           mpz_t integer;
