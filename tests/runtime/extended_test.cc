@@ -182,19 +182,41 @@ class Differences {
   std::atomic<long> count_ = 0;
 };
 
-// Runs body(random, i) for i in [0, count) in 16 parts on as many threads,
-// each part with a generator of its own fixed seed: the same operands on
-// every run and every machine, in a fraction of the time.
+// The instrumented builds check memory and undefined behaviour, not the
+// numbers: a tenth of the operands is plenty there, and keeps them from
+// starving the timed tests that run beside them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShare = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kShare = 10;
+#else
+constexpr int kShare = 1;
+#endif
+#else
+constexpr int kShare = 1;
+#endif
+
+// Runs body(random, i) for i in [0, count / kShare) in 16 parts, each with a
+// generator of its own fixed seed: the same operands on every run and every
+// machine. The parts share half the processors (at most 8), so that other
+// tests running at the same time keep theirs.
 template <typename Body>
 void inParallel(std::uint64_t seed, int count, Body body) {
   constexpr int kParts = 16;
+  const long share = count / kShare;
+  std::atomic<int> nextPart = 0;
+  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned workers = processors < 4 ? 1 : processors / 2 < 8 ? processors / 2 : 8;
   std::vector<std::thread> threads;
-  for (int part = 0; part < kParts; ++part) {
-    threads.emplace_back([&, part] {
+  for (unsigned worker = 0; worker < workers; ++worker) {
+    threads.emplace_back([&] {
       setExtendedArithmetic();
-      Random random(seed + static_cast<std::uint64_t>(part));
-      const int end = static_cast<int>(static_cast<long>(count) * (part + 1) / kParts);
-      for (int i = static_cast<int>(static_cast<long>(count) * part / kParts); i < end; ++i) body(random, i);
+      for (int part = nextPart++; part < kParts; part = nextPart++) {
+        Random random(seed + static_cast<std::uint64_t>(part));
+        const int end = static_cast<int>(share * (part + 1) / kParts);
+        for (int i = static_cast<int>(share * part / kParts); i < end; ++i) body(random, i);
+      }
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -364,7 +386,7 @@ void compareWithMpfr(const MathFunction& function, const ArgumentClass (&classes
   long total = 0;
   std::uint64_t seed = 0x5EED0100;
   for (const ArgumentClass& argumentClass : classes) {
-    Differences differences(argumentClass.name, argumentClass.count);
+    Differences differences(argumentClass.name, argumentClass.count / kShare);
     Differences widths("single widths", 0);
     std::atomic<long> undecided[3] = {};
     inParallel(seed += 100, argumentClass.count, [&](Random& random, int i) {
@@ -389,10 +411,11 @@ void compareWithMpfr(const MathFunction& function, const ArgumentClass (&classes
         }
       }
     });
-    total += argumentClass.count;
+    total += argumentClass.count / kShare;
     std::printf("  %s %s: %d arguments; undecided in 2 words %ld, 4 words %ld (of %d), 8 words %ld (of %d)\n",
-                function.name, argumentClass.name, argumentClass.count, undecided[0].load(), undecided[1].load(),
-                argumentClass.count / 10, undecided[2].load(), argumentClass.count / 100);
+                function.name, argumentClass.name, argumentClass.count / kShare, undecided[0].load(),
+                undecided[1].load(), argumentClass.count / kShare / 10, undecided[2].load(),
+                argumentClass.count / kShare / 100);
   }
   std::printf("  %s: %ld arguments\n", function.name, total);
 }
@@ -416,7 +439,7 @@ void measureErrors(const char* name, extended_math_detail::Approximation (*appro
   const double bound = extended_math_detail::errorBoundUnits();
   for (const int words : {2, 4, 8}) {
     std::atomic<double> largest = 0;
-    Differences beyond(name, static_cast<long>(kClasses) * kSamples);
+    Differences beyond(name, static_cast<long>(kClasses) * kSamples / kShare);
     std::uint64_t seed = 0x5EED0200;
     for (const ArgumentClass& argumentClass : classes) {
       inParallel(seed += 100, kSamples, [&](Random& random, int) {
@@ -458,7 +481,7 @@ void measureErrors(const char* name, extended_math_detail::Approximation (*appro
       });
     }
     std::printf("  %s in %d words: %zu x %d arguments, largest error %.2f units (bound %.0f)\n", name, words,
-                kClasses, kSamples, largest.load(), bound);
+                kClasses, kSamples / kShare, largest.load(), bound);
   }
 }
 
@@ -591,7 +614,7 @@ TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
 
 TEST_F(ExtendedX87Test, RandomArithmetic) {
   for (const BinaryKind& kind : kBinaryKinds) {
-    Differences differences(kind.name, kRandomOperations);
+    Differences differences(kind.name, kRandomOperations / kShare);
     inParallel(0x5EED0001, kRandomOperations, [&](Random& random, int) {
       const Extended a = randomExtended(random);
       const Extended b = random.coin() ? randomExtended(random) : relatedExtended(random, a);
@@ -605,7 +628,7 @@ TEST_F(ExtendedX87Test, RandomArithmetic) {
 }
 
 TEST_F(ExtendedX87Test, RandomComparisons) {
-  Differences differences("comparisons", kRandomOperations);
+  Differences differences("comparisons", kRandomOperations / kShare);
   inParallel(0x5EED0002, kRandomOperations, [&](Random& random, int) {
     const Extended a = randomExtended(random);
     const Extended b = random.coin() ? randomExtended(random) : relatedExtended(random, a);
@@ -620,7 +643,7 @@ TEST_F(ExtendedX87Test, RandomComparisons) {
 TEST_F(ExtendedX87Test, RoundingToIntegersAndSigns) {
   const std::vector<Extended> edges = edgeValues();
   for (const UnaryKind& kind : kUnaryKinds) {
-    Differences differences(kind.name, kRandomOperations);
+    Differences differences(kind.name, kRandomOperations / kShare);
     inParallel(0x5EED0003, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
       const Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
       const Extended soft = kind.soft(x);
@@ -633,8 +656,8 @@ TEST_F(ExtendedX87Test, RoundingToIntegersAndSigns) {
 
 TEST_F(ExtendedX87Test, StoresToFloatAndDouble) {
   const std::vector<Extended> edges = edgeValues();
-  Differences toFloat("store to float", kRandomOperations);
-  Differences toDouble("store to double", kRandomOperations);
+  Differences toFloat("store to float", kRandomOperations / kShare);
+  Differences toDouble("store to double", kRandomOperations / kShare);
   inParallel(0x5EED0004, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
     Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
     if (i % 4 == 0 && isfinite(x) && !iszero(x)) {  // near the double range
@@ -651,12 +674,12 @@ TEST_F(ExtendedX87Test, StoresToFloatAndDouble) {
 }
 
 TEST_F(ExtendedX87Test, ExactConversions) {
-  Differences fromFloat("from float", kRandomOperations);
-  Differences fromDouble("from double", kRandomOperations);
-  Differences fromInt("from int32", kRandomOperations);
-  Differences fromInt64("from int64", kRandomOperations);
-  Differences fromUint32("from uint32", kRandomOperations);
-  Differences toInt64("truncation to int64", kRandomOperations);
+  Differences fromFloat("from float", kRandomOperations / kShare);
+  Differences fromDouble("from double", kRandomOperations / kShare);
+  Differences fromInt("from int32", kRandomOperations / kShare);
+  Differences fromInt64("from int64", kRandomOperations / kShare);
+  Differences fromUint32("from uint32", kRandomOperations / kShare);
+  Differences toInt64("truncation to int64", kRandomOperations / kShare);
   inParallel(0x5EED0005, kRandomOperations, [&](Random& random, int) {
     const std::uint64_t bits = random.next();
     const float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
@@ -699,9 +722,9 @@ float randomOperandFloat(Random& random) {
 }
 
 TEST_F(ExtendedX87Test, FusedProductSum) {
-  Differences random3("random product sums", 3L * kRandomOperations);
-  Differences ties("product sums at and next to ties", kRandomOperations);
-  Differences sums("sums", 3L * kRandomOperations);
+  Differences random3("random product sums", 3L * kRandomOperations / kShare);
+  Differences ties("product sums at and next to ties", kRandomOperations / kShare);
+  Differences sums("sums", 3L * kRandomOperations / kShare);
   inParallel(0x5EED0006, 3 * kRandomOperations, [&](Random& random, int) {
     const float a = randomOperandFloat(random);
     const float b = randomOperandFloat(random);
