@@ -213,7 +213,7 @@ void inParallel(std::uint64_t seed, int count, Body body) {
   std::vector<std::thread> threads;
   for (unsigned worker = 0; worker < workers; ++worker) {
     threads.emplace_back([&] {
-      setExtendedArithmetic();
+      const ArithmeticScope arithmetic;
       for (int part = nextPart++; part < kParts; part = nextPart++) {
         Random random(seed + static_cast<std::uint64_t>(part));
         const int end = static_cast<int>(share * (part + 1) / kParts);
@@ -539,7 +539,7 @@ constexpr int kRandomOperations = 10'000'000;
 
 class ExtendedX87Test : public ::testing::Test {
  protected:
-  void SetUp() override { setExtendedArithmetic(); }
+  const ArithmeticScope arithmetic_;
 };
 
 struct BinaryKind {
