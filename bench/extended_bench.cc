@@ -21,7 +21,6 @@ constexpr int kValues = 4096;
 struct Operands {
   std::vector<float> a, b, c;
   Operands() : a(kValues), b(kValues), c(kValues) {
-    voran::setExtendedArithmetic();
     std::uint64_t state = 0x5EED;
     const auto next = [&state] {
       state = state * 6364136223846793005u + 1442695040888963407u;
