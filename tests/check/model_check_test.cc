@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "check/check_json.h"
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "engine/model.h"
@@ -245,6 +247,21 @@ TEST_F(ModelCheckTest, OutcomeNamesTheFieldWhereARunStops) {
     EXPECT_EQ(outcome.errorNumber, c.error);
     EXPECT_EQ(outcome.errorLocation, errorLocation(c.location));
     EXPECT_EQ(outcome.field, c.field);
+    // The JSON document gives the same field as a name with separate indexes.
+    const nlohmann::json field =
+        nlohmann::json::parse(renderCheckJson(report, "VRIN.txt")).at("outcome").at("field");
+    if (c.field.empty()) {
+      EXPECT_TRUE(field.is_null()) << field;
+    } else {
+      std::string named = field.at("comment").get<bool>() ? "comment after " : "";
+      named += field.at("name").get<std::string>();
+      const nlohmann::json& indexes = field.at("indexes");
+      for (std::size_t i = 0; i < indexes.size(); ++i) {
+        named += (i == 0 ? "(" : ", ") + std::to_string(indexes[i].get<int>());
+      }
+      if (!indexes.empty()) named += ")";
+      EXPECT_EQ(named, c.field) << field;
+    }
     EXPECT_EQ(outcome.line, c.line);
     EXPECT_EQ(outcome.column, c.column);
     EXPECT_EQ(outcome.sentence.rfind("A run stops with error " + std::to_string(c.error) + " (", 0),
