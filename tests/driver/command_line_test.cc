@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "voran_version.h"
 
 namespace voran::testing {
 namespace {
@@ -129,11 +129,10 @@ TEST(CommandLineTest, BothToolsShowTheSameVersion) {
   ScratchDir dir;
   const ProcessResult voran = runProgram(VORAN_BINARY, {"--version"}, dir.path);
   const ProcessResult check = runProgram(VORAN_CHECK_BINARY, {"--version"}, dir.path);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(voran.standardOutput, match,
-                               std::regex("voran ([0-9]+\\.[0-9]+\\.[0-9]+)\n")))
-      << voran.standardOutput;
-  EXPECT_EQ(check.standardOutput, "voran-check " + match[1].str() + "\n");
+  // The version of project() in CMakeLists.txt.
+  EXPECT_EQ(voran.standardOutput, "voran " VORAN_VERSION "\n");
+  EXPECT_EQ(voran.exitStatus, 0);
+  EXPECT_EQ(check.standardOutput, "voran-check " VORAN_VERSION "\n");
   EXPECT_EQ(check.exitStatus, 0);
   EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
 }
