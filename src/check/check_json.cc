@@ -1,6 +1,8 @@
 #include "check/check_json.h"
 
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
 
 #include "check/shown_text.h"
 #include "runtime/error_numbers.h"
@@ -9,6 +11,38 @@ namespace voran {
 
 namespace {
 
+using json = nlohmann::ordered_json;
+
+// The version of the document's layout; it changes whenever a member is
+// renamed, removed or changes its type. Version 2 gives roles as objects.
+constexpr int kCheckJsonFormatVersion = 2;
+
+// A role with its name and its table subscripts as separate members:
+// {"name": "viaCost", "indexes": [2, 1], "comment": false}.
+json roleJson(std::string_view name, const std::vector<int>& indexes, bool comment) {
+  json role = json::object();
+  role["name"] = std::string(name);
+  role["indexes"] = indexes;
+  role["comment"] = comment;
+  return role;
+}
+
+std::vector<int> indexesOf(const FieldRole& role) {
+  switch (role.filled) {
+    case Filled::kVolume:
+      return {role.first};
+    case Filled::kEntryCost:
+    case Filled::kViaCost:
+      return {role.first, role.second};
+    default:
+      return {};
+  }
+}
+
+json roleJson(const FieldRole& role) {
+  return roleJson(filledName(role.filled), indexesOf(role), role.comment);
+}
+
 std::string storedValue(const CheckedField& field) {
   return field.kind == FieldKind::kText ? visibleBytes(field.text) : storedNumberText(field.stored);
 }
@@ -16,8 +50,8 @@ std::string storedValue(const CheckedField& field) {
 }  // namespace
 
 std::string renderCheckJson(const CheckReport& report, std::string_view fileName) {
-  using json = nlohmann::ordered_json;
   json document = json::object();
+  document["formatVersion"] = kCheckJsonFormatVersion;
   document["file"] = std::string(fileName);
   document["readable"] = report.readable;
   document["size"] = report.size;
@@ -37,7 +71,7 @@ std::string renderCheckJson(const CheckReport& report, std::string_view fileName
       entry["kind"] = std::string(fieldKindName(field.kind));
       entry["raw"] = visibleBytes(field.raw);
     }
-    entry["fills"] = roleName(field.role);
+    entry["fills"] = roleJson(field.role);
     entry["stored"] = storedValue(field);
     fields.push_back(std::move(entry));
   }
@@ -63,7 +97,13 @@ std::string renderCheckJson(const CheckReport& report, std::string_view fileName
     result["errorNumber"] = outcome.errorNumber;
     result["errorText"] = std::string(errorText(outcome.errorNumber));
     result["errorLocation"] = outcome.errorLocation;
-    result["field"] = outcome.field.empty() ? json(nullptr) : json(outcome.field);
+    if (outcome.field.empty()) {
+      result["field"] = nullptr;
+    } else if (outcome.atStateCount) {
+      result["field"] = roleJson("stateCount", {}, false);
+    } else {
+      result["field"] = roleJson(outcome.role);
+    }
     result["line"] = outcome.line == 0 ? json(nullptr) : json(outcome.line);
     result["column"] = outcome.column == 0 ? json(nullptr) : json(outcome.column);
   }

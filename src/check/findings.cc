@@ -153,11 +153,42 @@ struct FindingRules {
     }
   }
 
+  // True when a comment that begins with a number is probably not the
+  // comment its author wrote after that number: an ordinary phrase such as
+  // "1 via 2" or "5 year periods" follows its number on the same line, while
+  // fields that have shifted leave a number at the start of a line read as a
+  // comment (the line before ended without its comment, or a blank line was
+  // read as the number), a number field that holds no number before a
+  // comment that holds it (a TAB or a space before the number), or a number
+  // cut off by a comma with its digits going on in the comment ("1,500").
+  bool looksShifted(std::size_t index) const {
+    const FieldRecord& comment = read.log[index];
+    const std::string_view bytes = read.bytes;
+    bool firstOnItsLine = true;
+    for (std::uint64_t i = read.lines.lineStart(comment.begin); i < comment.begin; ++i) {
+      if (bytes[i] != ' ') firstOnItsLine = false;
+    }
+    if (firstOnItsLine) return true;
+    const FieldRecord* number = nullptr;
+    for (std::size_t k = index; k-- > 0;) {
+      if (read.log[k].kind != FieldKind::kAdjustment) {
+        number = &read.log[k];
+        break;
+      }
+    }
+    if (number == nullptr || number->kind != FieldKind::kNumber) return false;
+    std::size_t length = 0;
+    convertNumberText(number->text, &length);
+    if (length == 0) return true;
+    return number->end < bytes.size() && bytes[number->end] == ',' &&
+           number->end + 1 == comment.begin;
+  }
+
   void textField(std::size_t index) {
     const FieldRecord& record = read.log[index];
     const std::string_view bytes = read.bytes;
     const bool quotedText = record.begin < bytes.size() && bytes[record.begin] == '"';
-    if (record.role.comment && beginsWithNumber(record.text)) {
+    if (record.role.comment && beginsWithNumber(record.text) && looksShifted(index)) {
       add(FindingKind::kCommentBeginsWithNumber, record.begin,
           capitalized(fieldName(record.role)) + " begins with a number, " + inQuotes(record.text) +
               ": a sign that the fields have shifted.");

@@ -12,16 +12,20 @@
 #include "check/check_json.h"
 #include "check/check_text.h"
 #include "check/model_check.h"
+#include "driver/command_line.h"
 #include "driver/run.h"
 #include "runtime/file_names.h"
 #include "runtime/os_error.h"
 
 namespace {
 
-// Exit status of a usage error, the usual one for a command used wrongly.
-constexpr int kUsageExit = 64;
+// voran-check's verdicts on a model file are 0 to 2; a usage error has the
+// status voran gives one.
+static_assert(voran::kUsageExit > 2);
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageLine = "usage: voran-check [--json] [MODEL_FILE]\n";
+
+constexpr std::string_view kHelp =
     "usage: voran-check [--json] [MODEL_FILE]\n"
     "\n"
     "Shows how voran reads a model file: every field with its line and column,\n"
@@ -31,11 +35,13 @@ constexpr std::string_view kUsage =
     "voran would read in the current directory (VRIN.txt, any case). It writes\n"
     "no file.\n"
     "\n"
-    "  --json   print the same content as one JSON document\n"
-    "  --help   print this text\n"
+    "  --json       print the same content as one JSON document\n"
+    "  -h, --help   print this text\n"
+    "  --version    print the version\n"
+    "  --           end of the options: a MODEL_FILE may begin with '-'\n"
     "\n"
     "Exit status: 0 the model loads with no finding, 1 it loads with findings,\n"
-    "2 a run stops with an error, 64 a usage error.\n";
+    "2 a run stops with an error, 3 a usage error.\n";
 
 void writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -78,8 +84,12 @@ int main(int argc, char** argv) {
   bool fileGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (!optionsEnded && argument == "--help") {
-      writeAll(STDOUT_FILENO, kUsage);
+    if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+      writeAll(STDOUT_FILENO, kHelp);
+      return 0;
+    }
+    if (!optionsEnded && argument == "--version") {
+      writeAll(STDOUT_FILENO, voran::versionText("voran-check"));
       return 0;
     }
     if (!optionsEnded && argument == "--json") {
@@ -95,8 +105,9 @@ int main(int argc, char** argv) {
               ? "voran-check: unknown option " + std::string(argument) + "\n"
               : "voran-check: only one model file can be checked\n";
       writeAll(STDERR_FILENO, problem);
-      writeAll(STDERR_FILENO, kUsage);
-      return kUsageExit;
+      writeAll(STDERR_FILENO, kUsageLine);
+      writeAll(STDERR_FILENO, "Try 'voran-check --help' for more information.\n");
+      return voran::kUsageExit;
     }
   }
   // The same name matching as a run uses for its model file.

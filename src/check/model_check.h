@@ -69,10 +69,13 @@ struct CheckOutcome {
   float reportMode = 0;
   // When a run stops: the run-time error, and the field (as `roleName` names
   // it, or "stateCount") it arises at when there is one (`field` empty and
-  // `line` 0 otherwise).
+  // `line` 0 otherwise): `role` is that field's role, or `atStateCount` is
+  // set for the derived stateCount.
   int errorNumber = 0;
   int errorLocation = 0;
   std::string field;
+  FieldRole role;
+  bool atStateCount = false;
   int line = 0;
   int column = 0;
   std::string sentence;  // the whole outcome, for a person

@@ -18,6 +18,7 @@ struct Narration {
 
   std::string fieldAt(const FieldRole& role, std::uint64_t offset) {
     out.field = roleName(role);
+    out.role = role;
     out.line = read.lines.line(offset);
     out.column = read.lines.column(offset);
     return fieldName(role) + " at " + read.place(offset);
@@ -32,12 +33,14 @@ struct Narration {
         std::string where = "adjusting " + roleName(open->role);
         if (adjusted != nullptr) where = "adjusting " + fieldAt(open->role, adjusted->begin);
         out.field = roleName(open->role);
+        out.role = open->role;
         return where +
                " by the volume times entryCostPerUnit: the result is beyond single precision";
       }
       if (statement == Stmt::kComputeStateCount) {
         const FieldRecord* n = read.findNumber(FieldRole{Filled::kPartialStateCount});
         out.field = "stateCount";
+        out.atStateCount = true;
         std::string where = "computing stateCount = 2^N";
         if (n != nullptr) {
           out.line = read.lines.line(n->begin);
@@ -101,6 +104,7 @@ struct Narration {
       where += "; it comes from " + roleName(cause->role) + " = " +
                storedNumberText(cause->stored) + " at " + read.place(cause->begin);
       out.field = roleName(cause->role);
+      out.role = cause->role;
       out.line = read.lines.line(cause->begin);
       out.column = read.lines.column(cause->begin);
     }

@@ -1,5 +1,6 @@
 // voran: reads the model VRIN.txt of the current directory, optimizes it and
-// writes the report VROut.txt. No arguments, no console input.
+// writes the report VROut.txt. No console input; the only arguments are
+// --help and --version, which touch no file.
 //
 // Start-up makes the process safe for a run before any file is touched:
 // descriptors 0, 1 and 2 are taken, the signals a failed write would raise
@@ -11,8 +12,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 #include <new>
 
+#include "driver/command_line.h"
 #include "driver/run.h"
 #include "runtime/termination.h"
 
@@ -62,9 +66,40 @@ struct ModelMemory {
   }
 };
 
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The arguments come first: nothing else happens before they are known to
+  // ask for a run.
+  const voran::Command command = voran::parseCommandLine(
+      std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (command.action) {
+    case voran::CommandAction::kHelp:
+      writeAll(STDOUT_FILENO, voran::helpText());
+      return 0;
+    case voran::CommandAction::kVersion:
+      writeAll(STDOUT_FILENO, voran::versionText("voran"));
+      return 0;
+    case voran::CommandAction::kUsageError:
+      writeAll(STDERR_FILENO, command.problem + "\n");
+      writeAll(STDERR_FILENO, voran::usageLine());
+      writeAll(STDERR_FILENO, "Try 'voran --help' for more information.\n");
+      return voran::kUsageExit;
+    case voran::CommandAction::kRun:
+      break;
+  }
+
   takeStandardDescriptors();
   ignoreWriteSignals();
   // The start-up allocation must not throw: under a memory limit even the

@@ -31,13 +31,21 @@ const char* filledName(Filled filled) {
 std::string roleName(const FieldRole& role) {
   std::string name = role.comment ? "comment after " : "";
   name += filledName(role.filled);
+  // Appended piece by piece: "(" + std::to_string(...) trips GCC 12's
+  // false -Wrestrict warning on a string inserted at its front at -O3.
   switch (role.filled) {
     case Filled::kVolume:
-      name += "(" + std::to_string(role.first) + ")";
+      name += '(';
+      name += std::to_string(role.first);
+      name += ')';
       break;
     case Filled::kEntryCost:
     case Filled::kViaCost:
-      name += "(" + std::to_string(role.first) + ", " + std::to_string(role.second) + ")";
+      name += '(';
+      name += std::to_string(role.first);
+      name += ", ";
+      name += std::to_string(role.second);
+      name += ')';
       break;
     default:
       break;

@@ -18,6 +18,7 @@
 #include "driver/run.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/file_names.h"
+#include "study/exit_status.h"
 #include "study/file_bytes.h"
 #include "study/plan_text.h"
 #include "study/schedule.h"
@@ -30,13 +31,11 @@
 namespace {
 
 // Exit statuses.
-constexpr int kExitSuccess = 0;
-constexpr int kExitReportsDiffer = 1;  // verify: the reports differ
-constexpr int kExitRunStops = 2;       // the model stops with a run-time error
-constexpr int kExitFileFault = 3;      // MODEL or REPORT unreadable, or the output unwritable
-// A usage error, the usual status for a command used wrongly; the same as
-// voran-check's.
-constexpr int kUsageExit = 64;
+constexpr int kExitSuccess = voran::kStudyDone;
+constexpr int kExitReportsDiffer = voran::kStudyReportsDiffer;
+constexpr int kExitRunStops = voran::kStudyRunStops;
+constexpr int kExitFileFault = voran::kStudyFileFault;
+constexpr int kUsageExit = voran::kStudyUsage;
 
 constexpr std::string_view kUsage =
     "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [MODEL]\n"
@@ -77,9 +76,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done (verify: the reports are the same); 1 verify: they\n"
     "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
-    "not load or does not hold NAME); 3 MODEL or REPORT cannot be read, or the\n"
-    "output cannot be written (sweep, map: or gnuplot is missing); 64 a usage\n"
-    "error.\n";
+    "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
+    "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
+    "missing).\n";
 
 bool writeAll(int fd, std::string_view text) { return voran::writeAllBytes(fd, text); }
 

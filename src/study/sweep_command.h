@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "study/exit_status.h"
+
 namespace voran {
 
-// Exit statuses of these commands.
-inline constexpr int kSweepDone = 0;
-inline constexpr int kSweepModelStops = 2;  // the model does not load, or lacks the number
-inline constexpr int kSweepFileFault = 3;   // a file cannot be read or written, or no gnuplot
-inline constexpr int kSweepUsage = 64;
+// Exit statuses of these commands, those of every command of voran-study.
+inline constexpr int kSweepDone = kStudyDone;
+inline constexpr int kSweepModelStops = kStudyRunStops;  // the model does not load, or lacks the number
+inline constexpr int kSweepFileFault = kStudyFileFault;  // a file cannot be read or written, or no gnuplot
+inline constexpr int kSweepUsage = kStudyUsage;
 
 // Each gets the arguments after the command's name, writes its output to
 // standard output and its messages to standard error, and returns the exit

@@ -149,10 +149,12 @@ struct UsageCase {
 TEST(CheckGoldenTest, UsageErrorsAndHelp) {
   const UsageCase cases[] = {
       {{"--help"}, 0, true, ""},
+      {{"-h"}, 0, true, ""},
       {{"--json", "--help"}, 0, true, ""},
-      {{"--verbose"}, 64, false, "voran-check: unknown option --verbose\n"},
-      {{"-j"}, 64, false, "voran-check: unknown option -j\n"},
-      {{"a.txt", "b.txt"}, 64, false, "voran-check: only one model file can be checked\n"},
+      // 3, the usage status voran has too.
+      {{"--verbose"}, 3, false, "voran-check: unknown option --verbose\n"},
+      {{"-j"}, 3, false, "voran-check: unknown option -j\n"},
+      {{"a.txt", "b.txt"}, 3, false, "voran-check: only one model file can be checked\n"},
   };
   for (const UsageCase& c : cases) {
     std::string shown;

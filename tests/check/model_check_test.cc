@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "check/check_json.h"
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "engine/model.h"
@@ -61,6 +63,16 @@ TEST_F(ModelCheckTest, FindingsAndTheirLines) {
   carriageReturnOnce.erase(carriageReturnOnce.find("\r\n5 periods") + 1, 1);
   std::vector<std::string> oneState = exampleModelLines();
   oneState[2] = "1 partial state";
+  // Comments that are ordinary phrases beginning with a number, each after
+  // its number on the same line: nothing has shifted.
+  std::vector<std::string> naturalComments = exampleModelLines();
+  naturalComments[3] = "5 periods of 1 year";
+  naturalComments[7] = "100 1st partial state's volume";
+  naturalComments[8] = "50 2nd partial state's volume";
+  naturalComments[11] = "0 1 via 1";
+  naturalComments[12] = "100 1 via 2";
+  naturalComments[13] = "120 2 via 1";
+  naturalComments[14] = "0 \"2 via 2, not used\"";
 
   const FindingCase cases[] = {
       {"example", example(), {}, 0},
@@ -101,6 +113,16 @@ TEST_F(ModelCheckTest, FindingsAndTheirLines) {
        crlfLines(editedExample(8, "1,000 volume")),
        {{K::kCommentBeginsWithNumber, 8}},
        0},
+      {"decimal comma",
+       crlfLines(editedExample(5, "0,05 interest")),
+       {{K::kCommentBeginsWithNumber, 5}},
+       0},
+      {"natural comments that begin with a number", crlfLines(naturalComments), {}, 0},
+      {"comma and space before a comment that begins with a number",
+       crlfLines(editedExample(13, "150, 1 via 2")),
+       {},
+       0},
+      {"number after a number on its line", crlfLines(editedExample(4, "5 5 periods")), {}, 0},
       // The title ends at the comma, "partial" is read as reportMode, and the
       // rest shifts by one line: N = 1 needs 19 fields, line 10 is never read.
       {"comma in the title",
@@ -115,6 +137,10 @@ TEST_F(ModelCheckTest, FindingsAndTheirLines) {
       // Every later field is read from the line after the one meant for it.
       {"number without its comment",
        crlfLines(editedExample(4, "5")),
+       {{K::kNumberWithoutComment, 4}, {K::kCommentBeginsWithNumber, 5}},
+       62},
+      {"number without its comment before an indented line",
+       smallModel("3", "  .1 interest rate"),
        {{K::kNumberWithoutComment, 4}, {K::kCommentBeginsWithNumber, 5}},
        62},
       {"number and comment on different lines after a trailing space",
@@ -221,6 +247,21 @@ TEST_F(ModelCheckTest, OutcomeNamesTheFieldWhereARunStops) {
     EXPECT_EQ(outcome.errorNumber, c.error);
     EXPECT_EQ(outcome.errorLocation, errorLocation(c.location));
     EXPECT_EQ(outcome.field, c.field);
+    // The JSON document gives the same field as a name with separate indexes.
+    const nlohmann::json field =
+        nlohmann::json::parse(renderCheckJson(report, "VRIN.txt")).at("outcome").at("field");
+    if (c.field.empty()) {
+      EXPECT_TRUE(field.is_null()) << field;
+    } else {
+      std::string named = field.at("comment").get<bool>() ? "comment after " : "";
+      named += field.at("name").get<std::string>();
+      const nlohmann::json& indexes = field.at("indexes");
+      for (std::size_t i = 0; i < indexes.size(); ++i) {
+        named += (i == 0 ? "(" : ", ") + std::to_string(indexes[i].get<int>());
+      }
+      if (!indexes.empty()) named += ")";
+      EXPECT_EQ(named, c.field) << field;
+    }
     EXPECT_EQ(outcome.line, c.line);
     EXPECT_EQ(outcome.column, c.column);
     EXPECT_EQ(outcome.sentence.rfind("A run stops with error " + std::to_string(c.error) + " (", 0),

@@ -270,8 +270,11 @@ TEST(SystemFaultsTest, MemoryLimitGivesProgramTooBigNeverASignal) {
                    ", stdout \"" + run.standardOutput + "\", stderr \"" +
                    run.standardError.substr(0, 80) + "\"");
       ASSERT_EQ(run.signal, 0) << "ended by a signal";
-      if (run.exitStatus == 127 &&
-          run.standardError.find("error while loading shared libraries") != std::string::npos) {
+      // The dynamic loader's own failure ("error while loading shared
+      // libraries", or "out of memory" while it relocates): 127, which no run
+      // of voran exits with.
+      if (run.exitStatus == 127 && run.standardOutput.empty() &&
+          run.standardError.find("\nError") == std::string::npos) {
         ++notLoaded;
         EXPECT_EQ(tooBig, 0) << "the loader failed after the program had run";
       } else if (run.exitStatus == 7 && run.standardOutput == "Program too big") {
