@@ -76,7 +76,7 @@ int decimalLength(u64 n) {
 }
 
 // Writes the `count` digits of n, count == decimalLength(n), ending at end.
-void writeDigitsBackwards(u64 n, char* end) {
+[[gnu::always_inline]] inline void writeDigitsBackwards(u64 n, char* end) {
   while (n >= 100) {
     const unsigned pair = static_cast<unsigned>(n % 100) * 2;
     n /= 100;
@@ -92,14 +92,26 @@ void writeDigitsBackwards(u64 n, char* end) {
   }
 }
 
+constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 // The fixed form of the rounded magnitude n < 10^19 + 1.
-int writeFixed(const FieldMask& field, bool negative, u64 n, char* out) {
+[[gnu::always_inline]] inline int writeFixed(const FieldMask& field, bool negative, u64 n,
+                                             char* out) {
   const int available = field.digitPositions - (negative ? 1 : 0);
   const int count = decimalLength(n);
   char* p = out;
   if (count <= available) {
-    std::memset(p, ' ', static_cast<std::size_t>(available - count));
-    p += available - count;
+    const int blanks = available - count;
+    // Every field's bound is more than 16 characters: a short run of blanks
+    // is one fixed-size copy, the digits overwriting what is past it.
+    static_assert(fieldLengthBound(FieldMask{1, false}) >= sizeof kSpaces);
+    if (blanks <= static_cast<int>(sizeof kSpaces)) {
+      std::memcpy(p, kSpaces, sizeof kSpaces);
+    } else {
+      std::memset(p, ' ', static_cast<std::size_t>(blanks));
+    }
+    p += blanks;
   } else {
     *p++ = '%';
   }
@@ -167,7 +179,9 @@ int writeExponentForm(const FieldMask& field, const DecimalImage& image, char* o
   return static_cast<int>(p - out);
 }
 
-int writeFromImage(const FieldMask& field, const DecimalImage& image, char* out) {
+// Out of line, so that the common path keeps few registers to save.
+[[gnu::noinline]] int writeFromImage(const FieldMask& field, float value, char* out) {
+  const DecimalImage image = decimalImage(value);
   if (image.exponent <= kFixedFormMaxExponent) {
     return writeFixed(field, image.negative, fixedFormInteger(image), out);
   }
@@ -357,7 +371,7 @@ int formatField(const FieldMask& field, float value, char* out) {
       if (tens < k10To19 / 10) return writeFixed(field, negative, tens * 10, out);
     }
   }
-  return writeFromImage(field, decimalImage(value), out);
+  return writeFromImage(field, value, out);
 }
 
 std::string formatNumber(std::string_view mask, float value) {
