@@ -17,10 +17,20 @@ constexpr std::string_view kColumnsLine =
 constexpr std::string_view kRuleLine =
     " --------------------------------------------------------";
 
+// The report's numeric fields, parsed once.
+constexpr FieldMask kPeriodField = parseFieldMask("###");
+constexpr FieldMask kStateField = parseFieldMask("####");
+constexpr FieldMask kValueField = parseFieldMask("##########.");
+constexpr FieldMask kDecisionField = parseFieldMask("###");
+constexpr FieldMask kEntryViaField = parseFieldMask("#####");
+constexpr FieldMask kBitField = parseFieldMask("##");
+
 // Every field is its own write: a run that stops leaves exactly the fields
 // written before.
-void writeNumber(int channel, std::string_view mask, float value, Stmt at) {
-  writeText(channel, formatNumber(mask, value), at);
+void writeNumber(int channel, const FieldMask& field, float value, Stmt at) {
+  char text[kShortFieldBufferSize];
+  const int length = formatField(field, value, text);
+  writeText(channel, std::string_view(text, static_cast<std::size_t>(length)), at);
 }
 
 void writeRow(Model& model, int channel, float t, float s) {
@@ -29,8 +39,8 @@ void writeRow(Model& model, int channel, float t, float s) {
     element(model.bitRow, i.counter, Stmt::kCopyBitRow) =
         element(model.stateBit, s, i.counter, Stmt::kCopyBitRow);
   }
-  writeNumber(channel, "####", s, Stmt::kWriteStateAndValue);
-  writeNumber(channel, "##########.", element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
+  writeNumber(channel, kStateField, s, Stmt::kWriteStateAndValue);
+  writeNumber(channel, kValueField, element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
               Stmt::kWriteStateAndValue);
 
   // DEC: the highest-numbered partial state entered in the next state and not in s.
@@ -42,11 +52,11 @@ void writeRow(Model& model, int channel, float t, float s) {
     if (difference > 0) decision = i.counter;
   }
 
-  writeNumber(channel, "####", next, Stmt::kWriteDecision);
+  writeNumber(channel, kStateField, next, Stmt::kWriteDecision);
   writeText(channel, "    ", Stmt::kWriteDecision);
   if (decision > 0) {
-    writeNumber(channel, "###", decision, Stmt::kWriteDecision);
-    writeNumber(channel, "#####", element(model.entryVia, s, decision, Stmt::kWriteDecision),
+    writeNumber(channel, kDecisionField, decision, Stmt::kWriteDecision);
+    writeNumber(channel, kEntryViaField, element(model.entryVia, s, decision, Stmt::kWriteDecision),
                 Stmt::kWriteDecision);
   } else {
     writeText(channel, "   ", Stmt::kWriteDecision);
@@ -54,7 +64,7 @@ void writeRow(Model& model, int channel, float t, float s) {
   }
   writeText(channel, "    ", Stmt::kWriteDecision);
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kWriteBits)) {
-    writeNumber(channel, "##", element(model.bitRow, i.counter, Stmt::kWriteBits), Stmt::kWriteBits);
+    writeNumber(channel, kBitField, element(model.bitRow, i.counter, Stmt::kWriteBits), Stmt::kWriteBits);
   }
   endLine(channel, Stmt::kEndRow);
 }
@@ -81,7 +91,7 @@ void writeReportResults(Model& model, int channel) {
   for (CountedLoop t{1, p.horizon, 1}; t.running(); t.advance(Stmt::kReportPeriodLoop)) {
     endLine(channel, Stmt::kBlockHeading);
     writeText(channel, " t = ", Stmt::kBlockHeading);
-    writeNumber(channel, "###", t.counter, Stmt::kBlockHeading);
+    writeNumber(channel, kPeriodField, t.counter, Stmt::kBlockHeading);
     endLine(channel, Stmt::kBlockHeading);
     writeText(channel, kColumnsLine, Stmt::kBlockHeading);
     endLine(channel, Stmt::kBlockHeading);
