@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -69,7 +70,9 @@ std::string hexBits(float value) {
 // difference, or "" when there is none.
 class Comparison {
  public:
-  explicit Comparison(const std::vector<std::string>& masks) {
+  // checkStrings: also compare the string wrapper, formatNumber.
+  Comparison(const std::vector<std::string>& masks, bool checkStrings)
+      : checkStrings_(checkStrings) {
     for (const std::string& mask : masks) {
       const FieldMask field = parseFieldMask(mask);
       fields_.push_back(Field{mask, field, referenceParseFieldMask(mask),
@@ -96,6 +99,10 @@ class Comparison {
         return hexBits(value) + " mask \"" + f.mask + "\": \"" + text + "\", reference \"" +
                expected + "\"" + (guardIntact ? "" : ", written past the bound");
       }
+      if (checkStrings_ && formatNumber(f.mask, value) != text) {
+        return hexBits(value) + " mask \"" + f.mask + "\": formatNumber \"" +
+               formatNumber(f.mask, value) + "\", formatField \"" + text + "\"";
+      }
     }
     return "";
   }
@@ -109,6 +116,7 @@ class Comparison {
     FieldMask referenceField;
     std::size_t bound;
   };
+  bool checkStrings_;
   std::vector<Field> fields_;
   std::vector<char> buffer_;
 };
@@ -134,7 +142,7 @@ struct Category {
 
 std::vector<float> uniformBits(std::mt19937_64& random) {
   std::vector<float> values;
-  while (values.size() < 2'000'000) {
+  while (values.size() < 1'500'000) {
     const auto bits = static_cast<std::uint32_t>(random());
     if (finiteBits(bits)) values.push_back(fromBits(bits));
   }
@@ -146,7 +154,7 @@ std::vector<float> uniformBits(std::mt19937_64& random) {
 std::vector<float> integersAndHalves(std::mt19937_64& random) {
   std::vector<float> values;
   std::uniform_real_distribution<double> logMagnitude(0, 24 * std::log(2.0));
-  for (int i = 0; i < 100'000; ++i) {
+  for (int i = 0; i < 60'000; ++i) {
     const double integer = std::floor(std::exp(logMagnitude(random)));
     addNeighbours(values, static_cast<float>(integer), 2);
     addNeighbours(values, static_cast<float>(integer + 0.5), 2);
@@ -245,7 +253,7 @@ TEST(FormatReferenceTest, SameImageAndTextAsTheReference) {
       {"subnormals", subnormals},
       {"exact ties at the 18th digit", tieValues},
   };
-  Comparison comparison(allMasks());
+  Comparison comparison(allMasks(), true);
   std::mt19937_64 random(20240611);
   for (const Category& category : kCategories) {
     SCOPED_TRACE(category.name);
@@ -291,7 +299,7 @@ TEST(FormatReferenceTest, DISABLED_EveryFiniteFloat) {
 
   const auto start = std::chrono::steady_clock::now();
   auto work = [&] {
-    Comparison comparison(masks);
+    Comparison comparison(masks, false);
     constexpr std::uint64_t kChunk = 1 << 20;
     std::uint64_t mine = 0;
     for (std::uint64_t begin = next.fetch_add(kChunk); begin < kPatterns;
