@@ -349,10 +349,13 @@ int formatField(const FieldMask& field, float value, char* out) {
   // Below 2^64 the magnitude rounded half away from zero is computed
   // directly. Below 10^18 that is the integer the image gives, too: the
   // image's 18 digits hold every integer digit and the first fraction digit,
-  // and its rounding at the 18th digit cannot carry into that fraction digit
-  // and make it a 5, since a float of at least 1 is at least 2^-24 of its
-  // magnitude away from the nearest half, far more than half a unit of the
-  // 18th digit, and one below 1 is either below 0.1 or below 0.5 - 2^-25.
+  // and its rounding at the 18th digit, by at most half a unit of that digit,
+  // cannot carry a fraction below one half up to .5: a float of at least 1
+  // that is not a half is at least 2^-24 of its magnitude away from the
+  // nearest half, far more than that half unit; one below 1 is either below
+  // 0.1, where a carry makes the first digit at most 1, or at most
+  // 0.5 - 2^-25. A rounding up to the next integer gives that integer both
+  // ways. Every float was compared with the image rule once, to be sure.
   if (v.exponent2 <= 40) {
     u64 n;
     if (v.exponent2 >= 0) {
