@@ -15,6 +15,14 @@ constexpr char kResultsLine[] =
 constexpr char kColumnsLine[] = " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
 constexpr char kRuleLine[] = " --------------------------------------------------------";
 
+// The report's numeric fields, parsed once.
+constexpr FieldMask kPeriodField = parseFieldMask("###");
+constexpr FieldMask kStateField = parseFieldMask("####");
+constexpr FieldMask kValueField = parseFieldMask("##########.");
+constexpr FieldMask kDecisionField = parseFieldMask("###");
+constexpr FieldMask kEntryViaField = parseFieldMask("#####");
+constexpr FieldMask kBitField = parseFieldMask("##");
+
 // The report's channel of the run.
 struct Report {
   ChannelTable& channels;
@@ -24,8 +32,10 @@ struct Report {
   void endLine(Stmt at) { voran::endLine(channels, channel, at); }
   // Every field is its own write: a run that stops leaves exactly the fields
   // written before.
-  void number(std::string_view mask, float value, Stmt at) {
-    writeText(channels, channel, formatNumber(mask, value), at);
+  void number(const FieldMask& field, float value, Stmt at) {
+    char digits[kShortFieldBufferSize];
+    const int length = formatField(field, value, digits);
+    writeText(channels, channel, std::string_view(digits, static_cast<std::size_t>(length)), at);
   }
 };
 
@@ -35,8 +45,8 @@ void writeRow(Model& model, Report& out, float t, float s) {
     element(model.bitRow, i.counter, Stmt::kCopyBitRow) =
         element(model.stateBit, s, i.counter, Stmt::kCopyBitRow);
   }
-  out.number("####", s, Stmt::kWriteStateAndValue);
-  out.number("##########.", element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
+  out.number(kStateField, s, Stmt::kWriteStateAndValue);
+  out.number(kValueField, element(model.presentValue, t, s, Stmt::kWriteStateAndValue),
              Stmt::kWriteStateAndValue);
 
   // DEC: the highest-numbered partial state entered in the next state and not in s.
@@ -49,11 +59,11 @@ void writeRow(Model& model, Report& out, float t, float s) {
     if (difference > 0) decision = i.counter;
   }
 
-  out.number("####", next, Stmt::kWriteDecision);
+  out.number(kStateField, next, Stmt::kWriteDecision);
   out.text("    ", Stmt::kWriteDecision);
   if (decision > 0) {
-    out.number("###", decision, Stmt::kWriteDecision);
-    out.number("#####", element(model.entryVia, s, decision, Stmt::kWriteDecision),
+    out.number(kDecisionField, decision, Stmt::kWriteDecision);
+    out.number(kEntryViaField, element(model.entryVia, s, decision, Stmt::kWriteDecision),
                Stmt::kWriteDecision);
   } else {
     out.text("   ", Stmt::kWriteDecision);
@@ -61,7 +71,7 @@ void writeRow(Model& model, Report& out, float t, float s) {
   }
   out.text("    ", Stmt::kWriteDecision);
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kWriteBits)) {
-    out.number("##", element(model.bitRow, i.counter, Stmt::kWriteBits), Stmt::kWriteBits);
+    out.number(kBitField, element(model.bitRow, i.counter, Stmt::kWriteBits), Stmt::kWriteBits);
   }
   out.endLine(Stmt::kEndRow);
 }
@@ -90,7 +100,7 @@ void writeReportResults(Model& model, ChannelTable& channels, int channel) {
   for (CountedLoop t{1, p.horizon, 1}; t.running(); t.advance(Stmt::kReportPeriodLoop)) {
     out.endLine(Stmt::kBlockHeading);
     out.text(" t = ", Stmt::kBlockHeading);
-    out.number("###", t.counter, Stmt::kBlockHeading);
+    out.number(kPeriodField, t.counter, Stmt::kBlockHeading);
     out.endLine(Stmt::kBlockHeading);
     out.text(kColumnsLine, Stmt::kBlockHeading);
     out.endLine(Stmt::kBlockHeading);
