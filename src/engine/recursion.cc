@@ -147,7 +147,6 @@ void runRecursion(Model& model) {
     const int row = subscriptIndex(t.counter, kMaxPeriodRow, Stmt::kStoreBest);
     const int nextRow =
         subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
-    const Ext discountExt = discount;
     const float* nextValues = model.presentValue.v[nextRow];
     for (int s = 1; s <= states; ++s) {
       float bestValue = kNoMoveValue;
@@ -161,13 +160,11 @@ void runRecursion(Model& model) {
           const Move move = successors.moves[k];
           float profit = revenue;
           if (move.entered != 0) {
-            profit = storeFloat(static_cast<Ext>(revenue) -
-                                static_cast<Ext>(model.entryCost.v[s][move.entered]));
+            profit = storeSum(revenue, -model.entryCost.v[s][move.entered]);
             checkFault(Stmt::kEntryCostSubtract);
           }
           moveProfit[k] = profit;
-          const float moveValue = storeFloat(static_cast<Ext>(profit) * discountExt +
-                                             static_cast<Ext>(nextValues[move.successor]));
+          const float moveValue = storeProductSum(profit, discount, nextValues[move.successor]);
           checkFault(Stmt::kMoveValue);
           if (moveValue > bestValue) {
             bestValue = moveValue;
@@ -177,8 +174,7 @@ void runRecursion(Model& model) {
       } else {
         for (int k = successors.firstMove[s]; k < end; ++k) {
           const int successor = successors.moves[k].successor;
-          const float moveValue = storeFloat(static_cast<Ext>(moveProfit[k]) * discountExt +
-                                             static_cast<Ext>(nextValues[successor]));
+          const float moveValue = storeProductSum(moveProfit[k], discount, nextValues[successor]);
           checkFault(Stmt::kMoveValue);
           if (moveValue > bestValue) {
             bestValue = moveValue;

@@ -13,14 +13,14 @@ void buildStateBits(Model& model) {
   float weightIndex = 0;
   for (CountedLoop i{p.partialStateCount, 1, -1}; i.running(); i.advance(Stmt::kStateColumnLoop)) {
     float currentBit = 0;
-    weightIndex = storeFloat(static_cast<Ext>(weightIndex) + 1);
+    weightIndex = storeSum(weightIndex, 1);
     checkFault(Stmt::kWeightIndex);
     const float runPeriod =
         storeFloat(power(2, static_cast<Ext>(weightIndex) - 1, Stmt::kRunPeriod));
     checkFault(Stmt::kRunPeriod);
     float runLength = 0;
     for (CountedLoop s{1, p.stateCount, 1}; s.running(); s.advance(Stmt::kStateRowLoop)) {
-      runLength = storeFloat(static_cast<Ext>(runLength) + 1);
+      runLength = storeSum(runLength, 1);
       checkFault(Stmt::kRunLength);
       element(model.stateBit, s.counter, i.counter, Stmt::kWriteStateBit) = currentBit;
       // Both conditions are taken before either assignment: exactly one fires.

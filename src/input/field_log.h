@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/number.h"
+
 namespace voran {
 
 enum class FieldKind { kNumber, kText, kAdjustment };
@@ -47,7 +49,7 @@ struct FieldRecord {
   std::uint64_t begin = 0;  // byte offsets in the file; an adjustment has none
   std::uint64_t end = 0;
   std::string text;       // the stored bytes of the field
-  long double value = 0;  // a number field as converted
+  Ext value = 0;          // a number field as converted
   float stored = 0;       // ... and as stored (also an adjustment's result)
   FieldRole role;
   // False for the field being read, or the value being adjusted, when the run

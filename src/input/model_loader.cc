@@ -104,7 +104,7 @@ void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log)
   checkFault(Stmt::kComputeStateCount);
 
   const float n = p.partialStateCount;
-  const Ext costPerUnit = p.entryCostPerUnit;
+  const float costPerUnit = p.entryCostPerUnit;
 
   for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kVolumeLoop)) {
     const FieldRole role{Filled::kVolume, asIndex(i.counter)};
@@ -120,9 +120,9 @@ void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log)
                        Stmt::kReadEntryCost);
     // Adjusted right after its comment, before the next number is read.
     loader.announce(FieldKind::kAdjustment, role, Stmt::kAdjustEntryCost);
-    const Ext volume = element(model.volume, i.counter, Stmt::kAdjustEntryCost);
+    const float volume = element(model.volume, i.counter, Stmt::kAdjustEntryCost);
     float& cost = element(model.entryCost, 1, i.counter, Stmt::kAdjustEntryCost);
-    cost = storeFloat(volume * costPerUnit + static_cast<Ext>(cost));
+    cost = storeProductSum(volume, costPerUnit, cost);
     checkFault(Stmt::kAdjustEntryCost);
     loader.logAdjustment(cost);
   }
@@ -145,9 +145,9 @@ void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log)
       loader.announce(FieldKind::kAdjustment,
                       FieldRole{Filled::kViaCost, asIndex(j.counter), asIndex(i.counter)},
                       Stmt::kAdjustViaCost);
-      const Ext volume = element(model.volume, i.counter, Stmt::kAdjustViaCost);
+      const float volume = element(model.volume, i.counter, Stmt::kAdjustViaCost);
       float& cost = element(model.viaCost, j.counter, i.counter, Stmt::kAdjustViaCost);
-      cost = storeFloat(volume * costPerUnit + static_cast<Ext>(cost));
+      cost = storeProductSum(volume, costPerUnit, cost);
       checkFault(Stmt::kAdjustViaCost);
       loader.logAdjustment(cost);
     }

@@ -14,7 +14,7 @@ constexpr int kExponentCap = 9999;
 constexpr int kDecimalOverflow = 4933;
 
 // 2^127, the value a decimal exponent beyond the extended range gives.
-constexpr Ext kOverflowValue = 170141183460469231731687303715884105728.0L;
+constexpr Ext kOverflowValue = Extended::powerOfTwo(127);
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -70,13 +70,13 @@ Ext convertRadix(std::string_view text, std::size_t& numberLength) {
 }  // namespace
 
 Ext powerOfTen(int exponent) {
-  if (exponent == 0) return 1.0L;
+  if (exponent == 0) return 1;
   int bit = 30;
   while (((exponent >> bit) & 1) == 0) --bit;
-  Ext result = 10.0L;
+  Ext result = 10;
   for (--bit; bit >= 0; --bit) {
     result = result * result;
-    if ((exponent >> bit) & 1) result = result * 10.0L;
+    if ((exponent >> bit) & 1) result = result * 10;
   }
   return result;
 }
@@ -138,12 +138,11 @@ Ext convertNumberText(std::string_view text, std::size_t* numberLength) {
     if (exponentNegative) exponent = -exponent;
   }
 
-  const Ext sign = negative ? -1.0L : 1.0L;
-  if (!anyDigit) return sign * 0.0L;
-  if (significant == 0) return 0.0L;
+  if (!anyDigit) return negative ? -Ext(0) : Ext(0);
+  if (significant == 0) return 0;
   const int scale = digitPositions + exponent;
-  if (scale >= kDecimalOverflow) return sign * kOverflowValue;
-  if (scale <= -kDecimalOverflow) return 0.0L;
+  if (scale >= kDecimalOverflow) return negative ? -kOverflowValue : kOverflowValue;
+  if (scale <= -kDecimalOverflow) return 0;
   const int shift =
       scale - (significant < kMaxSignificantDigits ? significant : kMaxSignificantDigits);
   const Ext m = static_cast<Ext>(mantissa);

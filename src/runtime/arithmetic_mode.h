@@ -1,10 +1,9 @@
 // The arithmetic of one run on its thread. A run sets it up when it starts
-// and gives it back when it ends: the x87 unit in extended precision with
-// rounding to nearest and every exception masked (faults are detected by the
-// operations themselves and recorded, never trapped), and no fault pending.
-// Both are per-thread state, so runs on several threads do not disturb one
-// another, and a caller's own floating-point mode is the same after a run as
-// before it.
+// and gives it back when it ends: no fault pending, and the processor's own
+// floating-point unit rounding to nearest (the quick paths of the extended
+// type rely on IEEE double arithmetic rounding that way). Both are
+// per-thread state, so runs on several threads do not disturb one another,
+// and a caller's own rounding mode is the same after a run as before it.
 #ifndef VORAN_RUNTIME_ARITHMETIC_MODE_H_
 #define VORAN_RUNTIME_ARITHMETIC_MODE_H_
 
@@ -16,7 +15,6 @@ struct ArithmeticScope {
   ArithmeticScope(const ArithmeticScope&) = delete;
   ArithmeticScope& operator=(const ArithmeticScope&) = delete;
 
-  unsigned short savedControlWord;
   int savedRounding;
   int savedPendingFault;
 };

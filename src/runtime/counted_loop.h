@@ -22,7 +22,7 @@ struct CountedLoop {
   // changes when the step is added; that stops the run with an overflow (6)
   // instead of looping for ever.
   void advance(Stmt at) {
-    const float next = storeFloat(static_cast<Ext>(counter) + static_cast<Ext>(step));
+    const float next = storeSum(counter, step);
     checkFault(at);
     if (next == counter) [[unlikely]] {
       raiseError(kErrorOverflow, at);

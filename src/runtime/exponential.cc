@@ -1,22 +1,22 @@
 #include "runtime/exponential.h"
 
-#include <cmath>
+#include "runtime/extended_math.h"
 
 namespace voran {
 
 Ext naturalExp(Ext x) {
-  const Ext magnitude = std::fabs(x);
-  if (magnitude < kExpExtendedLimit) return std::exp(x);
+  const Ext magnitude = fabs(x);
+  if (magnitude < kExpExtendedLimit) return expExtended(x);
   if (magnitude < kExpInvalidLimit) {
     recordFault(kErrorOverflow);
-    return x > 0 ? HUGE_VALL : 0.0L;
+    return x > 0 ? Extended::infinity() : Ext(0);
   }
   if (magnitude < kExpConversionLimit) {
     recordFault(kErrorIllegalFunctionCall);
-    return NAN;
+    return Extended::quietNaN();
   }
   recordFault(kErrorOverflow);
-  return x > 0 ? HUGE_VALL : 0.0L;
+  return x > 0 ? Extended::infinity() : Ext(0);
 }
 
 }  // namespace voran

@@ -1,6 +1,7 @@
-// The natural exponential with the limits of the x87 routine the results are
-// defined by: it computes e^|x| and takes the reciprocal for negative x, so
-// its faults depend on |x| only.
+// The natural exponential with the limits the results are defined by: the
+// routine computes e^|x| and takes the reciprocal for negative x, so its
+// faults depend on |x| only. The value itself is correctly rounded to the
+// extended type.
 #ifndef VORAN_RUNTIME_EXPONENTIAL_H_
 #define VORAN_RUNTIME_EXPONENTIAL_H_
 
@@ -8,8 +9,8 @@
 
 namespace voran {
 
-// ln 2 to extended precision.
-inline constexpr Ext kLn2 = 0.693147180559945309417232121458176568L;
+// ln 2 rounded to extended precision (0xB17217F7D1CF79AC x 2^-64).
+inline constexpr Ext kLn2 = Extended::fromBits(0x3FFE, 0xB17217F7D1CF79ACu);
 
 // Band limits on |x|: the extended exponent range (2^16384), then the range
 // of the internal scaling, then the 32-bit conversion of the integer part.

@@ -1,15 +1,13 @@
 #include "runtime/power.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "runtime/exponential.h"
+#include "runtime/extended_math.h"
 
 namespace voran {
 
 namespace {
-
-bool isIntegral(Ext x) { return std::isfinite(x) && std::rint(x) == x; }
 
 // From the most significant bit of the exponent downward: square, and
 // multiply by the base when the bit is 1. An extended overflow is fault 6.
@@ -20,7 +18,7 @@ Ext repeatedSquaring(Ext base, std::uint32_t exponent) {
   for (--bit; bit >= 0; --bit) {
     result = result * result;
     if ((exponent >> bit) & 1u) result = result * base;
-    if (std::isinf(result)) {
+    if (isinf(result)) {
       recordFault(kErrorOverflow);
       return result;
     }
@@ -31,16 +29,16 @@ Ext repeatedSquaring(Ext base, std::uint32_t exponent) {
 }  // namespace
 
 Ext power(Ext base, Ext exponent, Stmt at) {
-  const bool integral = isIntegral(exponent);
+  const bool integral = isInteger(exponent);
   if (base < 0 && !integral) raiseError(kErrorIllegalFunctionCall, at);
-  if (exponent == 0) return 1.0L;
-  if (base == 0 && exponent > 0) return 0.0L;
-  if (integral && std::fabs(exponent) < 65536) {
-    const Ext result = repeatedSquaring(base, static_cast<std::uint32_t>(std::fabs(exponent)));
-    return exponent < 0 ? 1.0L / result : result;
+  if (exponent == 0) return 1;
+  if (base == 0 && exponent > 0) return 0;
+  if (integral && fabs(exponent) < 65536) {
+    const Ext result = repeatedSquaring(base, static_cast<std::uint32_t>(fabs(exponent)));
+    return exponent < 0 ? 1 / result : result;
   }
-  const Ext result = naturalExp(exponent * std::log(std::fabs(base)));
-  const bool odd = integral && std::fmod(exponent, 2.0L) != 0;
+  const Ext result = naturalExp(exponent * logExtended(fabs(base)));
+  const bool odd = integral && isOddInteger(exponent);
   return base < 0 && odd ? -result : result;
 }
 

@@ -1,7 +1,5 @@
 #include "runtime/table.h"
 
-#include <cmath>
-
 namespace voran {
 
 int roundedSubscript(Ext value, int upper, Stmt at) {
@@ -10,9 +8,9 @@ int roundedSubscript(Ext value, int upper, Stmt at) {
     const int whole = static_cast<int>(value);
     if (whole == value) return whole;
   }
-  const Ext rounded = std::rint(value);  // ties to even in round-to-nearest
+  const Ext rounded = rint(value);  // ties to even
   // Not a number fails the 16-bit conversion like an out-of-range value.
-  if (!(rounded >= -32768.0L && rounded <= 32767.0L)) {
+  if (!(rounded >= -32768 && rounded <= 32767)) {
     // The failed conversion yields -32768, which is also below the table.
     recordFault(kErrorOverflow);
     raiseError(kErrorSubscriptOutOfRange, at);

@@ -26,7 +26,6 @@ struct Table2 {
 };
 
 // Rounds a subscript value to an integer and checks it against 0..upper.
-// REQUIRES: the arithmetic is set to round to nearest.
 int roundedSubscript(Ext value, int upper, Stmt at);
 
 // Nearly every subscript is a whole number within its table already: a loop

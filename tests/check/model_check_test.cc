@@ -370,11 +370,10 @@ TEST(NumberLengthTest, TellsHowMuchOfAFieldIsTheNumber) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::size_t length = 99;
-    const long double value = convertNumberText(c.text, &length);
+    const Ext value = convertNumberText(c.text, &length);
     EXPECT_EQ(length, c.length);
     // Asking for the length does not change the value.
-    const long double plain = convertNumberText(c.text);
-    EXPECT_EQ(std::memcmp(&value, &plain, 10), 0);
+    EXPECT_TRUE(value.sameBits(convertNumberText(c.text)));
   }
 }
 

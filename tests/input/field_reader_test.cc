@@ -10,6 +10,7 @@
 
 #include "input/number_text.h"
 #include "runtime/channel.h"
+#include "support/extended_literal.h"
 #include "support/run_step.h"
 
 namespace voran {
@@ -18,12 +19,8 @@ namespace {
 constexpr int kChannel = 3;
 
 // One step of a case: what is asked for ('N' number, 'T' text) and what it
-// must give, written as "#<number in %La>", "$<text>" or "!<error number>".
-std::string number(long double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "#%La", value);
-  return buffer;
-}
+// must give, written as "#<the number's bits>", "$<text>" or "!<error number>".
+std::string number(Ext value) { return "#" + testing::extendedBits(value); }
 std::string text(const std::string& value) { return "$" + value; }
 std::string error(int value) { return "!" + std::to_string(value); }
 
@@ -170,7 +167,7 @@ TEST(FieldReaderTest, ReadsEachBlockOnceAndInOrder) {
 
 struct NumberCase {
   const char* text;
-  long double value;
+  Ext value;
 };
 
 TEST(NumberTextTest, DecimalAndRadixForms) {
@@ -183,28 +180,28 @@ TEST(NumberTextTest, DecimalAndRadixForms) {
       {"1.5d2", 150},
       {"+150", 150},
       {"150abc", 150},
-      {".5", 0.5L},
+      {".5", Ext(0.5)},
       {"1e", 1},
       {"1e+", 1},
-      {"1.2.3", 12.0L / 10.0L},
+      {"1.2.3", Ext(12) / 10},
       {"007", 7},
       {"-3", -3},
       {"abc", 0},
       {"+-5", 0},
       {"", 0},
-      {"0.05", 5.0L / 100.0L},
-      {"00.5", 0.5L},
-      {"10.05", 1005.0L / 100.0L},
-      {"0.000123", 123.0L / 1000000.0L},
+      {"0.05", Ext(5) / 100},
+      {"00.5", Ext(0.5)},
+      {"10.05", Ext(1005) / 100},
+      {"0.000123", Ext(123) / 1000000},
       {"0.000", 0},
-      {"1d-2", 1.0L / 100.0L},
+      {"1d-2", Ext(1) / 100},
       {"1e+2", 100},
       {"E5", 0},
-      {"12345678901234567890", 123456789012345678.0L * 100.0L},
-      {"1.23456789012345678999", 123456789012345678.0L / 100000000000000000.0L},
-      {"1E5000", 170141183460469231731687303715884105728.0L},
-      {"-1E5000", -170141183460469231731687303715884105728.0L},
-      {"1e99999999", 170141183460469231731687303715884105728.0L},
+      {"12345678901234567890", Ext(123456789012345678) * 100},
+      {"1.23456789012345678999", Ext(123456789012345678) / Ext(100000000000000000)},
+      {"1E5000", Extended::powerOfTwo(127)},
+      {"-1E5000", -Extended::powerOfTwo(127)},
+      {"1e99999999", Extended::powerOfTwo(127)},
       {"1E-5000", 0},
       {"1E-4933", 0},
       {"&H1F", 31},
@@ -226,29 +223,30 @@ TEST(NumberTextTest, DecimalAndRadixForms) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.text);
-    const long double got = convertNumberText(c.text);
-    EXPECT_EQ(got, c.value);
+    const Ext got = convertNumberText(c.text);
+    EXPECT_TRUE(got.sameBits(c.value))
+        << testing::extendedBits(got) << " != " << testing::extendedBits(c.value);
   }
 }
 
 TEST(NumberTextTest, BeyondSinglePrecisionIsOnlyAStoreProblem) {
-  const long double big = convertNumberText("1E39");
-  EXPECT_GT(big, 3.5e38L);
-  EXPECT_NEAR(big / 1e39L, 1.0L, 1e-18L);
+  const Ext big = convertNumberText("1E39");
+  EXPECT_GT(big, Ext(3.5e38));
+  EXPECT_NEAR((big / powerOfTen(39)).toDouble(), 1.0, 1e-15);
 }
 
 TEST(NumberTextTest, SignOfZero) {
-  EXPECT_TRUE(std::signbit(convertNumberText("-")));  // a lone minus sign gives minus zero
-  EXPECT_TRUE(std::signbit(convertNumberText("-x")));
-  EXPECT_FALSE(std::signbit(convertNumberText("-0")));  // significant digits all zero: 0
-  EXPECT_FALSE(std::signbit(convertNumberText("-1E-6000")));
+  EXPECT_TRUE(signbit(convertNumberText("-")));  // a lone minus sign gives minus zero
+  EXPECT_TRUE(signbit(convertNumberText("-x")));
+  EXPECT_FALSE(signbit(convertNumberText("-0")));  // significant digits all zero: 0
+  EXPECT_FALSE(signbit(convertNumberText("-1E-6000")));
 }
 
 TEST(NumberTextTest, PowersOfTenAreExactAsFarAsExtendedHoldsThem) {
-  long double exact = 1;
+  Ext exact = 1;
   for (int k = 0; k <= 27; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(powerOfTen(k), exact);
+    EXPECT_TRUE(powerOfTen(k).sameBits(exact)) << testing::extendedBits(powerOfTen(k));
     exact *= 10;
   }
 }

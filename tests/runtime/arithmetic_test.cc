@@ -11,10 +11,13 @@
 #include "runtime/number.h"
 #include "runtime/power.h"
 #include "runtime/table.h"
+#include "support/extended_literal.h"
 #include "support/run_step.h"
 
 namespace voran {
 namespace {
+
+using testing::extendedOf;
 
 // Every test, and every case of a table, runs with the arithmetic of a run
 // of its own: no fault pending when it starts.
@@ -50,7 +53,7 @@ TEST_F(ArithmeticTest, StoreRoundsOnceAndFaultsOnlyBeyondTheFloatRange) {
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ArithmeticScope caseArithmetic;
-    EXPECT_EQ(storeFloat(c.value), c.stored);
+    EXPECT_EQ(storeFloat(extendedOf(c.value)), c.stored);
     EXPECT_EQ(pendingFault, c.fault);
   }
 }
@@ -59,8 +62,8 @@ TEST_F(ArithmeticTest, ExpressionsRoundInExtendedBeforeTheStore) {
   // 1 + 2^-24 + 2^-70 is nearer to 1 + 2^-23 than to 1, but the extended sum
   // already drops 2^-70, and the tie that is left goes to the even 1.
   const float one = 1.0f;
-  EXPECT_EQ(storeFloat(static_cast<Ext>(one) + 0x1p-24L + 0x1p-70L), 1.0f);
-  EXPECT_EQ(storeFloat(static_cast<Ext>(one) + 0x1p-24L + 0x1p-63L), 1.0f + 0x1p-23f);
+  EXPECT_EQ(storeFloat(Ext(one) + Ext(0x1p-24) + Ext(0x1p-70)), 1.0f);
+  EXPECT_EQ(storeFloat(Ext(one) + Ext(0x1p-24) + Ext(0x1p-63)), 1.0f + 0x1p-23f);
 }
 
 TEST_F(ArithmeticTest, ModelNumbersAtTheFloatBoundaryRoundFromExtended) {
@@ -88,7 +91,7 @@ TEST_F(ArithmeticTest, ModelNumbersAtTheFloatBoundaryRoundFromExtended) {
 }
 
 TEST_F(ArithmeticTest, NegativeZeroIsKept) {
-  EXPECT_TRUE(std::signbit(storeFloat(-0.0L)));
+  EXPECT_TRUE(std::signbit(storeFloat(-Ext(0))));
   EXPECT_EQ(pendingFault, 0);
 }
 
@@ -122,8 +125,8 @@ TEST_F(ArithmeticTest, SubscriptsRoundToEvenAndAreChecked) {
   for (const SubscriptCase& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.value));
     int index = 0;
-    const testing::Stopped stop =
-        testing::runStep([&] { index = subscriptIndex(c.value, c.upper, Stmt::kReadVolume); });
+    const testing::Stopped stop = testing::runStep(
+        [&] { index = subscriptIndex(extendedOf(c.value), c.upper, Stmt::kReadVolume); });
     EXPECT_EQ(stop.number != 0 ? -stop.number : index, c.index);
     // A stored number takes the quick way for whole numbers; it must give
     // the same index or the same stop.
@@ -156,7 +159,7 @@ TEST_F(ArithmeticTest, PowersOfTwo) {
   for (const PowerCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ArithmeticScope caseArithmetic;
-    EXPECT_EQ(power(2, c.exponent, Stmt::kComputeStateCount), c.result);
+    EXPECT_TRUE(power(2, extendedOf(c.exponent), Stmt::kComputeStateCount) == extendedOf(c.result));
     EXPECT_EQ(pendingFault, c.fault);
   }
 }
@@ -170,7 +173,7 @@ TEST_F(ArithmeticTest, PowerFaults) {
   for (const PowerCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ArithmeticScope caseArithmetic;
-    power(2, c.exponent, Stmt::kComputeStateCount);
+    power(2, extendedOf(c.exponent), Stmt::kComputeStateCount);
     EXPECT_EQ(pendingFault, c.fault);
   }
   const ArithmeticScope caseArithmetic;
@@ -180,8 +183,8 @@ TEST_F(ArithmeticTest, PowerFaults) {
 
 TEST_F(ArithmeticTest, NonIntegralPowerGoesThroughTheExponential) {
   // 2^2.5 = 5.65685424949238019520...
-  const long double value = power(2, 2.5L, Stmt::kComputeStateCount);
-  EXPECT_NEAR(value, 5.656854249492380195206754896838792L, 4e-18L);
+  const Ext value = power(2, Ext(2.5), Stmt::kComputeStateCount);
+  EXPECT_TRUE(fabs(value - extendedOf(5.656854249492380195206754896838792L)) < Ext(4e-18));
   EXPECT_EQ(storeFloat(value), 5.65685424949238f);
   EXPECT_EQ(pendingFault, 0);
 }
@@ -208,7 +211,7 @@ TEST_F(ArithmeticTest, ExponentialBands) {
   for (const ExpCase& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.x));
     const ArithmeticScope caseArithmetic;
-    const float stored = storeFloat(naturalExp(c.x));
+    const float stored = storeFloat(naturalExp(extendedOf(c.x)));
     EXPECT_EQ(pendingFault, c.fault);
     if (c.fault == 0) {
       EXPECT_EQ(stored, c.stored);
