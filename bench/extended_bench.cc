@@ -42,7 +42,8 @@ const Operands& operands() {
 void BM_ExtendedProductSumFused(benchmark::State& state) {
   const Operands& o = operands();
   for (auto _ : state) {
-    for (int i = 0; i < kValues; ++i) benchmark::DoNotOptimize(voran::productSumToFloat(o.a[i], o.b[i], o.c[i]));
+    for (int i = 0; i < kValues; ++i)
+      benchmark::DoNotOptimize(voran::productSumToFloat(o.a[i], o.b[i], o.c[i]));
   }
   state.SetItemsProcessed(state.iterations() * kValues);
 }
@@ -108,7 +109,8 @@ void BM_X87ProductSum(benchmark::State& state) {
   const Operands& o = operands();
   for (auto _ : state) {
     for (int i = 0; i < kValues; ++i) {
-      benchmark::DoNotOptimize(static_cast<float>(static_cast<long double>(o.a[i]) * o.b[i] + o.c[i]));
+      benchmark::DoNotOptimize(
+          static_cast<float>(static_cast<long double>(o.a[i]) * o.b[i] + o.c[i]));
     }
   }
   state.SetItemsProcessed(state.iterations() * kValues);

@@ -1,6 +1,7 @@
 // Sweep throughput on the largest model the tables hold (N = 8, T = 25, the
 // optimal path): points per second on one thread and on every core.
-//   cmake -B build -DVORAN_BENCHMARKS=ON && cmake --build build && build/voran_bench --benchmark_filter=Sweep
+//   cmake -B build -DVORAN_BENCHMARKS=ON && cmake --build build && build/voran_bench
+//   --benchmark_filter=Sweep
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -101,12 +101,18 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
 
 // Revenue of state s in one period, each partial sum rounded as stored.
 float periodRevenue(const Model& model, int s, int partials) {
-  const Ext revenuePerUnit = model.parameters.revenuePerUnit;
+  const float revenuePerUnit = model.parameters.revenuePerUnit;
   float profit = 0;
   for (int i = 1; i <= partials; ++i) {
-    profit = storeFloat(static_cast<Ext>(model.stateBit.v[s][i]) * revenuePerUnit *
-                            static_cast<Ext>(model.volume.v[i]) +
-                        static_cast<Ext>(profit));
+    const float bit = model.stateBit.v[s][i];
+    if (bit == 0 || bit == 1) [[likely]] {
+      // A bit of 0 or 1 times the revenue per unit is exactly what the
+      // single-precision product gives (the revenue, or a zero of its sign),
+      // so the statement is one product of two singles plus a single.
+      profit = storeProductSum(bit * revenuePerUnit, model.volume.v[i], profit);
+    } else {
+      profit = storeFloat(Ext(bit) * Ext(revenuePerUnit) * Ext(model.volume.v[i]) + Ext(profit));
+    }
     checkFault(Stmt::kRevenueSum);
   }
   return profit;

@@ -1,0 +1,256 @@
+// The recursion as the engine computed it before the system had its own
+// extended type: the same code, every expression in the x87 unit's long
+// double and the discount by the C library's expl. Kept only to measure what
+// the portable arithmetic costs: BM_RecursionX87 against BM_Recursion on the
+// same model, in the same run. x86 only.
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+
+#if LDBL_MANT_DIG == 64
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/entry_costs.h"
+#include "engine/recursion.h"
+#include "engine/state_encoding.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/counted_loop.h"
+#include "runtime/exponential.h"
+#include "runtime/table.h"
+
+namespace voran {
+namespace {
+
+using X87 = long double;
+
+float storeX87(X87 value) {
+  const float stored = static_cast<float>(value);
+  if (std::isinf(stored)) [[unlikely]] {
+    recordFault(kErrorOverflow);
+  }
+  return stored;
+}
+
+// The exponential's bands on |x|, then expl.
+X87 naturalExpX87(X87 x) {
+  const X87 magnitude = std::fabs(x);
+  if (magnitude < 16384 * 0.693147180559945309417232121458176568L) return std::exp(x);
+  recordFault(kErrorOverflow);
+  return 0;
+}
+
+// How many passes a loop from 1 to `limit` in steps of 1 makes. Limits far
+// beyond the tables only need to be told apart from those within them.
+int passesFromOne(float limit) {
+  if (!(limit >= 1)) return 0;
+  return limit < 65536 ? static_cast<int>(std::floor(limit)) : 65536;
+}
+
+// A move from a state to one of its feasible successors.
+struct Move {
+  std::uint16_t successor;
+  std::int8_t entered;  // the partial state entered, 0 when the move stays
+};
+
+// Successor lists of every state; moves of state s are
+// moves[firstMove[s] .. firstMove[s + 1]). A whole N gives each state itself
+// and one successor per partial state not entered; a state table with equal
+// rows (a non-integral N) can give a state up to every state as successor.
+struct SuccessorTable {
+  std::vector<Move> moves;
+  int firstMove[kMaxState + 2] = {};
+};
+
+// Reads the state table exactly as the feasibility test does: a successor
+// keeps every partial state of s (no difference below 0) and enters at most
+// one more (at most one difference of 1). The moves of each state are listed
+// by ascending successor, the order of a scan over all states.
+void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
+  std::uint32_t mask[kMaxState + 1] = {};
+  for (int s = 1; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
+    }
+  }
+  // The state of each row of the table (bits 1..8 of a mask), while no two
+  // states share a row, as with every whole N.
+  std::uint16_t stateOfRow[1u << (kMaxPartialState + 1)] = {};
+  bool distinctRows = true;
+  for (int s = 1; s <= states && distinctRows; ++s) {
+    if (stateOfRow[mask[s]] != 0) distinctRows = false;
+    stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
+  }
+  table.moves.clear();
+  for (int s = 1; s <= states; ++s) {
+    const std::size_t first = table.moves.size();
+    table.firstMove[s] = static_cast<int>(first);
+    if (distinctRows) {
+      // The state itself and, for each partial state not entered, the one
+      // state whose row adds it, if there is one.
+      table.moves.push_back(Move{static_cast<std::uint16_t>(s), 0});
+      for (int i = 1; i <= partials; ++i) {
+        const std::uint32_t bit = 1u << i;
+        if ((mask[s] & bit) != 0) continue;
+        const std::uint16_t successor = stateOfRow[mask[s] | bit];
+        if (successor != 0) table.moves.push_back(Move{successor, static_cast<std::int8_t>(i)});
+      }
+      // At most nine moves: an insertion sort by successor.
+      for (std::size_t k = first + 1; k < table.moves.size(); ++k) {
+        const Move move = table.moves[k];
+        std::size_t j = k;
+        for (; j > first && table.moves[j - 1].successor > move.successor; --j) {
+          table.moves[j] = table.moves[j - 1];
+        }
+        table.moves[j] = move;
+      }
+      continue;
+    }
+    for (int s2 = 1; s2 <= states; ++s2) {
+      const std::uint32_t dropped = mask[s] & ~mask[s2];
+      const std::uint32_t added = mask[s2] & ~mask[s];
+      if (dropped != 0 || std::popcount(added) > 1) continue;
+      table.moves.push_back(
+          Move{static_cast<std::uint16_t>(s2),
+               static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
+    }
+  }
+  table.firstMove[states + 1] = static_cast<int>(table.moves.size());
+}
+
+// Revenue of state s in one period, each partial sum rounded as stored.
+float periodRevenue(const Model& model, int s, int partials) {
+  const X87 revenuePerUnit = model.parameters.revenuePerUnit;
+  float profit = 0;
+  for (int i = 1; i <= partials; ++i) {
+    profit = storeX87(static_cast<X87>(model.stateBit.v[s][i]) * revenuePerUnit *
+                          static_cast<X87>(model.volume.v[i]) +
+                      static_cast<X87>(profit));
+    checkFault(Stmt::kRevenueSum);
+  }
+  return profit;
+}
+
+void x87Recursion(Model& model) {
+  const ModelParameters& p = model.parameters;
+  const int states = passesFromOne(p.stateCount);
+  const int partials = passesFromOne(p.partialStateCount);
+  // setBoundaryRow and the state table have already enforced these bounds.
+  if (states > kMaxState) raiseError(kErrorSubscriptOutOfRange, Stmt::kBoundaryStore);
+  if (states > 0 && partials > kMaxPartialState) {
+    raiseError(kErrorSubscriptOutOfRange, Stmt::kMoveCount);
+  }
+
+  SuccessorTable successors;
+  if (states > 0) buildSuccessors(model, states, partials, successors);
+  // Cash flow of each move: revenue of the current state minus the cost of
+  // the partial state entered. It does not depend on the period.
+  std::vector<float> moveProfit(successors.moves.size());
+
+  const X87 negativeRate = -static_cast<X87>(p.interestRate);
+  bool firstPass = true;
+  for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {
+    if (states == 0 && !firstPass) {
+      // No state to value, and |r t| only falls with t, so no later discount
+      // can fault where the first did not: what is left is the counter.
+      continue;
+    }
+    const float discount = storeX87(naturalExpX87(negativeRate * static_cast<X87>(t.counter)));
+    checkFault(Stmt::kDiscount);
+    if (states == 0) {
+      firstPass = false;
+      continue;
+    }
+    const int row = subscriptIndex(t.counter, kMaxPeriodRow, Stmt::kStoreBest);
+    const int nextRow = subscriptIndex(t.counter + 1, kMaxPeriodRow, Stmt::kMoveValue);
+    const X87 discountExt = discount;
+    const float* nextValues = model.presentValue.v[nextRow];
+    for (int s = 1; s <= states; ++s) {
+      float bestValue = kNoMoveValue;
+      int bestState = 0;
+      const int end = successors.firstMove[s + 1];
+      // Two loops rather than one with a test per move: the later periods are
+      // the hot path and carry nothing of the first pass.
+      if (firstPass) {
+        const float revenue = periodRevenue(model, s, partials);
+        for (int k = successors.firstMove[s]; k < end; ++k) {
+          const Move move = successors.moves[k];
+          float profit = revenue;
+          if (move.entered != 0) {
+            profit = storeX87(static_cast<X87>(revenue) -
+                              static_cast<X87>(model.entryCost.v[s][move.entered]));
+            checkFault(Stmt::kEntryCostSubtract);
+          }
+          moveProfit[k] = profit;
+          const float moveValue = storeX87(static_cast<X87>(profit) * discountExt +
+                                           static_cast<X87>(nextValues[move.successor]));
+          checkFault(Stmt::kMoveValue);
+          if (moveValue > bestValue) {
+            bestValue = moveValue;
+            bestState = move.successor;
+          }
+        }
+      } else {
+        for (int k = successors.firstMove[s]; k < end; ++k) {
+          const int successor = successors.moves[k].successor;
+          const float moveValue = storeX87(static_cast<X87>(moveProfit[k]) * discountExt +
+                                           static_cast<X87>(nextValues[successor]));
+          checkFault(Stmt::kMoveValue);
+          if (moveValue > bestValue) {
+            bestValue = moveValue;
+            bestState = successor;
+          }
+        }
+      }
+      model.presentValue.v[row][s] = bestValue;
+      model.nextState.v[row][s] = static_cast<float>(bestState);
+    }
+    firstPass = false;
+  }
+}
+
+std::unique_ptr<Model> largestModel() {
+  auto model = std::make_unique<Model>();
+  ModelParameters& p = model->parameters;
+  p.partialStateCount = 8;
+  p.horizon = 25;
+  p.stateCount = 256;
+  p.interestRate = 0.05f;
+  p.revenuePerUnit = 10;
+  for (int i = 1; i <= 8; ++i) {
+    model->volume.v[i] = static_cast<float>(20 * i + 7);
+    model->entryCost.v[1][i] = static_cast<float>(900 + 37 * i);
+    for (int j = 1; j <= 8; ++j) {
+      model->viaCost.v[j][i] = static_cast<float>(500 + 53 * ((i * j) % 7));
+    }
+  }
+  setBoundaryRow(*model);
+  buildStateBits(*model);
+  deriveEntryCosts(*model);
+  return model;
+}
+
+void BM_RecursionX87(benchmark::State& state) {
+  const ArithmeticScope arithmetic;
+  auto model = largestModel();
+  auto portable = std::make_unique<Model>(*model);
+  runRecursion(*portable);
+  for (auto _ : state) {
+    x87Recursion(*model);
+    benchmark::DoNotOptimize(model->presentValue.v[1][1]);
+  }
+  // Both give the same tables, or the comparison means nothing.
+  state.counters["sameTables"] =
+      std::memcmp(&model->presentValue, &portable->presentValue, sizeof model->presentValue) == 0;
+}
+BENCHMARK(BM_RecursionX87)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace voran
+
+#endif  // LDBL_MANT_DIG == 64
