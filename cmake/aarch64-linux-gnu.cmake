@@ -1,6 +1,7 @@
 # Cross build for 64-bit Arm Linux on an x86-64 Debian machine, run under
 # user-mode emulation:
-#   apt-get install g++-aarch64-linux-gnu qemu-user googletest
+#   dpkg --add-architecture arm64 && apt-get update
+#   apt-get install g++-aarch64-linux-gnu qemu-user googletest pkg-config nettle-dev:arm64
 #   cmake --preset aarch64 && cmake --build --preset aarch64 && ctest --preset aarch64
 #
 # The compiler is the GNU cross compiler unless the cache names another one
@@ -37,7 +38,10 @@ endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Headers and libraries of the target only; programs of the build machine.
-set(CMAKE_FIND_ROOT_PATH ${VORAN_AARCH64_SYSROOT})
+# The second root holds Debian's multiarch packages of the target (Nettle,
+# for voran-study: nettle-dev:arm64), found through their pkg-config files.
+set(CMAKE_FIND_ROOT_PATH ${VORAN_AARCH64_SYSROOT} /)
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${VORAN_AARCH64_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
