@@ -39,3 +39,6 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 endif()
+
+# Every program is linked statically: the libraries found are archives.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)

@@ -59,20 +59,20 @@ class Random {
   std::uint64_t state_[4];
 };
 
-std::string hex(Extended x) {
+[[maybe_unused]] std::string hex(Extended x) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04X:%016" PRIX64, x.signExponent(), x.significand());
   return buffer;
 }
 
-std::string hex(float x) {
+[[maybe_unused]] std::string hex(float x) {
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%08" PRIX32 " (%a)", std::bit_cast<std::uint32_t>(x),
                 static_cast<double>(x));
   return buffer;
 }
 
-std::string hex(double x) {
+[[maybe_unused]] std::string hex(double x) {
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%016" PRIX64 " (%a)", std::bit_cast<std::uint64_t>(x), x);
   return buffer;
@@ -141,7 +141,7 @@ Extended randomExtended(Random& random) {
 
 // A second operand next to the first: cancellation, a sum that is a tie, a
 // comparison of neighbours.
-Extended relatedExtended(Random& random, Extended a) {
+[[maybe_unused]] Extended relatedExtended(Random& random, Extended a) {
   if (!isfinite(a) || iszero(a) || a.biasedExponent() == 0) return randomExtended(random);
   const bool negative = random.coin();
   const int biased = a.biasedExponent();
