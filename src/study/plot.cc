@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "check/shown_text.h"
 
@@ -176,10 +178,24 @@ Drawing runGnuplot(const std::string& script) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  char program[] = "gnuplot";
-  char* argv[] = {program, nullptr};
+  // Found on PATH here rather than by posix_spawnp, so that a missing
+  // program is told apart from one that fails, wherever the spawn runs.
+  std::string program;
+  const char* path = std::getenv("PATH");
+  for (std::string_view dirs = path != nullptr ? path : ""; program.empty();) {
+    const std::size_t colon = dirs.find(':');
+    const std::string dir(dirs.substr(0, colon));
+    const std::string candidate = (dir.empty() ? "." : dir) + "/gnuplot";
+    if (access(candidate.c_str(), X_OK) == 0) program = candidate;
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  char name[] = "gnuplot";
+  char* argv[] = {name, nullptr};
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+  const int spawned = program.empty()
+                          ? ENOENT
+                          : posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);

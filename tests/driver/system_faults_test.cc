@@ -244,6 +244,9 @@ TEST(SystemFaultsTest, WriteBackErrorOfTheReportStopsWith72AtTheClose) {
 
 TEST(SystemFaultsTest, MemoryLimitGivesProgramTooBigNeverASignal) {
   if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
+  if (runsUnderEmulator()) {
+    GTEST_SKIP() << "under an emulator the limit would be the emulator's address space";
+  }
   // From a limit under which the program cannot even be loaded up to the
   // first at which it runs to its end. Below that, each run either never
   // starts (the dynamic loader says so), or says "Program too big", or

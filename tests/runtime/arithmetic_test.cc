@@ -28,7 +28,7 @@ class ArithmeticTest : public ::testing::Test {
 
 struct StoreCase {
   const char* name;
-  long double value;
+  Ext value;
   float stored;
   int fault;
 };
@@ -36,24 +36,26 @@ struct StoreCase {
 TEST_F(ArithmeticTest, StoreRoundsOnceAndFaultsOnlyBeyondTheFloatRange) {
   // 2^128 - 2^103 lies halfway between FLT_MAX and 2^128; ties go to even,
   // which is 2^128: an overflow.
-  const long double tie = 0x1p128L - 0x1p103L;
+  const Ext tie = extendedOf(0x1p128L - 0x1p103L);
+  // The extended value next below it: one unit less in the last of its 64 bits.
+  const Ext belowTie = Extended::fromBits(tie.signExponent(), tie.significand() - 1);
   const StoreCase cases[] = {
       {"largest float", FLT_MAX, FLT_MAX, 0},
-      {"decimal just below the tie", 3.4028235677973366e38L, FLT_MAX, 0},
-      {"3.40282356E38", 3.40282356e38L, FLT_MAX, 0},
-      {"just below the tie", std::nextafter(tie, 0.0L), FLT_MAX, 0},
+      {"decimal just below the tie", extendedOf(3.4028235677973366e38L), FLT_MAX, 0},
+      {"3.40282356E38", extendedOf(3.40282356e38L), FLT_MAX, 0},
+      {"just below the tie", belowTie, FLT_MAX, 0},
       {"the tie", tie, INFINITY, kErrorOverflow},
       {"negative tie", -tie, -INFINITY, kErrorOverflow},
-      {"2^128", 0x1p128L, INFINITY, kErrorOverflow},
-      {"smallest subnormal", 0x1p-149L, 0x1p-149f, 0},
-      {"half of it rounds to even zero", 0x1p-150L, 0.0f, 0},
-      {"far below", 1e-4000L, 0.0f, 0},
-      {"inexact", 0.1L, 0.1f, 0},
+      {"2^128", extendedOf(0x1p128L), INFINITY, kErrorOverflow},
+      {"smallest subnormal", extendedOf(0x1p-149L), 0x1p-149f, 0},
+      {"half of it rounds to even zero", extendedOf(0x1p-150L), 0.0f, 0},
+      {"far below", extendedOf(1e-4000L), 0.0f, 0},
+      {"inexact", extendedOf(0.1L), 0.1f, 0},
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     const ArithmeticScope caseArithmetic;
-    EXPECT_EQ(storeFloat(extendedOf(c.value)), c.stored);
+    EXPECT_EQ(storeFloat(c.value), c.stored);
     EXPECT_EQ(pendingFault, c.fault);
   }
 }
