@@ -1,5 +1,6 @@
 // Sweep throughput on the largest model the tables hold (N = 8, T = 25, the
-// optimal path): points per second on one thread and on every core.
+// optimal path), 8,000 points: points per second on one thread and on every
+// core.
 //   cmake -B build -DVORAN_BENCHMARKS=ON && cmake --build build && build/voran_bench
 //   --benchmark_filter=Sweep
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ void BM_SweepPoints(benchmark::State& state) {
   request.model = largestModel();
   request.from = 0.01;
   request.to = 0.2;
-  request.steps = 1999;
+  request.steps = 7999;
   request.jobs = static_cast<int>(state.range(0));
   std::size_t points = 0;
   for (auto _ : state) {
