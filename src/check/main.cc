@@ -14,6 +14,7 @@
 #include "check/model_check.h"
 #include "driver/command_line.h"
 #include "driver/run.h"
+#include "driver/write_all.h"
 #include "runtime/file_names.h"
 #include "runtime/os_error.h"
 
@@ -42,17 +43,6 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 the model loads with no finding, 1 it loads with findings,\n"
     "2 a run stops with an error, 3 a usage error.\n";
-
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // The whole file, or the run-time error number a run would stop with when it
 // opens or reads it.
@@ -85,11 +75,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-      writeAll(STDOUT_FILENO, kHelp);
+      voran::writeAll(STDOUT_FILENO, kHelp);
       return 0;
     }
     if (!optionsEnded && argument == "--version") {
-      writeAll(STDOUT_FILENO, voran::versionText("voran-check"));
+      voran::writeAll(STDOUT_FILENO, voran::versionText("voran-check"));
       return 0;
     }
     if (!optionsEnded && argument == "--json") {
@@ -104,9 +94,9 @@ int main(int argc, char** argv) {
           !optionsEnded && !argument.empty() && argument[0] == '-'
               ? "voran-check: unknown option " + std::string(argument) + "\n"
               : "voran-check: only one model file can be checked\n";
-      writeAll(STDERR_FILENO, problem);
-      writeAll(STDERR_FILENO, kUsageLine);
-      writeAll(STDERR_FILENO, "Try 'voran-check --help' for more information.\n");
+      voran::writeAll(STDERR_FILENO, problem);
+      voran::writeAll(STDERR_FILENO, kUsageLine);
+      voran::writeAll(STDERR_FILENO, "Try 'voran-check --help' for more information.\n");
       return voran::kUsageExit;
     }
   }
@@ -117,7 +107,7 @@ int main(int argc, char** argv) {
   const int failure = readModelFile(fileName, bytes);
   const voran::CheckReport report =
       failure != 0 ? voran::checkUnreadableModel(failure) : voran::checkModel(bytes);
-  writeAll(STDOUT_FILENO, json ? voran::renderCheckJson(report, fileName)
-                               : voran::renderCheckText(report, fileName));
+  voran::writeAll(STDOUT_FILENO, json ? voran::renderCheckJson(report, fileName)
+                                      : voran::renderCheckText(report, fileName));
   return voran::checkExitStatus(report);
 }

@@ -12,12 +12,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <vector>
-#include <new>
 
 #include "driver/command_line.h"
 #include "driver/run.h"
+#include "driver/write_all.h"
 #include "runtime/termination.h"
 
 namespace {
@@ -66,17 +67,6 @@ struct ModelMemory {
   }
 };
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,15 +76,15 @@ int main(int argc, char** argv) {
       std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.action) {
     case voran::CommandAction::kHelp:
-      writeAll(STDOUT_FILENO, voran::helpText());
+      voran::writeAll(STDOUT_FILENO, voran::helpText());
       return 0;
     case voran::CommandAction::kVersion:
-      writeAll(STDOUT_FILENO, voran::versionText("voran"));
+      voran::writeAll(STDOUT_FILENO, voran::versionText("voran"));
       return 0;
     case voran::CommandAction::kUsageError:
-      writeAll(STDERR_FILENO, command.problem + "\n");
-      writeAll(STDERR_FILENO, voran::usageLine());
-      writeAll(STDERR_FILENO, "Try 'voran --help' for more information.\n");
+      voran::writeAll(STDERR_FILENO, command.problem + "\n");
+      voran::writeAll(STDERR_FILENO, voran::usageLine());
+      voran::writeAll(STDERR_FILENO, "Try 'voran --help' for more information.\n");
       return voran::kUsageExit;
     case voran::CommandAction::kRun:
       break;

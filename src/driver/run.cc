@@ -20,9 +20,9 @@ namespace {
 struct RunIo {
   const std::string_view* modelBytes = nullptr;
   std::string* reportText = nullptr;
-  bool console = false;                  // write the error message to standard error
-  FieldLog* fieldLog = nullptr;          // record how the model file was read
-  bool* solved = nullptr;                // set when the recursion has run to its end
+  bool console = false;          // write the error message to standard error
+  FieldLog* fieldLog = nullptr;  // record how the model file was read
+  bool* solved = nullptr;        // set when the recursion has run to its end
   bool writeResults = true;
   const FileCalls* fileCalls = nullptr;  // null: the real system calls
 };

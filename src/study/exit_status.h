@@ -8,8 +8,8 @@
 namespace voran {
 
 inline constexpr int kStudyDone = 0;
-inline constexpr int kStudyReportsDiffer = 1;  // verify: the reports differ
-inline constexpr int kStudyRunStops = 2;       // the model stops with a run-time error
+inline constexpr int kStudyReportsDiffer = 1;   // verify: the reports differ
+inline constexpr int kStudyRunStops = 2;        // the model stops with a run-time error
 inline constexpr int kStudyUsage = kUsageExit;  // 3, as voran and voran-check
 // A file cannot be read or written (the message names it and the reason).
 inline constexpr int kStudyFileFault = 4;

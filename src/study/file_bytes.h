@@ -16,10 +16,6 @@ struct FileBytes {
 
 FileBytes readFileBytes(const std::string& path);
 
-// Writes all of `text` to the descriptor, going on after interruptions;
-// false when a write fails (errno tells why).
-bool writeAllBytes(int fd, std::string_view text);
-
 }  // namespace voran
 
 #endif  // VORAN_STUDY_FILE_BYTES_H_

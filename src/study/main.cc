@@ -16,6 +16,7 @@
 
 #include "check/model_check.h"
 #include "driver/run.h"
+#include "driver/write_all.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/file_names.h"
 #include "study/exit_status.h"
@@ -80,18 +81,18 @@ constexpr std::string_view kUsage =
     "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
     "missing).\n";
 
-bool writeAll(int fd, std::string_view text) { return voran::writeAllBytes(fd, text); }
-
-void message(const std::string& text) { writeAll(STDERR_FILENO, "voran-study: " + text + "\n"); }
+void message(const std::string& text) {
+  voran::writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
+}
 
 int usageError(const std::string& problem) {
   message(problem);
-  writeAll(STDERR_FILENO, "Try 'voran-study --help'.\n");
+  voran::writeAll(STDERR_FILENO, "Try 'voran-study --help'.\n");
   return kUsageExit;
 }
 
 int output(std::string_view text) {
-  if (writeAll(STDOUT_FILENO, text)) return kExitSuccess;
+  if (voran::writeAll(STDOUT_FILENO, text)) return kExitSuccess;
   message(std::string("cannot write the output: ") + std::strerror(errno));
   return kExitFileFault;
 }

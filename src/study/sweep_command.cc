@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "driver/write_all.h"
 #include "runtime/file_names.h"
 #include "study/file_bytes.h"
 #include "study/grid_map.h"
@@ -23,8 +24,6 @@
 namespace voran {
 
 namespace {
-
-bool writeAll(int fd, std::string_view text) { return writeAllBytes(fd, text); }
 
 int failure(int status, const std::string& text) {
   writeAll(STDERR_FILENO, "voran-study: " + text + "\n");

@@ -11,8 +11,10 @@ namespace voran {
 
 // Exit statuses of these commands, those of every command of voran-study.
 inline constexpr int kSweepDone = kStudyDone;
-inline constexpr int kSweepModelStops = kStudyRunStops;  // the model does not load, or lacks the number
-inline constexpr int kSweepFileFault = kStudyFileFault;  // a file cannot be read or written, or no gnuplot
+inline constexpr int kSweepModelStops =
+    kStudyRunStops;  // the model does not load, or lacks the number
+inline constexpr int kSweepFileFault =
+    kStudyFileFault;  // a file cannot be read or written, or no gnuplot
 inline constexpr int kSweepUsage = kStudyUsage;
 
 // Each gets the arguments after the command's name, writes its output to
