@@ -48,9 +48,9 @@ struct FieldRecord {
   FieldKind kind = FieldKind::kText;
   std::uint64_t begin = 0;  // byte offsets in the file; an adjustment has none
   std::uint64_t end = 0;
-  std::string text;       // the stored bytes of the field
-  Ext value = 0;          // a number field as converted
-  float stored = 0;       // ... and as stored (also an adjustment's result)
+  std::string text;  // the stored bytes of the field
+  Ext value = 0;     // a number field as converted
+  float stored = 0;  // ... and as stored (also an adjustment's result)
   FieldRole role;
   // False for the field being read, or the value being adjusted, when the run
   // stopped: only its kind, its role and, for a field, `begin` = `end` = the

@@ -94,7 +94,9 @@ class Extended {
   constexpr std::int64_t toInt64() const;
   explicit constexpr operator int() const { return static_cast<int>(toInt64()); }
   explicit constexpr operator std::int64_t() const { return toInt64(); }
-  explicit constexpr operator std::uint32_t() const { return static_cast<std::uint32_t>(toInt64()); }
+  explicit constexpr operator std::uint32_t() const {
+    return static_cast<std::uint32_t>(toInt64());
+  }
 
   friend constexpr Extended operator+(Extended a, Extended b);
   friend constexpr Extended operator-(Extended a, Extended b) { return a + -b; }
@@ -275,8 +277,9 @@ constexpr Extended::Extended(float value) {
   const std::uint64_t fraction = bits & 0x7FFFFF;
   const std::uint16_t sign = extended_detail::signField(negative);
   if (biased == 0xFF) {
-    *this = fromBits(sign | kMaxBiased, fraction == 0 ? kIntegerBit : (kIntegerBit | (fraction << 40) |
-                                                                       0x4000000000000000u));
+    *this = fromBits(
+        sign | kMaxBiased,
+        fraction == 0 ? kIntegerBit : (kIntegerBit | (fraction << 40) | 0x4000000000000000u));
   } else if (biased == 0) {
     if (fraction == 0) {
       *this = fromBits(sign, 0);
@@ -298,15 +301,17 @@ constexpr Extended::Extended(double value) {
   const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
   const std::uint16_t sign = extended_detail::signField(negative);
   if (biased == 0x7FF) {
-    *this = fromBits(sign | kMaxBiased, fraction == 0 ? kIntegerBit : (kIntegerBit | (fraction << 11) |
-                                                                       0x4000000000000000u));
+    *this = fromBits(
+        sign | kMaxBiased,
+        fraction == 0 ? kIntegerBit : (kIntegerBit | (fraction << 11) | 0x4000000000000000u));
   } else if (biased == 0) {
     if (fraction == 0) {
       *this = fromBits(sign, 0);
     } else {
       const int shift = std::countl_zero(fraction);
       // fraction * 2^-1074 = (fraction << shift) * 2^(-1074 - shift)
-      *this = fromBits(static_cast<std::uint16_t>(sign | (kBias - 1011 - shift)), fraction << shift);
+      *this =
+          fromBits(static_cast<std::uint16_t>(sign | (kBias - 1011 - shift)), fraction << shift);
     }
   } else {
     *this = fromBits(static_cast<std::uint16_t>(sign | (biased - 1023 + kBias)),
@@ -346,7 +351,8 @@ constexpr Extended Extended::round(bool negative, std::int32_t exponent, UInt128
 
 constexpr Extended operator+(Extended a, Extended b) {
   using namespace extended_detail;
-  if (special(a, b)) [[unlikely]] return addSpecial(a, b);
+  if (special(a, b)) [[unlikely]]
+    return addSpecial(a, b);
   Unpacked x = unpack(a);
   Unpacked y = unpack(b);
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
@@ -379,7 +385,8 @@ constexpr Extended operator+(Extended a, Extended b) {
 
 constexpr Extended operator*(Extended a, Extended b) {
   using namespace extended_detail;
-  if (special(a, b)) [[unlikely]] return multiplySpecial(a, b);
+  if (special(a, b)) [[unlikely]]
+    return multiplySpecial(a, b);
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
   const UInt128 product = UInt128{x.significand} * y.significand;  // in [2^126, 2^128)
@@ -390,7 +397,8 @@ constexpr Extended operator*(Extended a, Extended b) {
 
 constexpr Extended operator/(Extended a, Extended b) {
   using namespace extended_detail;
-  if (special(a, b)) [[unlikely]] return divideSpecial(a, b);
+  if (special(a, b)) [[unlikely]]
+    return divideSpecial(a, b);
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
   // A 64-bit quotient in [2^63, 2^64), then the remainder tells the rest:
@@ -453,7 +461,8 @@ constexpr float Extended::toFloat() const {
 constexpr double Extended::toDouble() const {
   if (biasedExponent() == kMaxBiased) {
     if (isnan(*this)) {
-      return std::bit_cast<double>(0x7FF8000000000000u | (signbit(*this) ? 0x8000000000000000u : 0));
+      return std::bit_cast<double>(0x7FF8000000000000u |
+                                   (signbit(*this) ? 0x8000000000000000u : 0));
     }
     return std::bit_cast<double>(signbit(*this) ? 0xFFF0000000000000u : 0x7FF0000000000000u);
   }
@@ -464,7 +473,8 @@ constexpr std::int64_t Extended::toInt64() const {
   const int exponent = biasedExponent() - kBias;
   if (biasedExponent() == 0 || exponent < 0) return 0;
   const std::uint64_t magnitude = exponent >= 63 ? significand_ : significand_ >> (63 - exponent);
-  return signbit(*this) ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return signbit(*this) ? static_cast<std::int64_t>(0 - magnitude)
+                        : static_cast<std::int64_t>(magnitude);
 }
 
 namespace extended_detail {
@@ -487,8 +497,9 @@ constexpr Extended toIntegral(Extended x) {
     } else if constexpr (mode == IntegralRounding::kDown) {
       toOne = negative;
     }
-    return toOne ? Extended::fromBits(static_cast<std::uint16_t>(signField(negative) | Extended::kBias),
-                                      Extended::kIntegerBit)
+    return toOne ? Extended::fromBits(
+                       static_cast<std::uint16_t>(signField(negative) | Extended::kBias),
+                       Extended::kIntegerBit)
                  : signedZero(negative);
   }
   const int fractionBits = 63 - exponent;

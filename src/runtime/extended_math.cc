@@ -211,7 +211,8 @@ Extended roundFixed(bool negative, const Fixed<N>& y, int scale) {
     sticky = sticky || low != 0;
   }
   const int msb = 64 * top + 63 - shift;
-  return Extended::round(negative, msb - Fixed<N>::kFractionBits + scale, significand | (sticky ? 1 : 0));
+  return Extended::round(negative, msb - Fixed<N>::kFractionBits + scale,
+                         significand | (sticky ? 1 : 0));
 }
 
 // The error bound of both evaluations in units of 2^-F; the sums of the
@@ -248,8 +249,8 @@ template <int N>
 struct Tables {
   static constexpr int kMaxTerms = 14 * N;
 
-  Fixed<N + 1> ln2;                    // with 64 guard bits for the reductions
-  std::array<Fixed<N>, 45> expOfJ;     // e^(j/64), j = 0 .. 44 (64 ln 2 < 45)
+  Fixed<N + 1> ln2;                 // with 64 guard bits for the reductions
+  std::array<Fixed<N>, 45> expOfJ;  // e^(j/64), j = 0 .. 44 (64 ln 2 < 45)
   std::array<Fixed<N>, kMaxTerms> inverseFactorial;
   std::array<Fixed<N>, kMaxTerms> inverseOdd;  // 1/(2n + 1)
   int expTerms = 0;
@@ -293,7 +294,9 @@ struct Tables {
     }
     // e^r2 for r2 < 1/64; atanh(z) / z in w = z^2 < 0.0295 (|z| < 0.17158).
     expTerms = termsBelow(F, [](double term, int n) { return term / (64.0 * n); });
-    logTerms = termsBelow(F, [](double term, int n) { return term * 0.0295 * (2 * n - 1) / (2 * n + 1); }) + 1;
+    logTerms = termsBelow(F, [](double term,
+                                int n) { return term * 0.0295 * (2 * n - 1) / (2 * n + 1); }) +
+               1;
   }
 };
 
@@ -387,8 +390,8 @@ std::optional<Extended> logWith(std::uint64_t significand, int exponent, bool la
 
 template <int N>
 extended_math_detail::Approximation exported(const FixedApproximation<N>& y) {
-  return {std::vector<std::uint64_t>(y.magnitude.w.begin(), y.magnitude.w.end()), y.scale - Fixed<N>::kFractionBits,
-          y.negative};
+  return {std::vector<std::uint64_t>(y.magnitude.w.begin(), y.magnitude.w.end()),
+          y.scale - Fixed<N>::kFractionBits, y.negative};
 }
 
 }  // namespace
@@ -421,7 +424,9 @@ Extended logExtended(Extended x) {
 namespace extended_math_detail {
 
 Extended expWithWords(int words, Extended x) {
-  const auto result = words == 2 ? expWith<2>(x, false) : words == 4 ? expWith<4>(x, false) : expWith<8>(x, false);
+  const auto result = words == 2   ? expWith<2>(x, false)
+                      : words == 4 ? expWith<4>(x, false)
+                                   : expWith<8>(x, false);
   return result ? *result : Extended::quietNaN();
 }
 
@@ -434,8 +439,9 @@ Extended logWithWords(int words, Extended x) {
 }
 
 Approximation expApproximation(int words, Extended x) {
-  return words == 2 ? exported(approximateExp<2>(x)) : words == 4 ? exported(approximateExp<4>(x))
-                                                                  : exported(approximateExp<8>(x));
+  return words == 2   ? exported(approximateExp<2>(x))
+         : words == 4 ? exported(approximateExp<4>(x))
+                      : exported(approximateExp<8>(x));
 }
 
 Approximation logApproximation(int words, Extended x) {

@@ -1,5 +1,6 @@
 // The extended type against the x87 unit it reproduces (on hosts that have
 // one) and its exponential and logarithm against MPFR.
+#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmp.h>
 #ifdef VORAN_HAVE_MPFR
 #include <mpfr.h>
 #endif
@@ -50,8 +49,12 @@ class Random {
     return result;
   }
   // In [0, n).
-  std::uint64_t below(std::uint64_t n) { return static_cast<std::uint64_t>((UInt128{next()} * n) >> 64); }
-  int between(int low, int high) { return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1))); }
+  std::uint64_t below(std::uint64_t n) {
+    return static_cast<std::uint64_t>((UInt128{next()} * n) >> 64);
+  }
+  int between(int low, int high) {
+    return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1)));
+  }
   bool coin() { return (next() >> 63) != 0; }
 
  private:
@@ -86,7 +89,8 @@ std::uint64_t randomSignificand(Random& random) {
     case 0: {  // k bits, then a one, then zeros: a tie when rounded to k bits
       static constexpr int kPrecisions[] = {24, 53, 63, 62, 25, 23};
       const int kept = random.coin() ? kPrecisions[random.below(6)] : random.between(1, 63);
-      significand = (significand & ~(~std::uint64_t{0} >> kept)) | (std::uint64_t{1} << (63 - kept));
+      significand =
+          (significand & ~(~std::uint64_t{0} >> kept)) | (std::uint64_t{1} << (63 - kept));
       break;
     }
     case 1:  // few significant bits
@@ -102,7 +106,8 @@ std::uint64_t randomSignificand(Random& random) {
 }
 
 Extended withExponent(bool negative, int biased, std::uint64_t significand) {
-  return Extended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), significand);
+  return Extended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased),
+                            significand);
 }
 
 // Operands over the whole range, concentrated near the float range the
@@ -110,32 +115,50 @@ Extended withExponent(bool negative, int biased, std::uint64_t significand) {
 Extended randomExtended(Random& random) {
   const bool negative = random.coin();
   switch (random.below(16)) {
-    case 0: case 1: case 2: case 3:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
       return withExponent(negative, random.between(1, 0x7FFE), randomSignificand(random));
-    case 4: case 5: case 6: case 7: case 8:  // float range and just beyond
-      return withExponent(negative, Extended::kBias + random.between(-160, 160), randomSignificand(random));
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:  // float range and just beyond
+      return withExponent(negative, Extended::kBias + random.between(-160, 160),
+                          randomSignificand(random));
     case 9: {  // extended subnormals
       const std::uint64_t significand = randomSignificand(random) >> random.between(1, 63);
       return withExponent(negative, 0, significand);
     }
     case 10:  // next to the ends of the range
-      return withExponent(negative, random.coin() ? random.between(1, 70) : random.between(0x7FFE - 70, 0x7FFE),
-                          randomSignificand(random));
+      return withExponent(
+          negative, random.coin() ? random.between(1, 70) : random.between(0x7FFE - 70, 0x7FFE),
+          randomSignificand(random));
     case 11:  // float values, subnormals included
-      return Extended(std::bit_cast<float>(static_cast<std::uint32_t>(random.next()) & 0x7F7FFFFFu)) *
+      return Extended(
+                 std::bit_cast<float>(static_cast<std::uint32_t>(random.next()) & 0x7F7FFFFFu)) *
              (negative ? -1 : 1);
     case 12:
       return Extended(static_cast<std::int64_t>(random.between(-100000, 100000)));
     case 13: {
       const Extended specials[] = {
-          Extended(), -Extended(), Extended::infinity(), Extended::infinity(true), Extended::quietNaN(),
-          withExponent(negative, 0x7FFE, ~std::uint64_t{0}), withExponent(negative, 1, Extended::kIntegerBit),
-          withExponent(negative, 0, 1), withExponent(negative, 0, ~std::uint64_t{0} >> 1), Extended(1),
+          Extended(),
+          -Extended(),
+          Extended::infinity(),
+          Extended::infinity(true),
+          Extended::quietNaN(),
+          withExponent(negative, 0x7FFE, ~std::uint64_t{0}),
+          withExponent(negative, 1, Extended::kIntegerBit),
+          withExponent(negative, 0, 1),
+          withExponent(negative, 0, ~std::uint64_t{0} >> 1),
+          Extended(1),
       };
       return specials[random.below(std::size(specials))];
     }
     default:  // near 1 and the integers
-      return withExponent(negative, Extended::kBias + random.between(-3, 66), randomSignificand(random));
+      return withExponent(negative, Extended::kBias + random.between(-3, 66),
+                          randomSignificand(random));
   }
 }
 
@@ -174,7 +197,8 @@ class Differences {
   }
   template <typename Show>
   void check(bool agree, Show show) {
-    if (agree) [[likely]] return;
+    if (agree) [[likely]]
+      return;
     if (++count_ <= 8) ADD_FAILURE() << kind_ << ": " << show();
   }
 
@@ -295,12 +319,14 @@ Extended uniform(Random& random, double low, double high) {
   const double u = static_cast<double>(random.next() >> 11) * 0x1p-53;
   const Extended x(low + (high - low) * u);
   if (iszero(x) || x.biasedExponent() == 0) return x;
-  return Extended::fromBits(x.signExponent(), (x.significand() & ~std::uint64_t{0x7FF}) | (random.next() & 0x7FF));
+  return Extended::fromBits(x.signExponent(),
+                            (x.significand() & ~std::uint64_t{0x7FF}) | (random.next() & 0x7FF));
 }
 
 // A magnitude with a random exponent in [low, high] and a random significand.
 Extended logUniform(Random& random, int low, int high) {
-  return withExponent(random.coin(), Extended::kBias + random.between(low, high), randomSignificand(random));
+  return withExponent(random.coin(), Extended::kBias + random.between(low, high),
+                      randomSignificand(random));
 }
 
 struct ArgumentClass {
@@ -316,21 +342,25 @@ const ArgumentClass kExpArguments[] = {
     {"uniform over the first band", 1'500'000,
      [](Random& r) { return uniform(r, -kExtendedEdge + 0.01, kExtendedEdge - 0.01); }},
     {"every binade from 2^-66 to 2^13", 800'000, [](Random& r) { return logUniform(r, -66, 12); }},
-    {"tiny arguments, 1 and its neighbours", 200'000, [](Random& r) { return logUniform(r, -200, -60); }},
+    {"tiny arguments, 1 and its neighbours", 200'000,
+     [](Random& r) { return logUniform(r, -200, -60); }},
     {"near the float overflow and underflow", 400'000,
      [](Random& r) {
-       static constexpr double kCentres[] = {88.72283905206835, -87.33654475055310, -103.27892990343185};
+       static constexpr double kCentres[] = {88.72283905206835, -87.33654475055310,
+                                             -103.27892990343185};
        return uniform(r, -0.01, 0.01) + Extended(kCentres[r.below(3)]);
      }},
     {"near the ends of the extended range, subnormal results", 400'000,
      [](Random& r) {
-       return r.coin() ? uniform(r, -kExtendedEdge, -11340) : uniform(r, 11340, kExtendedEdge - 1e-9);
+       return r.coin() ? uniform(r, -kExtendedEdge, -11340)
+                       : uniform(r, 11340, kExtendedEdge - 1e-9);
      }},
     {"discounts -r t", 300'000,
      [](Random& r) {
-       static constexpr float kRates[] = {0.01f, 0.02f, 0.025f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.075f,
-                                          0.08f, 0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f};
-       const float rate = r.coin() ? kRates[r.below(std::size(kRates))] : uniform(r, 0, 1).toFloat();
+       static constexpr float kRates[] = {0.01f,  0.02f, 0.025f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f,
+                                          0.075f, 0.08f, 0.1f,   0.12f, 0.15f, 0.2f,  0.25f, 0.3f};
+       const float rate =
+           r.coin() ? kRates[r.below(std::size(kRates))] : uniform(r, 0, 1).toFloat();
        return -Extended(rate) * Extended(r.between(1, 26));
      }},
     {"exponents times the logarithms of the bases of powers", 200'000,
@@ -351,7 +381,8 @@ const ArgumentClass kLogArguments[] = {
      [](Random& r) {
        const int biased = r.between(0, 0x7FFE);
        const std::uint64_t significand = randomSignificand(r);
-       return Extended::fromBits(static_cast<std::uint16_t>(biased), biased == 0 ? significand >> r.between(1, 63) : significand);
+       return Extended::fromBits(static_cast<std::uint16_t>(biased),
+                                 biased == 0 ? significand >> r.between(1, 63) : significand);
      }},
     {"positive floats", 300'000,
      [](Random& r) {
@@ -360,7 +391,8 @@ const ArgumentClass kLogArguments[] = {
     {"bases of powers", 100'000, [](Random& r) { return uniform(r, 0, 1000) + Extended(1e-9); }},
     {"next to 1", 100'000,
      [](Random& r) {
-       const Extended offset = withExponent(r.coin(), Extended::kBias + r.between(-64, -1), randomSignificand(r));
+       const Extended offset =
+           withExponent(r.coin(), Extended::kBias + r.between(-64, -1), randomSignificand(r));
        return Extended(1) + offset;
      }},
     {"next to powers of two", 50'000,
@@ -415,20 +447,24 @@ void compareWithMpfr(const MathFunction& function, const ArgumentClass (&classes
       }
     });
     total += argumentClass.count / kShare;
-    std::printf("  %s %s: %d arguments; undecided in 2 words %ld, 4 words %ld (of %d), 8 words %ld (of %d)\n",
-                function.name, argumentClass.name, argumentClass.count / kShare, undecided[0].load(),
-                undecided[1].load(), argumentClass.count / kShare / 10, undecided[2].load(),
-                argumentClass.count / kShare / 100);
+    std::printf(
+        "  %s %s: %d arguments; undecided in 2 words %ld, 4 words %ld (of %d), 8 words %ld (of "
+        "%d)\n",
+        function.name, argumentClass.name, argumentClass.count / kShare, undecided[0].load(),
+        undecided[1].load(), argumentClass.count / kShare / 10, undecided[2].load(),
+        argumentClass.count / kShare / 100);
   }
   std::printf("  %s: %ld arguments\n", function.name, total);
 }
 
 TEST(ExtendedMathTest, ExponentialIsCorrectlyRounded) {
-  compareWithMpfr({"exp", expExtended, &Mpfr::exp, extended_math_detail::expWithWords}, kExpArguments);
+  compareWithMpfr({"exp", expExtended, &Mpfr::exp, extended_math_detail::expWithWords},
+                  kExpArguments);
 }
 
 TEST(ExtendedMathTest, LogarithmIsCorrectlyRounded) {
-  compareWithMpfr({"log", logExtended, &Mpfr::log, extended_math_detail::logWithWords}, kLogArguments);
+  compareWithMpfr({"log", logExtended, &Mpfr::log, extended_math_detail::logWithWords},
+                  kLogArguments);
 }
 
 // The unrounded approximation of each width against the value to 1200 bits:
@@ -436,8 +472,10 @@ TEST(ExtendedMathTest, LogarithmIsCorrectlyRounded) {
 // the bound itself, which the comparisons of rounded results can only show
 // where a result lies near a rounding boundary.
 template <std::size_t kClasses>
-void measureErrors(const char* name, extended_math_detail::Approximation (*approximate)(int, Extended),
-                   int (*exact)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), const ArgumentClass (&classes)[kClasses]) {
+void measureErrors(const char* name,
+                   extended_math_detail::Approximation (*approximate)(int, Extended),
+                   int (*exact)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t),
+                   const ArgumentClass (&classes)[kClasses]) {
   constexpr int kSamples = 4000;
   const double bound = extended_math_detail::errorBoundUnits();
   for (const int words : {2, 4, 8}) {
@@ -450,7 +488,8 @@ void measureErrors(const char* name, extended_math_detail::Approximation (*appro
           Wide() {
             mpfr_set_emin(mpfr_get_emin_min());
             mpfr_set_emax(mpfr_get_emax_max());
-            mpfr_inits2(1200, argument, value, approximation, error, static_cast<mpfr_ptr>(nullptr));
+            mpfr_inits2(1200, argument, value, approximation, error,
+                        static_cast<mpfr_ptr>(nullptr));
             mpz_init(integer);
           }
           ~Wide() {
@@ -478,13 +517,13 @@ void measureErrors(const char* name, extended_math_detail::Approximation (*appro
         while (units > seen && !largest.compare_exchange_weak(seen, units)) {
         }
         beyond.check(units <= bound, [&] {
-          return std::to_string(words) + " words, " + argumentClass.name + ": " + hex(x) + " off by " +
-                 std::to_string(units) + " units";
+          return std::to_string(words) + " words, " + argumentClass.name + ": " + hex(x) +
+                 " off by " + std::to_string(units) + " units";
         });
       });
     }
-    std::printf("  %s in %d words: %zu x %d arguments, largest error %.2f units (bound %.0f)\n", name, words,
-                kClasses, kSamples / kShare, largest.load(), bound);
+    std::printf("  %s in %d words: %zu x %d arguments, largest error %.2f units (bound %.0f)\n",
+                name, words, kClasses, kSamples / kShare, largest.load(), bound);
   }
 }
 
@@ -493,7 +532,7 @@ TEST(ExtendedMathTest, ApproximationsStayWithinTheirErrorBound) {
   measureErrors("log", extended_math_detail::logApproximation, mpfr_log, kLogArguments);
 }
 
-#else   // VORAN_HAVE_MPFR
+#else  // VORAN_HAVE_MPFR
 
 TEST(ExtendedMathTest, CheckedAgainstMpfr) {
   GTEST_SKIP() << "built without MPFR for this target: the exponential and the logarithm are "
@@ -529,10 +568,14 @@ bool same(Extended soft, long double hard) {
   return std::isnan(hard) ? isnan(soft) : soft.sameBits(fromLongDouble(hard));
 }
 bool same(float soft, float hard) {
-  return std::isnan(hard) ? std::isnan(soft) : std::bit_cast<std::uint32_t>(soft) == std::bit_cast<std::uint32_t>(hard);
+  return std::isnan(hard)
+             ? std::isnan(soft)
+             : std::bit_cast<std::uint32_t>(soft) == std::bit_cast<std::uint32_t>(hard);
 }
 bool same(double soft, double hard) {
-  return std::isnan(hard) ? std::isnan(soft) : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(hard);
+  return std::isnan(hard)
+             ? std::isnan(soft)
+             : std::bit_cast<std::uint64_t>(soft) == std::bit_cast<std::uint64_t>(hard);
 }
 
 constexpr int kRandomOperations = 10'000'000;
@@ -549,18 +592,24 @@ struct BinaryKind {
 };
 
 const BinaryKind kBinaryKinds[] = {
-    {"a + b", [](Extended a, Extended b) { return a + b; }, [](long double a, long double b) { return a + b; }},
-    {"a - b", [](Extended a, Extended b) { return a - b; }, [](long double a, long double b) { return a - b; }},
-    {"a * b", [](Extended a, Extended b) { return a * b; }, [](long double a, long double b) { return a * b; }},
-    {"a / b", [](Extended a, Extended b) { return a / b; }, [](long double a, long double b) { return a / b; }},
+    {"a + b", [](Extended a, Extended b) { return a + b; },
+     [](long double a, long double b) { return a + b; }},
+    {"a - b", [](Extended a, Extended b) { return a - b; },
+     [](long double a, long double b) { return a - b; }},
+    {"a * b", [](Extended a, Extended b) { return a * b; },
+     [](long double a, long double b) { return a * b; }},
+    {"a / b", [](Extended a, Extended b) { return a / b; },
+     [](long double a, long double b) { return a / b; }},
 };
 
 // The five comparisons of a pair as one bit each.
 unsigned comparisons(Extended a, Extended b) {
-  return (a == b ? 1u : 0u) | (a < b ? 2u : 0u) | (a <= b ? 4u : 0u) | (a > b ? 8u : 0u) | (a >= b ? 16u : 0u);
+  return (a == b ? 1u : 0u) | (a < b ? 2u : 0u) | (a <= b ? 4u : 0u) | (a > b ? 8u : 0u) |
+         (a >= b ? 16u : 0u);
 }
 unsigned comparisons(long double a, long double b) {
-  return (a == b ? 1u : 0u) | (a < b ? 2u : 0u) | (a <= b ? 4u : 0u) | (a > b ? 8u : 0u) | (a >= b ? 16u : 0u);
+  return (a == b ? 1u : 0u) | (a < b ? 2u : 0u) | (a <= b ? 4u : 0u) | (a > b ? 8u : 0u) |
+         (a >= b ? 16u : 0u);
 }
 
 struct UnaryKind {
@@ -580,12 +629,43 @@ const UnaryKind kUnaryKinds[] = {
 // Values at every edge of the two formats and of the float and double stores.
 std::vector<Extended> edgeValues() {
   const long double magnitudes[] = {
-      0.0L, 0x1p-16445L, 0x1p-16444L, 0x0.fffffffffffffffep-16382L, 0x1p-16382L, 0x1.0000000000000002p-16382L,
-      0x1p-150L, 0x1.0000000000000002p-150L, 0x1.8p-150L, 0x1p-149L, 0x1.8p-149L, 0x1.fffffcp-127L,
-      0x1.fffffdp-127L, 0x1.fffffep-127L, 0x1p-126L, 0x1p-1074L, 0x1p-1075L, 0x1p-1022L, 0.5L, 1.0L,
-      0x1.0000000000000002p0L, 0x1.000001p0L, 0x1.0000008p0L, 1.5L, 2.5L, 3.0L, 0x1p63L - 0.5L, 0x1p63L,
-      0x1p64L, 0x1.fffffep127L, 0x1.fffffe8p127L, 0x1.ffffffp127L, 0x1.ffffff0000000002p127L, 0x1p128L,
-      0x1.fffffffffffff8p1023L, 0x1p1024L, 0x1.fffffffffffffffep16383L,
+      0.0L,
+      0x1p-16445L,
+      0x1p-16444L,
+      0x0.fffffffffffffffep-16382L,
+      0x1p-16382L,
+      0x1.0000000000000002p-16382L,
+      0x1p-150L,
+      0x1.0000000000000002p-150L,
+      0x1.8p-150L,
+      0x1p-149L,
+      0x1.8p-149L,
+      0x1.fffffcp-127L,
+      0x1.fffffdp-127L,
+      0x1.fffffep-127L,
+      0x1p-126L,
+      0x1p-1074L,
+      0x1p-1075L,
+      0x1p-1022L,
+      0.5L,
+      1.0L,
+      0x1.0000000000000002p0L,
+      0x1.000001p0L,
+      0x1.0000008p0L,
+      1.5L,
+      2.5L,
+      3.0L,
+      0x1p63L - 0.5L,
+      0x1p63L,
+      0x1p64L,
+      0x1.fffffep127L,
+      0x1.fffffe8p127L,
+      0x1.ffffffp127L,
+      0x1.ffffff0000000002p127L,
+      0x1p128L,
+      0x1.fffffffffffff8p1023L,
+      0x1p1024L,
+      0x1.fffffffffffffffep16383L,
   };
   std::vector<Extended> values;
   for (const long double m : magnitudes) {
@@ -607,7 +687,8 @@ TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
         const Extended soft = kind.soft(a, b);
         const long double hard = kind.hard(toLongDouble(a), toLongDouble(b));
         differences.check(same(soft, hard), [&] {
-          return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard));
+          return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " +
+                 hex(fromLongDouble(hard));
         });
       }
     }
@@ -618,7 +699,8 @@ TEST_F(ExtendedX87Test, ArithmeticAndComparisonsOnEdgeValues) {
       const unsigned soft = comparisons(a, b);
       const unsigned hard = comparisons(toLongDouble(a), toLongDouble(b));
       differences.check(soft == hard, [&] {
-        return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " + std::to_string(hard);
+        return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " +
+               std::to_string(hard);
       });
     }
   }
@@ -633,7 +715,8 @@ TEST_F(ExtendedX87Test, RandomArithmetic) {
       const Extended soft = kind.soft(a, b);
       const long double hard = kind.hard(toLongDouble(a), toLongDouble(b));
       differences.check(same(soft, hard), [&] {
-        return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard));
+        return hex(a) + " , " + hex(b) + ": " + hex(soft) + " instead of " +
+               hex(fromLongDouble(hard));
       });
     });
   }
@@ -647,7 +730,8 @@ TEST_F(ExtendedX87Test, RandomComparisons) {
     const unsigned soft = comparisons(a, b);
     const unsigned hard = comparisons(toLongDouble(a), toLongDouble(b));
     differences.check(soft == hard, [&] {
-      return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " + std::to_string(hard);
+      return hex(a) + " , " + hex(b) + ": " + std::to_string(soft) + " instead of " +
+             std::to_string(hard);
     });
   });
 }
@@ -656,13 +740,15 @@ TEST_F(ExtendedX87Test, RoundingToIntegersAndSigns) {
   const std::vector<Extended> edges = edgeValues();
   for (const UnaryKind& kind : kUnaryKinds) {
     Differences differences(kind.name, kRandomOperations / kShare);
-    inParallel(0x5EED0003, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
-      const Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
-      const Extended soft = kind.soft(x);
-      const long double hard = kind.hard(toLongDouble(x));
-      differences.check(same(soft, hard),
-                        [&] { return hex(x) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard)); });
-    });
+    inParallel(
+        0x5EED0003, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
+          const Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
+          const Extended soft = kind.soft(x);
+          const long double hard = kind.hard(toLongDouble(x));
+          differences.check(same(soft, hard), [&] {
+            return hex(x) + ": " + hex(soft) + " instead of " + hex(fromLongDouble(hard));
+          });
+        });
   }
 }
 
@@ -670,19 +756,24 @@ TEST_F(ExtendedX87Test, StoresToFloatAndDouble) {
   const std::vector<Extended> edges = edgeValues();
   Differences toFloat("store to float", kRandomOperations / kShare);
   Differences toDouble("store to double", kRandomOperations / kShare);
-  inParallel(0x5EED0004, kRandomOperations + static_cast<int>(edges.size()), [&](Random& random, int i) {
-    Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
-    if (i % 4 == 0 && isfinite(x) && !iszero(x)) {  // near the double range
-      x = withExponent(signbit(x), Extended::kBias + random.between(-1080, 1030), x.significand() | Extended::kIntegerBit);
-    }
-    const float softFloat = x.toFloat();
-    const float hardFloat = static_cast<float>(toLongDouble(x));
-    toFloat.check(same(softFloat, hardFloat), [&] { return hex(x) + ": " + hex(softFloat) + " instead of " + hex(hardFloat); });
-    const double softDouble = x.toDouble();
-    const double hardDouble = static_cast<double>(toLongDouble(x));
-    toDouble.check(same(softDouble, hardDouble),
-                   [&] { return hex(x) + ": " + hex(softDouble) + " instead of " + hex(hardDouble); });
-  });
+  inParallel(0x5EED0004, kRandomOperations + static_cast<int>(edges.size()),
+             [&](Random& random, int i) {
+               Extended x = i < static_cast<int>(edges.size()) ? edges[i] : randomExtended(random);
+               if (i % 4 == 0 && isfinite(x) && !iszero(x)) {  // near the double range
+                 x = withExponent(signbit(x), Extended::kBias + random.between(-1080, 1030),
+                                  x.significand() | Extended::kIntegerBit);
+               }
+               const float softFloat = x.toFloat();
+               const float hardFloat = static_cast<float>(toLongDouble(x));
+               toFloat.check(same(softFloat, hardFloat), [&] {
+                 return hex(x) + ": " + hex(softFloat) + " instead of " + hex(hardFloat);
+               });
+               const double softDouble = x.toDouble();
+               const double hardDouble = static_cast<double>(toLongDouble(x));
+               toDouble.check(same(softDouble, hardDouble), [&] {
+                 return hex(x) + ": " + hex(softDouble) + " instead of " + hex(hardDouble);
+               });
+             });
 }
 
 TEST_F(ExtendedX87Test, ExactConversions) {
@@ -702,15 +793,19 @@ TEST_F(ExtendedX87Test, ExactConversions) {
     const int length = random.between(0, 63);
     const std::uint64_t magnitude = length == 0 ? 0 : bits >> (64 - length);
     const auto i32 = static_cast<std::int32_t>(magnitude);
-    fromInt.check(same(Extended(i32), static_cast<long double>(i32)), [&] { return std::to_string(i32); });
+    fromInt.check(same(Extended(i32), static_cast<long double>(i32)),
+                  [&] { return std::to_string(i32); });
     const auto i64 = static_cast<std::int64_t>(random.coin() ? 0 - magnitude : magnitude);
-    fromInt64.check(same(Extended(i64), static_cast<long double>(i64)), [&] { return std::to_string(i64); });
+    fromInt64.check(same(Extended(i64), static_cast<long double>(i64)),
+                    [&] { return std::to_string(i64); });
     const auto u32 = static_cast<std::uint32_t>(magnitude);
-    fromUint32.check(same(Extended(u32), static_cast<long double>(u32)), [&] { return std::to_string(u32); });
+    fromUint32.check(same(Extended(u32), static_cast<long double>(u32)),
+                     [&] { return std::to_string(u32); });
     // Truncation of values that fit.
     Extended x = randomExtended(random);
     if (!isfinite(x) || !(fabs(x) < Extended(std::int64_t{1} << 62))) x = Extended(i64) / 7;
-    toInt64.check(x.toInt64() == static_cast<std::int64_t>(toLongDouble(x)), [&] { return hex(x); });
+    toInt64.check(x.toInt64() == static_cast<std::int64_t>(toLongDouble(x)),
+                  [&] { return hex(x); });
   });
 }
 
@@ -721,7 +816,8 @@ float randomOperandFloat(Random& random) {
       return std::bit_cast<float>(static_cast<std::uint32_t>(random.next()) & 0xFF7FFFFFu);
     case 1: {  // money amounts, discounts and their like
       const int exponent = random.between(-30, 40);
-      return std::ldexp(static_cast<float>(random.below(1u << 24)), exponent - 24) * (random.coin() ? -1.0f : 1.0f);
+      return std::ldexp(static_cast<float>(random.below(1u << 24)), exponent - 24) *
+             (random.coin() ? -1.0f : 1.0f);
     }
     case 2:  // small integers, whose sums land on ties
       return static_cast<float>(static_cast<int>(random.below(1u << 14)) - (1 << 13));
@@ -743,11 +839,15 @@ TEST_F(ExtendedX87Test, FusedProductSum) {
     const float c = randomOperandFloat(random);
     const float soft = productSumToFloat(a, b, c);
     const float hard = static_cast<float>(static_cast<long double>(a) * b + c);
-    random3.check(same(soft, hard),
-                  [&] { return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " + hex(hard); });
+    random3.check(same(soft, hard), [&] {
+      return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " +
+             hex(hard);
+    });
     const float sum = sumToFloat(a, c);
     const float hardSum = static_cast<float>(static_cast<long double>(a) + c);
-    sums.check(same(sum, hardSum), [&] { return hex(a) + " + " + hex(c) + ": " + hex(sum) + " instead of " + hex(hardSum); });
+    sums.check(same(sum, hardSum), [&] {
+      return hex(a) + " + " + hex(c) + ": " + hex(sum) + " instead of " + hex(hardSum);
+    });
   });
   // An odd product of 25 bits is halfway between two floats; a small c then
   // moves the sum by a few 64-bit units, or less than one, around that tie.
@@ -762,12 +862,15 @@ TEST_F(ExtendedX87Test, FusedProductSum) {
     const float a = std::ldexp(static_cast<float>(x), scale / 2) * (random.coin() ? -1.0f : 1.0f);
     const float b = std::ldexp(static_cast<float>(y), scale - scale / 2);
     const int productExponent = std::ilogb(static_cast<double>(a) * b);
-    const float c = std::ldexp(static_cast<float>(random.between(1, 7)), productExponent - random.between(62, 68)) *
+    const float c = std::ldexp(static_cast<float>(random.between(1, 7)),
+                               productExponent - random.between(62, 68)) *
                     (random.coin() ? -1.0f : 1.0f);
     const float soft = productSumToFloat(a, b, c);
     const float hard = static_cast<float>(static_cast<long double>(a) * b + c);
-    ties.check(same(soft, hard),
-               [&] { return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " + hex(hard); });
+    ties.check(same(soft, hard), [&] {
+      return hex(a) + " * " + hex(b) + " + " + hex(c) + ": " + hex(soft) + " instead of " +
+             hex(hard);
+    });
   });
 }
 

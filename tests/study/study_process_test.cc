@@ -189,10 +189,12 @@ TEST(StudyProcessTest, ReadmeShowsTheRealOutput) {
   const std::string readme = readFile(kSource + "/README.md");
   const std::string model = "examples/two-partial-states/VRIN.txt";
   const ProcessResult plan = study({"plan", model}, kSource);
-  EXPECT_EQ(readmeBlock(readme, "$ build/release/voran-study plan " + model + "\n"), plan.standardOutput);
+  EXPECT_EQ(readmeBlock(readme, "$ build/release/voran-study plan " + model + "\n"),
+            plan.standardOutput);
   const ProcessResult late = study({"plan", "--schedule", "2:1,3:2", model}, kSource);
   const std::string tail = late.standardOutput.substr(late.standardOutput.find("Schedule "));
-  EXPECT_EQ(readmeBlock(readme, "$ build/release/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
+  EXPECT_EQ(readmeBlock(readme,
+                        "$ build/release/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
             tail);
 }
 
