@@ -97,9 +97,13 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
            ":\n  the optimal plan " + describeEntry(model, study.path, t) + ", this one " +
            describeEntry(model, schedule.path, t) + ".\n";
   }
-  out += "\n" + planTable(plan);
+  // Appended piece by piece: GCC 12 misreads a literal + string chain at -O3
+  // as overlapping copies (-Wrestrict).
+  out += '\n';
+  out += planTable(plan);
   bool marked = false;
-  out += "\n" + cashFlowTable(model, schedule.valuation, schedule.path.shownPeriods, marked);
+  out += '\n';
+  out += cashFlowTable(model, schedule.valuation, schedule.path.shownPeriods, marked);
   if (marked) out += kNoMoveLegend;
   return out;
 }
