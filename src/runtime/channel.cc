@@ -292,7 +292,7 @@ bool fillBlock(InputChannel& in, Stmt at) {
   return in.blockCount > 0;
 }
 
-void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
+void writeBytesOutOfBuffer(OutputChannel& out, std::string_view bytes, Stmt at) {
   if (bytes.empty()) return;
   if (out.memory != nullptr) {
     out.memory->append(bytes);
@@ -310,9 +310,7 @@ void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
       return;
     }
   }
-  std::memcpy(out.buffer.get() + out.buffered, bytes.data(), bytes.size());
-  out.buffered += bytes.size();
-  out.fieldEnds[out.fieldCount++] = FieldEnd{static_cast<std::uint32_t>(out.buffered), at};
+  appendField(out, bytes, at);
 }
 
 RunError flushAllChannels(ChannelTable& channels) {

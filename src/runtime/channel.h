@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,7 +144,11 @@ OutputChannel& outputChannel(ChannelTable& channels, int channel, Stmt at);
 // one the error of its errno. A field that finds the buffer full first has
 // the buffer written out, and may stop the run at an earlier field's
 // statement.
-void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at);
+inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at);
+
+// Every case of writeBytes but a field that fits the buffer with nothing
+// pending.
+void writeBytesOutOfBuffer(OutputChannel& out, std::string_view bytes, Stmt at);
 
 // Hands every output channel's buffered fields to the system. Returns the
 // stop at the field in which the writing stopped, or {0, 0}. Either way the
@@ -170,6 +175,25 @@ inline std::uint64_t inputOffset(const InputChannel& in) {
 
 // Reads the next block once the current one is used up.
 bool fillBlock(InputChannel& in, Stmt at);
+
+// REQUIRES: the field fits the buffer.
+inline void appendField(OutputChannel& out, std::string_view bytes, Stmt at) {
+  std::memcpy(out.buffer.get() + out.buffered, bytes.data(), bytes.size());
+  out.buffered += bytes.size();
+  out.fieldEnds[out.fieldCount++] = FieldEnd{static_cast<std::uint32_t>(out.buffered), at};
+}
+
+// The field appended to the buffer where it fits (a channel in memory has
+// no buffer: its capacity is 0).
+inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
+  const std::size_t size = bytes.size();
+  if (out.bufferCapacity - out.buffered >= size && out.fieldCount < out.fieldCapacity &&
+      size != 0 && pendingFault == 0) [[likely]] {
+    appendField(out, bytes, at);
+  } else {
+    writeBytesOutOfBuffer(out, bytes, at);
+  }
+}
 
 inline int peekByte(InputChannel& in, Stmt at) {
   if (in.blockPos >= in.blockCount && !fillBlock(in, at)) return -1;
