@@ -44,12 +44,14 @@ void ignoreWriteSignals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-// Room beyond the model for what a run allocates as it goes: two texts of up
-// to 32,750 bytes (the title and the comment being read) with their growth,
-// the directory buffer of the name matching, formatted fields and the thrown
-// value of an error stop. Had once at start-up and given back, it is there
-// for the run: nothing else takes memory in between.
-constexpr std::size_t kRunHeadroom = 256 * 1024;
+// Room beyond the model for what a run allocates as it goes: the report's
+// buffer, two texts of up to 32,750 bytes (the title and the comment being
+// read) with their growth, the directory buffer of the name matching,
+// formatted fields and the thrown value of an error stop. Had once at
+// start-up and given back, it is there for the run: nothing else takes
+// memory in between.
+constexpr std::size_t kRunHeadroom =
+    256 * 1024 + voran::kOutputBufferBytes + voran::kOutputBufferFields * sizeof(voran::FieldEnd);
 
 void tooBig() {
   // Straight to the descriptor: stdio would want a buffer.

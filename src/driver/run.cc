@@ -25,6 +25,8 @@ struct RunIo {
   bool* solved = nullptr;        // set when the recursion has run to its end
   bool writeResults = true;
   const FileCalls* fileCalls = nullptr;  // null: the real system calls
+  std::size_t reportBufferBytes = 0;     // 0: the report's usual buffer
+  std::size_t reportBufferFields = 0;
 };
 
 // Steps 2 to 12 of a run on `model`, which must be all zero.
@@ -32,6 +34,10 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
   const ArithmeticScope arithmetic;
   ChannelTable channels;
   if (io.fileCalls != nullptr) channels.calls = *io.fileCalls;
+  if (io.reportBufferBytes != 0) {
+    channels.outputBufferBytes = io.reportBufferBytes;
+    channels.outputBufferFields = io.reportBufferFields;
+  }
   try {
     // The report is opened (and emptied) before the model file, so that it
     // is empty even when the model file turns out to be missing.
@@ -58,10 +64,12 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     closeChannel(channels, kModelChannel, Stmt::kCloseModel);
     return RunOutcome{endRun(channels), 0, 0};
   } catch (const RunError& error) {
-    return RunOutcome{errorStop(channels, error, io.console), error.number, error.location};
+    const RunError stop = errorStop(channels, error, io.console);
+    return RunOutcome{stop.number, stop.number, stop.location};
   } catch (const std::bad_alloc&) {
     const RunError error{kErrorOutOfMemory, errorLocation(Stmt::kRunSteps)};
-    return RunOutcome{errorStop(channels, error, io.console), error.number, error.location};
+    const RunError stop = errorStop(channels, error, io.console);
+    return RunOutcome{stop.number, stop.number, stop.location};
   }
 }
 
@@ -71,6 +79,8 @@ RunOutcome runInCurrentDirectory(Model& model, const DirectoryRunOptions& option
   RunIo io;
   io.console = options.console;
   io.fileCalls = options.fileCalls;
+  io.reportBufferBytes = options.reportBufferBytes;
+  io.reportBufferFields = options.reportBufferFields;
   return executeRun(model, io);
 }
 

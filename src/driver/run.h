@@ -36,6 +36,10 @@ struct DirectoryRunOptions {
   // The system calls the run makes on its two files; null for the real ones.
   // Tests hand in calls that fail where they are told to.
   const FileCalls* fileCalls = nullptr;
+  // The report's buffer, in bytes and in fields; 0 bytes for the usual one.
+  // Tests make it small, so that a short report is written out many times.
+  std::size_t reportBufferBytes = 0;
+  std::size_t reportBufferFields = 0;
 };
 
 // The run of `voran`: the two files of the current directory, the error

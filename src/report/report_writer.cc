@@ -23,19 +23,22 @@ constexpr FieldMask kDecisionField = parseFieldMask("###");
 constexpr FieldMask kEntryViaField = parseFieldMask("#####");
 constexpr FieldMask kBitField = parseFieldMask("##");
 
-// The report's channel of the run.
+// The report's channel of the run, looked up once, at the statement of the
+// first field written (it is open all along).
 struct Report {
-  ChannelTable& channels;
-  int channel;
+  OutputChannel& out;
 
-  void text(std::string_view text, Stmt at) { writeText(channels, channel, text, at); }
-  void endLine(Stmt at) { voran::endLine(channels, channel, at); }
-  // Every field is its own write: a run that stops leaves exactly the fields
-  // written before.
+  Report(ChannelTable& channels, int channel, Stmt first)
+      : out(outputChannel(channels, channel, first)) {}
+
+  void text(std::string_view text, Stmt at) { writeText(out, text, at); }
+  void endLine(Stmt at) { voran::endLine(out, at); }
+  // Every number is a field of its own: a run that stops leaves exactly the
+  // fields written before.
   void number(const FieldMask& field, float value, Stmt at) {
     char digits[kShortFieldBufferSize];
     const int length = formatField(field, value, digits);
-    writeText(channels, channel, std::string_view(digits, static_cast<std::size_t>(length)), at);
+    writeText(out, std::string_view(digits, static_cast<std::size_t>(length)), at);
   }
 };
 
@@ -79,7 +82,7 @@ void writeRow(Model& model, Report& out, float t, float s) {
 }  // namespace
 
 void writeReportBanner(ChannelTable& channels, int channel) {
-  Report out{channels, channel};
+  Report out{channels, channel, Stmt::kBannerLine};
   out.endLine(Stmt::kBannerLine);
   out.text(kTitleLine, Stmt::kBannerLine);
   out.endLine(Stmt::kBannerLine);
@@ -90,7 +93,7 @@ void writeReportBanner(ChannelTable& channels, int channel) {
 }
 
 void writeReportResults(Model& model, ChannelTable& channels, int channel) {
-  Report out{channels, channel};
+  Report out{channels, channel, Stmt::kResultsHeading};
   const ModelParameters& p = model.parameters;
   out.endLine(Stmt::kResultsHeading);
   out.text(kResultsLine, Stmt::kResultsHeading);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "runtime/file_names.h"
 #include "runtime/os_error.h"
@@ -71,17 +73,87 @@ int closeFd(const FileCalls& calls, int fd) {
   return 0;
 }
 
+// The field held in the buffer that byte `offset` of the buffer belongs to:
+// the first that ends beyond it.
+std::size_t fieldHolding(const OutputChannel& out, std::size_t offset) {
+  const FieldEnd* const first = out.fieldEnds.get();
+  const FieldEnd* const found =
+      std::upper_bound(first, first + out.fieldCount, offset,
+                       [](std::size_t byte, const FieldEnd& field) { return byte < field.end; });
+  return static_cast<std::size_t>(found - first);
+}
+
+std::size_t fieldStart(const OutputChannel& out, std::size_t field) {
+  return field == 0 ? 0 : out.fieldEnds[field - 1].end;
+}
+
+// Hands the buffered fields to the system, in as few write requests as it
+// takes, and empties the buffer. Returns {0, 0}, or the stop that the field
+// in which the writing stopped would have made with a write of its own.
+//
+// A failed write request is that field's failed write (the request began
+// in it). A request that stores only part of what it was given:
+// - stored nothing, or, on a regular file, stopped inside a field: a regular
+//   file stores part of a field only when it has reached a limit (the file
+//   system full, the file-size limit), where the field's own write would
+//   have stored the same part and been short: error 61 at that field;
+// - otherwise it stopped between two fields, or on a pipe or device, which
+//   takes a field's own write whole (fields are far smaller than a pipe
+//   takes at once): the rest is written, and the next request tells whether
+//   it goes through.
+RunError writeOut(OutputChannel& out) {
+  RunError failure{0, 0};
+  if (out.buffered == 0) return failure;
+  const FileCalls& calls = *out.calls;
+  std::size_t done = 0;
+  while (done < out.buffered) {
+    const ssize_t written = retried([&] {
+      return calls.write(calls.context, out.fd, out.buffer.get() + done, out.buffered - done);
+    });
+    if (written < 0) {
+      failure = runErrorAt(errorNumberForErrno(errno, FileOperation::kWrite),
+                           out.fieldEnds[fieldHolding(out, done)].statement);
+      break;
+    }
+    out.position += static_cast<std::uint64_t>(written);
+    done += static_cast<std::size_t>(written);
+    if (done == out.buffered) break;
+    const std::size_t field = fieldHolding(out, done);
+    if (written == 0 || (out.regular && done != fieldStart(out, field))) {
+      failure = runErrorAt(kErrorDiskFull, out.fieldEnds[field].statement);
+      break;
+    }
+  }
+  out.buffered = 0;
+  out.fieldCount = 0;
+  return failure;
+}
+
+// One write request for one field, as every field was written before there
+// was a buffer: for a field that does not fit the buffer, and for one
+// written while an arithmetic fault of its statement is pending, whose own
+// failure raiseError reports as that fault.
+void writeField(OutputChannel& out, std::string_view bytes, Stmt at) {
+  const FileCalls& calls = *out.calls;
+  const ssize_t written =
+      retried([&] { return calls.write(calls.context, out.fd, bytes.data(), bytes.size()); });
+  if (written < 0) raiseError(errorNumberForErrno(errno, FileOperation::kWrite), at);
+  out.position += static_cast<std::uint64_t>(written);
+  if (static_cast<std::size_t>(written) < bytes.size()) raiseError(kErrorDiskFull, at);
+}
+
 // Closes one channel; returns 0 or the error number of the first failure.
 // An output file is cut at its write position and flushed before it is
 // closed, so that a failure of the write-back is seen here and not lost.
 int closeEntry(Channel& entry) {
   int failure = 0;
   if (entry.mode == ChannelMode::kOutput && entry.output.calls != nullptr) {
-    const OutputChannel& out = entry.output;
+    OutputChannel& out = entry.output;
     const FileCalls& calls = *out.calls;
     auto fail = [&failure](int errnoValue) {
       if (failure == 0) failure = errorNumberForErrno(errnoValue, FileOperation::kClose);
     };
+    failure = writeOut(entry.output).number;
     // Only a regular file has a length to set; a device or pipe keeps what
     // it was given.
     if (out.regular) {
@@ -112,6 +184,17 @@ int closeEntry(Channel& entry) {
 
 void openOutputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at) {
   Channel& entry = channelToOpen(channels, channel, name, at);
+  // Had before the file is touched, so that a run without the memory leaves
+  // the report as it was.
+  OutputChannel out;
+  try {
+    out.buffer = std::make_unique_for_overwrite<char[]>(channels.outputBufferBytes);
+    out.fieldEnds = std::make_unique_for_overwrite<FieldEnd[]>(channels.outputBufferFields);
+  } catch (const std::bad_alloc&) {
+    raiseError(kErrorOutOfMemory, at);
+  }
+  out.bufferCapacity = channels.outputBufferBytes;
+  out.fieldCapacity = channels.outputBufferFields;
   const std::string path = resolveFileName(name);
   const FileCalls& calls = channels.calls;
   // Not cut on opening: a report that another run is writing must not lose
@@ -131,11 +214,11 @@ void openOutputChannel(ChannelTable& channels, int channel, std::string_view nam
   if (retried([&] { return calls.fstat(calls.context, fd, &info); }) != 0) stop(errno);
   const bool regular = S_ISREG(info.st_mode);
   if (regular && retried([&] { return calls.ftruncate(calls.context, fd, 0); }) != 0) stop(errno);
+  out.fd = fd;
+  out.calls = &calls;
+  out.regular = regular;
   entry.mode = ChannelMode::kOutput;
-  entry.output = OutputChannel{};
-  entry.output.fd = fd;
-  entry.output.calls = &calls;
-  entry.output.regular = regular;
+  entry.output = std::move(out);
 }
 
 void openInputChannel(ChannelTable& channels, int channel, std::string_view name, Stmt at) {
@@ -209,23 +292,52 @@ bool fillBlock(InputChannel& in, Stmt at) {
   return in.blockCount > 0;
 }
 
-void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
+void writeBytesOutOfBuffer(OutputChannel& out, std::string_view bytes, Stmt at) {
   if (bytes.empty()) return;
   if (out.memory != nullptr) {
     out.memory->append(bytes);
     out.position += bytes.size();
     return;
   }
-  const FileCalls& calls = *out.calls;
-  const ssize_t written =
-      retried([&] { return calls.write(calls.context, out.fd, bytes.data(), bytes.size()); });
-  if (written < 0) raiseError(errorNumberForErrno(errno, FileOperation::kWrite), at);
-  out.position += static_cast<std::uint64_t>(written);
-  if (static_cast<std::size_t>(written) < bytes.size()) raiseError(kErrorDiskFull, at);
+  if (out.buffered + bytes.size() > out.bufferCapacity || out.fieldCount == out.fieldCapacity ||
+      pendingFault != 0) [[unlikely]] {
+    // The fields before this one are written out first: their failure came
+    // before this field and before the pending fault.
+    const RunError failure = writeOut(out);
+    if (failure.number != 0) raiseEarlierStop(failure);
+    if (bytes.size() > out.bufferCapacity || out.fieldCapacity == 0 || pendingFault != 0) {
+      writeField(out, bytes, at);
+      return;
+    }
+  }
+  appendField(out, bytes, at);
+}
+
+RunError flushAllChannels(ChannelTable& channels) {
+  RunError failure{0, 0};
+  for (Channel& entry : channels.entries) {
+    if (entry.mode != ChannelMode::kOutput) continue;
+    if (failure.number == 0) {
+      failure = writeOut(entry.output);
+    } else {
+      // Fields written after the failure, as far as a run can tell.
+      entry.output.buffered = 0;
+      entry.output.fieldCount = 0;
+    }
+  }
+  return failure;
 }
 
 void closeChannel(ChannelTable& channels, int channel, Stmt at) {
   if (channel < 1 || channel > kMaxChannel) return;
+  // The buffered fields' failure is theirs, not the close's: it stops the
+  // run at their statement, with the channel still open for the error stop
+  // to close, as after the failed write of a field of its own.
+  Channel& entry = channels.entries[channel];
+  if (entry.mode == ChannelMode::kOutput) {
+    const RunError unwritten = writeOut(entry.output);
+    if (unwritten.number != 0) raiseEarlierStop(unwritten);
+  }
   const int failure = closeEntry(channels.entries[channel]);
   if (failure != 0) raiseError(failure, at);
 }

@@ -1,8 +1,21 @@
 // File channels: small numbers bound to an open file and a mode. The model
 // file is read through an input channel in 128-byte blocks, each block read
 // once and in file order; the report is written through an output channel
-// with one write request per text. A channel can also be bound to bytes in
-// memory, so that a whole run can be driven without touching the disk.
+// that gathers its texts in a buffer and hands them to the system in few
+// write requests. A channel can also be bound to bytes in memory, so that a
+// whole run can be driven without touching the disk.
+//
+// The buffer changes nothing that a run shows, only the number of write
+// requests: every text the run writes is a field, and the buffer records
+// where each field ends and which statement wrote it. The buffer is written
+// out before every error stop and at the close, and when that writing stops
+// short or fails, the run stops at the statement of the field in which it
+// stopped, with the number that field's own write would have given; that
+// failure came before whatever stopped the run later, and is the one
+// reported. So the report on disk and the console message after any stop are
+// those of writing every field by its own write request. Only a run killed by
+// a signal can leave less of its report than that (it is incomplete either
+// way).
 //
 // The channels belong to a run: each run has its own table, so that runs in
 // one process (at the same time, on several threads) never share a channel.
@@ -17,6 +30,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,12 +65,34 @@ struct InputChannel {
   std::uint64_t nextOffset = 0;
 };
 
+// The report file's buffer: 32 KiB of bytes and the ends of up to 8192
+// fields, whichever fills first. The largest report (342,655 bytes in 102,610
+// fields) takes 13 write requests instead of 102,610.
+inline constexpr std::size_t kOutputBufferBytes = 32 * 1024;
+inline constexpr std::size_t kOutputBufferFields = 8192;
+
+// Where a field held in the buffer ends (just after its last byte, counted
+// from the buffer's start) and the statement that wrote it.
+struct FieldEnd {
+  std::uint32_t end;
+  Stmt statement;
+};
+
 struct OutputChannel {
   int fd = -1;
   const FileCalls* calls = nullptr;  // the run's, for a file
   bool regular = false;              // a regular file, not a device or pipe
   std::string* memory = nullptr;     // bound to a string instead of a file
-  std::uint64_t position = 0;        // bytes written
+  std::uint64_t position = 0;        // bytes handed to the system and stored
+
+  // A file's fields not yet handed to the system; the texts of a channel in
+  // memory are appended at once.
+  std::unique_ptr<char[]> buffer;
+  std::unique_ptr<FieldEnd[]> fieldEnds;
+  std::size_t bufferCapacity = 0;
+  std::size_t fieldCapacity = 0;
+  std::size_t buffered = 0;    // bytes in `buffer`
+  std::size_t fieldCount = 0;  // fields in `fieldEnds`
 };
 
 enum class ChannelMode { kClosed, kInput, kOutput };
@@ -78,6 +115,10 @@ struct ChannelTable {
   Channel entries[kMaxChannel + 1];
   // The system calls on the files of the run's channels.
   FileCalls calls = kSystemFileCalls;
+  // The size of an output file's buffer, in bytes and in fields. Tests make
+  // it small, so that a short report is written out many times.
+  std::size_t outputBufferBytes = kOutputBufferBytes;
+  std::size_t outputBufferFields = kOutputBufferFields;
 };
 
 // Opens `name` for writing, created when missing, locked against every other
@@ -97,13 +138,28 @@ void openInputChannelOnBytes(ChannelTable& channels, int channel, std::string_vi
 InputChannel& inputChannel(ChannelTable& channels, int channel, Stmt at);
 OutputChannel& outputChannel(ChannelTable& channels, int channel, Stmt at);
 
-// Appends `bytes` to an output channel in one write request. A write that
-// stores fewer bytes than given is error 61.
-void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at);
+// Appends `bytes`, one field written by statement `at`, to an output
+// channel. Its stop, when it is written out, is that of one write request of
+// its own: a write that stores fewer bytes than given is error 61, a failed
+// one the error of its errno. A field that finds the buffer full first has
+// the buffer written out, and may stop the run at an earlier field's
+// statement.
+inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at);
 
-// Closes a channel; an output file is first cut to its write position and
-// flushed to stable storage.
-// Closing a channel that is not open does nothing. A failure stops the run.
+// Every case of writeBytes but a field that fits the buffer with nothing
+// pending.
+void writeBytesOutOfBuffer(OutputChannel& out, std::string_view bytes, Stmt at);
+
+// Hands every output channel's buffered fields to the system. Returns the
+// stop at the field in which the writing stopped, or {0, 0}. Either way the
+// buffers are empty afterwards; the channels stay open.
+RunError flushAllChannels(ChannelTable& channels);
+
+// Closes a channel; an output file's buffered fields are first written out
+// (a failure stops the run at their field's statement, the channel still
+// open), then the file is cut to its write position and flushed to stable
+// storage. Closing a channel that is not open does nothing. A failure stops
+// the run.
 void closeChannel(ChannelTable& channels, int channel, Stmt at);
 
 // Closes every open channel in turn. The first failure ends the closing of
@@ -119,6 +175,25 @@ inline std::uint64_t inputOffset(const InputChannel& in) {
 
 // Reads the next block once the current one is used up.
 bool fillBlock(InputChannel& in, Stmt at);
+
+// REQUIRES: the field fits the buffer.
+inline void appendField(OutputChannel& out, std::string_view bytes, Stmt at) {
+  std::memcpy(out.buffer.get() + out.buffered, bytes.data(), bytes.size());
+  out.buffered += bytes.size();
+  out.fieldEnds[out.fieldCount++] = FieldEnd{static_cast<std::uint32_t>(out.buffered), at};
+}
+
+// The field appended to the buffer where it fits (a channel in memory has
+// no buffer: its capacity is 0).
+inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
+  const std::size_t size = bytes.size();
+  if (out.bufferCapacity - out.buffered >= size && out.fieldCount < out.fieldCapacity &&
+      size != 0 && pendingFault == 0) [[likely]] {
+    appendField(out, bytes, at);
+  } else {
+    writeBytesOutOfBuffer(out, bytes, at);
+  }
+}
 
 inline int peekByte(InputChannel& in, Stmt at) {
   if (in.blockPos >= in.blockCount && !fillBlock(in, at)) return -1;

@@ -18,6 +18,11 @@ void raiseError(int number, Stmt at) { stop(pendingFault != 0 ? pendingFault : n
 
 void stopOnPendingFault(Stmt at) { stop(pendingFault, at); }
 
+void raiseEarlierStop(const RunError& earlier) {
+  pendingFault = 0;
+  throw earlier;
+}
+
 const char* errorMessage(const RunError& error, char (&buffer)[64]) {
   // A number of 0 or more is written with a blank in its sign position.
   if (error.number < kFirstInternalError) {

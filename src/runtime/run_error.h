@@ -41,6 +41,17 @@ inline void recordFault(int number) {
 
 [[noreturn]] void stopOnPendingFault(Stmt at);
 
+// The stop with `number` at statement `at`, as raiseError makes it but with
+// no regard to a pending fault.
+inline RunError runErrorAt(int number, Stmt at) {
+  return RunError{number, number < kFirstInternalError ? errorLocation(at) : 0};
+}
+
+// Stops the run with `stop`, the failure of a statement that ran before the
+// current one: it came first, so a fault pending in the current statement
+// is dropped.
+[[noreturn]] void raiseEarlierStop(const RunError& stop);
+
 // End of every statement that does arithmetic: one test when nothing is
 // pending.
 inline void checkFault(Stmt at) {

@@ -8,17 +8,19 @@
 
 namespace voran {
 
-int errorStop(ChannelTable& channels, const RunError& error, bool console) {
+RunError errorStop(ChannelTable& channels, const RunError& error, bool console) {
   pendingFault = 0;
+  const RunError unwritten = flushAllChannels(channels);
+  const RunError stop = unwritten.number != 0 ? unwritten : error;
   if (console) {
     char buffer[64];
-    const char* message = errorMessage(error, buffer);
+    const char* message = errorMessage(stop, buffer);
     // One write, unbuffered, straight to the console stream.
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message, std::strlen(message));
   }
   // A failure while closing ends the closing; no second message.
   closeAllChannels(channels);
-  return error.number;
+  return stop;
 }
 
 int endRun(ChannelTable& channels) {

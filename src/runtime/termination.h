@@ -15,9 +15,12 @@ inline constexpr int kNormalExit = 0;
 // Exit status when the start-up allocation fails ("Program too big").
 inline constexpr int kProgramTooBigExit = kErrorOutOfMemory;
 
-// Error stop: the console message (when `console` is set) on standard error,
-// then every channel closed. Returns the exit status, the error number.
-int errorStop(ChannelTable& channels, const RunError& error, bool console);
+// Error stop: the fields still buffered written out, the console message
+// (when `console` is set) on standard error, then every channel closed.
+// When writing out the buffered fields fails, that failure came before
+// `error` and is the stop reported instead. Returns the stop reported; the
+// exit status is its number.
+RunError errorStop(ChannelTable& channels, const RunError& error, bool console);
 
 // Normal end: closes every channel still open. Returns the exit status, 0.
 // Nothing is written to the console.

@@ -9,7 +9,12 @@
 //
 // The statement each call belongs to is derived here from the two file
 // layouts alone: which line of the model file a block begins in, and which
-// field of the report a write begins in.
+// field of the report a byte belongs to. The report is written through a
+// buffer, in few write requests that each hold many fields; what a failed
+// one must leave is what writing every field by a write of its own leaves
+// on a device that fails at the same byte (support/reference_report.h), and
+// the walk is made with the usual buffer and with one so small that the
+// report is written out many times.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -26,6 +31,7 @@
 #include "runtime/error_location.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
+#include "support/reference_report.h"
 
 namespace voran::testing {
 namespace {
@@ -48,7 +54,8 @@ struct CallRecord {
 
 // The calls of one run, each recorded and passed on to the real call but
 // the one at `failAt`, which fails with `failErrno` (0: a write that stores
-// half its bytes).
+// half its bytes, on a disk that is full from then on: every later write of
+// the report fails with ENOSPC).
 struct Injector {
   std::vector<CallRecord> calls;
   long failAt = -1;
@@ -57,6 +64,7 @@ struct Injector {
   int modelFd = -1;
   std::uint64_t written = 0;
   std::uint64_t readBytes = 0;
+  bool diskFull = false;
 
   // Records the call; true when it is the one to fail.
   bool record(Call call, int fd, std::size_t size = 0, bool onReport = false) {
@@ -89,6 +97,9 @@ struct Injector {
     if (self.record(Call::kWrite, fd, count)) {
       if (self.failErrno != 0) return failure(self.failErrno);
       stored = count / 2;
+      self.diskFull = true;
+    } else if (self.diskFull && fd == self.reportFd) {
+      return failure(ENOSPC);
     }
     const ssize_t done = ::write(fd, buffer, stored);
     if (done > 0) self.written += static_cast<std::uint64_t>(done);
@@ -124,19 +135,6 @@ struct Injector {
 
   FileCalls fileCalls() {
     return FileCalls{this, open, read, write, fsync, lock, ftruncate, fstat, close};
-  }
-};
-
-// The working directory of the test process for the length of one test.
-struct InDirectory {
-  std::string previous;
-  explicit InDirectory(const std::string& path) {
-    char buffer[4096];
-    previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
-    if (chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
-  }
-  ~InDirectory() {
-    if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous;
   }
 };
 
@@ -248,6 +246,14 @@ const std::string kEarlierReport = "an earlier report\r\n";
 struct Walked {
   int runs = 0;
   int calls = 0;
+  int writes = 0;  // of the report, in the fault-free run
+  std::size_t reportBytes = 0;
+};
+
+struct ReportBuffer {
+  const char* name;
+  std::size_t bytes;  // 0: the usual one
+  std::size_t fields;
 };
 
 // Thousands of runs, each flushing its report: on a memory file system where
@@ -258,17 +264,21 @@ std::string fastScratchBase() {
   return base != nullptr ? base : "/tmp";
 }
 
-Walked walkEveryCall(const std::string& model, std::size_t n) {
+Walked walkEveryCall(const std::string& model, std::size_t n, const ReportBuffer& buffer) {
+  SCOPED_TRACE(buffer.name);
   ScratchDir dir(fastScratchBase());
   const InDirectory inside(dir.path);
   writeFile("VRIN.txt", model);
-  auto run = [](Injector& injector) {
+  auto run = [&buffer](Injector& injector) {
     writeFile("VROut.txt", kEarlierReport);
     const FileCalls calls = injector.fileCalls();
     const auto state = std::make_unique<Model>();
-    return runInCurrentDirectory(*state,
-                                 DirectoryRunOptions{.console = false, .fileCalls = &calls});
+    return runInCurrentDirectory(*state, DirectoryRunOptions{.console = false,
+                                                             .fileCalls = &calls,
+                                                             .reportBufferBytes = buffer.bytes,
+                                                             .reportBufferFields = buffer.fields});
   };
+  ReferenceRun reference(model);
 
   Injector clean;
   const RunOutcome normal = run(clean);
@@ -278,6 +288,8 @@ Walked walkEveryCall(const std::string& model, std::size_t n) {
 
   Walked walked;
   walked.calls = static_cast<int>(clean.calls.size());
+  for (const CallRecord& call : clean.calls) walked.writes += call.call == Call::kWrite ? 1 : 0;
+  walked.reportBytes = full.size();
   for (long k = 0; k < static_cast<long>(clean.calls.size()); ++k) {
     const CallRecord& call = clean.calls[static_cast<std::size_t>(k)];
     std::vector<int> errnos(std::begin(kErrnoClasses), std::end(kErrnoClasses));
@@ -316,8 +328,15 @@ Walked walkEveryCall(const std::string& model, std::size_t n) {
       } else if (call.call == Call::kRead) {
         location = statementOfModelRead(model, call.offset, n);
       } else if (call.call == Call::kWrite) {
-        location = statementOfReportWrite(full, call.offset);
-        left = full.substr(0, call.offset + (errnoValue == 0 ? call.size / 2 : 0));
+        // The byte at which the disk failed, and what one write per field
+        // leaves on a disk that fails there.
+        const std::uint64_t failAt = call.offset + (errnoValue == 0 ? call.size / 2 : 0);
+        ReferenceDevice device{failAt, errnoValue == 0 ? ENOSPC : errnoValue, {}, {}};
+        const Stopped expected = referenceRunOn(reference, device);
+        location = statementOfReportWrite(full, failAt);
+        EXPECT_EQ(expected, (Stopped{number, number < kFirstInternalError ? location : 0}));
+        left = device.stored;
+        EXPECT_EQ(left, full.substr(0, failAt));
       } else {
         location = errorLocation(call.onReport ? Stmt::kCloseReport : Stmt::kCloseModel);
         left = full;
@@ -329,16 +348,35 @@ Walked walkEveryCall(const std::string& model, std::size_t n) {
   return walked;
 }
 
+// The whole report in one write; or one for every 100 bytes at most.
+void expectWrites(const Walked& walked, const ReportBuffer& buffer) {
+  if (buffer.bytes == 0) {
+    EXPECT_EQ(walked.writes, 1);
+  } else {
+    EXPECT_GE(static_cast<std::size_t>(walked.writes),
+              (walked.reportBytes + buffer.bytes - 1) / buffer.bytes);
+  }
+}
+
+const ReportBuffer kUsualBuffer = {"the usual report buffer", 0, 0};
+const ReportBuffer kSmallBuffer = {"a report buffer of 100 bytes and 20 fields", 100, 20};
+
 TEST(FaultInjectionTest, EveryCallOfTheExampleRunFailsWithItsNumber) {
-  const Walked walked = walkEveryCall(crlfLines(exampleModelLines()), 2);
-  std::printf("%d calls, %d runs\n", walked.calls, walked.runs);
-  EXPECT_GT(walked.calls, 50);
+  for (const ReportBuffer& buffer : {kUsualBuffer, kSmallBuffer}) {
+    const Walked walked = walkEveryCall(crlfLines(exampleModelLines()), 2, buffer);
+    std::printf("%s: %d calls, %d of them writes, %d runs\n", buffer.name, walked.calls,
+                walked.writes, walked.runs);
+    expectWrites(walked, buffer);
+  }
 }
 
 TEST(FaultInjectionTest, EveryCallOfAnEveryStateRunFailsWithItsNumber) {
-  const Walked walked = walkEveryCall(generatedModel(3, 2, 0), 3);
-  std::printf("%d calls, %d runs\n", walked.calls, walked.runs);
-  EXPECT_GT(walked.calls, 100);
+  for (const ReportBuffer& buffer : {kUsualBuffer, kSmallBuffer}) {
+    const Walked walked = walkEveryCall(generatedModel(3, 2, 0), 3, buffer);
+    std::printf("%s: %d calls, %d of them writes, %d runs\n", buffer.name, walked.calls,
+                walked.writes, walked.runs);
+    expectWrites(walked, buffer);
+  }
 }
 
 TEST(FaultInjectionTest, ReportLockedByAnotherRunInTheSameProcessStopsWith70) {

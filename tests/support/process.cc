@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -85,6 +86,16 @@ ScratchDir::~ScratchDir() {
     chmod(it->path().c_str(), 0700);
   }
   std::filesystem::remove_all(path, ignored);
+}
+
+InDirectory::InDirectory(const std::string& path) {
+  char buffer[4096];
+  previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+  if (chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
+}
+
+InDirectory::~InDirectory() {
+  if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous;
 }
 
 ProcessResult runProgram(const std::string& program, const std::string& directory,

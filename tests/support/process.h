@@ -30,6 +30,16 @@ struct ScratchDir {
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
+// The working directory of the test process for the life of the object.
+struct InDirectory {
+  explicit InDirectory(const std::string& path);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+  std::string previous;
+};
+
 struct ProcessResult {
   int exitStatus = -1;  // -1 when it did not exit normally
   int signal = 0;       // the signal that ended it, 0 when it exited
