@@ -5,8 +5,52 @@
 
 namespace voran {
 
+namespace {
+
+// Whole counts within the tables: every counter of the loops is then a small
+// whole number, exact in single precision, and every subscript lies within
+// its table, so the loops count in integers and read the tables directly,
+// doing exactly what the counted loops do.
+bool wholeCounts(const ModelParameters& p, int& states, int& partials) {
+  const float n = p.partialStateCount;
+  const float c = p.stateCount;
+  if (!(n >= 0 && n <= kMaxPartialState && c >= 0 && c <= kMaxState)) return false;
+  partials = static_cast<int>(n);
+  states = static_cast<int>(c);
+  return static_cast<float>(partials) == n && static_cast<float>(states) == c;
+}
+
+void deriveForWholeCounts(Model& model, int states, int partials) {
+  for (int s = 2; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] == 1) {
+        model.entryCost.v[s][i] = 0;
+        continue;
+      }
+      float cost = model.entryCost.v[1][i];
+      for (int j = 1; j <= partials; ++j) {
+        if (model.stateBit.v[s][j] == 0 || j == i) continue;
+        const float via = model.viaCost.v[j][i];
+        if (cost > via) {
+          model.entryVia.v[s][i] = static_cast<float>(j);
+          cost = via;
+        }
+      }
+      model.entryCost.v[s][i] = cost;
+    }
+  }
+}
+
+}  // namespace
+
 void deriveEntryCosts(Model& model) {
   const ModelParameters& p = model.parameters;
+  int states = 0;
+  int partials = 0;
+  if (wholeCounts(p, states, partials)) {
+    deriveForWholeCounts(model, states, partials);
+    return;
+  }
   const float n = p.partialStateCount;
   for (CountedLoop s{2, p.stateCount, 1}; s.running(); s.advance(Stmt::kEntryStateLoop)) {
     for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kEntryPartialLoop)) {

@@ -79,6 +79,42 @@ void writeRow(Model& model, Report& out, float t, float s) {
   out.endLine(Stmt::kEndRow);
 }
 
+// The same row when the counts are whole numbers within the tables (see
+// writeReportResults): integer counters, the tables read directly, and the
+// very same fields written at the very same statements.
+void writeWholeRow(Model& model, Report& out, int t, int s, int n) {
+  for (int i = 1; i <= n; ++i) model.bitRow.v[i] = model.stateBit.v[s][i];
+  out.number(kStateField, static_cast<float>(s), Stmt::kWriteStateAndValue);
+  out.number(kValueField, model.presentValue.v[t][s], Stmt::kWriteStateAndValue);
+  const float next = model.nextState.v[t][s];
+  const int nextRow = static_cast<int>(next);
+  // Of two single-precision numbers, the extended difference is above 0
+  // exactly when the first is the greater.
+  int decision = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (model.stateBit.v[nextRow][i] > model.stateBit.v[s][i]) decision = i;
+  }
+  out.number(kStateField, next, Stmt::kWriteDecision);
+  out.text("    ", Stmt::kWriteDecision);
+  if (decision > 0) {
+    out.number(kDecisionField, static_cast<float>(decision), Stmt::kWriteDecision);
+    out.number(kEntryViaField, model.entryVia.v[s][decision], Stmt::kWriteDecision);
+  } else {
+    out.text("   ", Stmt::kWriteDecision);
+    out.text("     ", Stmt::kWriteDecision);
+  }
+  out.text("    ", Stmt::kWriteDecision);
+  for (int i = 1; i <= n; ++i) out.number(kBitField, model.bitRow.v[i], Stmt::kWriteBits);
+  out.endLine(Stmt::kEndRow);
+}
+
+// A whole number from 0 to `upper`, as a count of the report's loops.
+bool wholeCount(float value, int upper, int& count) {
+  if (!(value >= 0 && value <= static_cast<float>(upper))) return false;
+  count = static_cast<int>(value);
+  return static_cast<float>(count) == value;
+}
+
 }  // namespace
 
 void writeReportBanner(ChannelTable& channels, int channel) {
@@ -98,6 +134,37 @@ void writeReportResults(Model& model, ChannelTable& channels, int channel) {
   out.endLine(Stmt::kResultsHeading);
   out.text(kResultsLine, Stmt::kResultsHeading);
   out.endLine(Stmt::kResultsHeading);
+
+  // With whole counts within the tables (every model whose N and T are whole
+  // numbers the tables hold) every counter is a small whole number, exact in
+  // single precision, every subscript lies within its table and every state
+  // number read from nextState is one of 0..stateCount: the loops count in
+  // integers, and the path's row is found without a scan.
+  int periods = 0;
+  int states = 0;
+  int partials = 0;
+  if (wholeCount(p.horizon, kMaxPeriodRow - 1, periods) &&
+      wholeCount(p.stateCount, kMaxState, states) &&
+      wholeCount(p.partialStateCount, kMaxPartialState, partials)) {
+    int pathState = 1;
+    for (int t = 1; t <= periods; ++t) {
+      out.endLine(Stmt::kBlockHeading);
+      out.text(" t = ", Stmt::kBlockHeading);
+      out.number(kPeriodField, static_cast<float>(t), Stmt::kBlockHeading);
+      out.endLine(Stmt::kBlockHeading);
+      out.text(kColumnsLine, Stmt::kBlockHeading);
+      out.endLine(Stmt::kBlockHeading);
+      out.text(kRuleLine, Stmt::kBlockHeading);
+      out.endLine(Stmt::kBlockHeading);
+      if (p.reportMode != 1) {
+        for (int s = 1; s <= states; ++s) writeWholeRow(model, out, t, s, partials);
+      } else if (pathState >= 1 && pathState <= states) {
+        writeWholeRow(model, out, t, pathState, partials);
+      }
+      pathState = static_cast<int>(model.nextState.v[t][pathState]);
+    }
+    return;
+  }
 
   float pathState = 1;
   for (CountedLoop t{1, p.horizon, 1}; t.running(); t.advance(Stmt::kReportPeriodLoop)) {

@@ -59,10 +59,10 @@ std::string drain(int fd) {
 }
 
 bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   return true;
 #else
   return false;
@@ -243,7 +243,7 @@ TEST(SystemFaultsTest, WriteBackErrorOfTheReportStopsWith72AtTheClose) {
 }
 
 TEST(SystemFaultsTest, MemoryLimitGivesProgramTooBigNeverASignal) {
-  if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
+  if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";  // ASan, TSan
   if (runsUnderEmulator()) {
     GTEST_SKIP() << "under an emulator the limit would be the emulator's address space";
   }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "engine/entry_costs.h"
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
 #include "runtime/arithmetic_mode.h"
+#include "support/literal_entry_costs.h"
 #include "support/model_fixture.h"
 
 namespace voran::testing {
@@ -117,6 +121,37 @@ Stopped solve(Model& model) {
     deriveEntryCosts(model);
     runRecursion(model);
   });
+}
+
+TEST_F(EngineTest, EntryCostsEqualTheCountedLoopsOnRandomModels) {
+  // Whole counts take the quick path; the others, and counts beyond the
+  // tables, the counted loops themselves.
+  std::mt19937 random(1222);
+  const float counts[] = {0, 1, 2, 3, 5, 8, 2.5f, 8.004f, -1, 9};
+  for (int round = 0; round < 200; ++round) {
+    const float n = counts[round % std::size(counts)];
+    SCOPED_TRACE("round " + std::to_string(round) + " N=" + std::to_string(n));
+    auto quick = std::make_unique<Model>(withCounts(n, std::exp2(std::fmin(n, 8.0f))));
+    std::uniform_int_distribution<int> cost(-5, 40);
+    for (int i = 1; i <= kMaxPartialState; ++i) {
+      quick->entryCost.v[1][i] = static_cast<float>(cost(random) * 10);
+      for (int j = 1; j <= kMaxPartialState; ++j) {
+        quick->viaCost.v[j][i] = static_cast<float>(cost(random) * 10);
+      }
+    }
+    auto literal = std::make_unique<Model>(*quick);
+    const Stopped quickStop = runStep([&] {
+      buildStateBits(*quick);
+      deriveEntryCosts(*quick);
+    });
+    const Stopped literalStop = runStep([&] {
+      buildStateBits(*literal);
+      literalEntryCosts(*literal);
+    });
+    ASSERT_EQ(quickStop, literalStop);
+    EXPECT_EQ(std::memcmp(&quick->entryCost, &literal->entryCost, sizeof quick->entryCost), 0);
+    EXPECT_EQ(std::memcmp(&quick->entryVia, &literal->entryVia, sizeof quick->entryVia), 0);
+  }
 }
 
 TEST_F(EngineTest, OnePartialStateTwoPeriods) {
