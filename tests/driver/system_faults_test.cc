@@ -243,7 +243,8 @@ TEST(SystemFaultsTest, WriteBackErrorOfTheReportStopsWith72AtTheClose) {
 }
 
 TEST(SystemFaultsTest, MemoryLimitGivesProgramTooBigNeverASignal) {
-  if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";  // ASan, TSan
+  if (sanitized())
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";  // ASan, TSan
   if (runsUnderEmulator()) {
     GTEST_SKIP() << "under an emulator the limit would be the emulator's address space";
   }
