@@ -44,13 +44,17 @@ void deriveForWholeCounts(Model& model, int states, int partials) {
 }  // namespace
 
 void deriveEntryCosts(Model& model) {
-  const ModelParameters& p = model.parameters;
   int states = 0;
   int partials = 0;
-  if (wholeCounts(p, states, partials)) {
+  if (wholeCounts(model.parameters, states, partials)) {
     deriveForWholeCounts(model, states, partials);
     return;
   }
+  deriveEntryCostsByCountedLoops(model);
+}
+
+void deriveEntryCostsByCountedLoops(Model& model) {
+  const ModelParameters& p = model.parameters;
   const float n = p.partialStateCount;
   for (CountedLoop s{2, p.stateCount, 1}; s.running(); s.advance(Stmt::kEntryStateLoop)) {
     for (CountedLoop i{1, n, 1}; i.running(); i.advance(Stmt::kEntryPartialLoop)) {

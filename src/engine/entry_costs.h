@@ -12,6 +12,11 @@ namespace voran {
 // viaCost and stateBit. Row 1 is kept as loaded.
 void deriveEntryCosts(Model& model);
 
+// The same by the counted loops and checked tables for every count, which
+// deriveEntryCosts takes for counts that are not whole numbers the tables
+// hold; it gives the same tables and the same stop for every model.
+void deriveEntryCostsByCountedLoops(Model& model);
+
 }  // namespace voran
 
 #endif  // VORAN_ENGINE_ENTRY_COSTS_H_

@@ -12,7 +12,6 @@
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
 #include "runtime/arithmetic_mode.h"
-#include "support/literal_entry_costs.h"
 #include "support/model_fixture.h"
 
 namespace voran::testing {
@@ -146,7 +145,7 @@ TEST_F(EngineTest, EntryCostsEqualTheCountedLoopsOnRandomModels) {
     });
     const Stopped literalStop = runStep([&] {
       buildStateBits(*literal);
-      literalEntryCosts(*literal);
+      deriveEntryCostsByCountedLoops(*literal);
     });
     ASSERT_EQ(quickStop, literalStop);
     EXPECT_EQ(std::memcmp(&quick->entryCost, &literal->entryCost, sizeof quick->entryCost), 0);
