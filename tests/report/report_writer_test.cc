@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/run.h"
+#include "runtime/channel.h"
 #include "runtime/error_location.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
+#include "support/run_step.h"
 
 namespace voran::testing {
 namespace {
@@ -46,7 +49,7 @@ std::vector<std::string> stateRows(const std::string& report) {
 // entered, and an entry in period 1 earns 10 in period 2: from state 1 only
 // partial states 1 to 4 are worth entering (5 earns exactly its cost, and a
 // tie stays); from any other state an entry via costs 3 and always pays.
-ModelValues generatedModel(int partialStates) {
+ModelValues everyStateValues(int partialStates) {
   ModelValues model;
   model.reportMode = 0;
   model.partialStateCount = static_cast<float>(partialStates);
@@ -70,7 +73,7 @@ bool entered(int s, int i, int n) { return (((s - 1) >> (n - i)) & 1) != 0; }
 TEST(ReportWriterTest, RowIs35Plus2NCharactersWhenEveryNumberFits) {
   for (const int n : kPartialStateCounts) {
     SCOPED_TRACE("N = " + std::to_string(n));
-    const InMemoryRun run = runModelBytes(modelFileText(generatedModel(n)));
+    const InMemoryRun run = runModelBytes(modelFileText(everyStateValues(n)));
     ASSERT_EQ(run.outcome.exitStatus, 0);
     const std::vector<std::string> rows = stateRows(run.report);
     EXPECT_EQ(rows.size(), 2u << n);  // every state in both periods
@@ -83,7 +86,7 @@ TEST(ReportWriterTest, RowIs35Plus2NCharactersWhenEveryNumberFits) {
 TEST(ReportWriterTest, DecisionColumnsAreBlankExactlyWhenTheStateStays) {
   for (const int n : kPartialStateCounts) {
     SCOPED_TRACE("N = " + std::to_string(n));
-    const InMemoryRun run = runModelBytes(modelFileText(generatedModel(n)));
+    const InMemoryRun run = runModelBytes(modelFileText(everyStateValues(n)));
     ASSERT_EQ(run.outcome.exitStatus, 0);
     int stays = 0;
     int entries = 0;
@@ -122,6 +125,53 @@ TEST(ReportWriterTest, DecisionColumnsAreBlankExactlyWhenTheStateStays) {
     EXPECT_GT(stays, 0);
     if (n > 0) {
       EXPECT_GT(entries, 0);
+    }
+  }
+}
+
+// The results written into memory from a solved model.
+std::string resultsOf(Model& model) {
+  std::string text;
+  ChannelTable channels;
+  const Stopped stop = runStep([&] {
+    openOutputChannelToString(channels, 1, &text, Stmt::kOpenReport);
+    writeReportResults(model, channels, 1);
+  });
+  EXPECT_EQ(stop, Stopped{});
+  return text;
+}
+
+TEST(ReportWriterTest, IntegerLoopsWriteWhatTheCountedLoopsWrite) {
+  // With whole counts the writer counts in integers. The next single above
+  // T, or above the state count, makes the same passes of the counted loops
+  // (T + 1 and stateCount + 1 lie beyond them) but is not a whole number, so
+  // the writer takes its counted loops: both must give the same bytes.
+  ModelValues threeStates;
+  threeStates.partialStateCount = 3;
+  threeStates.horizon = 6;
+  threeStates.interestRate = 0.04f;
+  threeStates.revenuePerUnit = 3;
+  threeStates.volume = {10, 20, 30};
+  threeStates.entryCost = {47, 54, 61};
+  threeStates.viaCost = {0, 12, 13, 7, 0, 14, 8, 9, 0};
+  ModelValues pathOnly = threeStates;
+  pathOnly.reportMode = 1;
+  const std::string models[] = {crlfLines(exampleModelLines()), modelFileText(threeStates),
+                                modelFileText(pathOnly),        generatedModel(8, 25, 0),
+                                generatedModel(8, 25, 1),       generatedModel(0, 4, 0)};
+  for (const std::string& bytes : models) {
+    SCOPED_TRACE(bytes.substr(0, 40));
+    const InMemoryRun run = runModelBytes(bytes);
+    ASSERT_NE(run.solvedModel(), nullptr);
+    Model& model = *run.model;
+    const std::string whole = resultsOf(model);
+    EXPECT_TRUE(whole.size() > 100);
+    for (float ModelParameters::*count :
+         {&ModelParameters::horizon, &ModelParameters::stateCount}) {
+      const float saved = model.parameters.*count;
+      model.parameters.*count = std::nextafter(saved, 1e30f);
+      EXPECT_TRUE(resultsOf(model) == whole);
+      model.parameters.*count = saved;
     }
   }
 }
