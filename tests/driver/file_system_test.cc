@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,59 +35,105 @@ bool isDirectory(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A report on a full disk that is written to stops with 61 at the first
-// banner line: tests/report/report_writer_test.cc.
-TEST(FileSystemTest, ReportOnAFullDiskIsNeverWrittenWhenTheModelFails) {
-  if (!deviceUsable("/dev/full", W_OK))
-    GTEST_SKIP() << "/dev/full cannot be opened by this user here";
-  // The report is opened on the full device, but the load stops (62) before
-  // the first write: the full disk is never noticed.
-  ScratchDir dir;
-  writeFile(dir.file("VRIN.txt"), "title only\r\n");
-  ASSERT_EQ(symlink("/dev/full", dir.file("VROut.txt").c_str()), 0);
-  const ProcessResult run = runVoran(dir.path);
-  EXPECT_EQ(run.exitStatus, 62);
-  EXPECT_EQ(run.standardError, "\nError 62 at pgm-ctr: 202");
-  EXPECT_EQ(symlinkTarget(dir.file("VROut.txt")), "/dev/full");
-}
-
-TEST(FileSystemTest, ReportOnADeviceEndsNormally) {
-  if (!deviceUsable("/dev/null", W_OK)) GTEST_SKIP() << "/dev/null cannot be opened here";
-  // Closing sets the length of a regular file only: a device has none to
-  // set, and a complete run into it is no failure.
-  ScratchDir dir;
-  writeFile(dir.file("VRIN.txt"), exampleModel());
-  ASSERT_EQ(symlink("/dev/null", dir.file("VROut.txt").c_str()), 0);
-  const ProcessResult run = runVoran(dir.path);
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.standardError, "");
-  EXPECT_EQ(symlinkTarget(dir.file("VROut.txt")), "/dev/null");
-}
-
-TEST(FileSystemTest, ReportNameTakenByADirectoryInAnotherCaseStopsWith75) {
-  // The report's name is matched without regard to case, so the directory
-  // "vrout.txt" is the report; the model is there and is never opened.
-  ScratchDir dir;
-  writeFile(dir.file("VRIN.txt"), exampleModel());
-  ASSERT_EQ(mkdir(dir.file("vrout.txt").c_str(), 0755), 0);
-  const ProcessResult run = runVoran(dir.path);
-  EXPECT_EQ(run.exitStatus, 75);
-  EXPECT_EQ(run.standardError, "\nError 75 at pgm-ctr: 101");
-  EXPECT_TRUE(isDirectory(dir.file("vrout.txt")));
-  EXPECT_FALSE(fileExists(dir.file("VROut.txt")));
-  EXPECT_EQ(readFile(dir.file("VRIN.txt")), exampleModel());
-}
-
-TEST(FileSystemTest, ModelNameTakenByADirectoryStopsWith75AndAnEmptyReport) {
-  ScratchDir dir;
-  writeFile(dir.file("VROut.txt"), "an earlier report\r\n");
-  ASSERT_EQ(mkdir(dir.file("VRIN.txt").c_str(), 0755), 0);
-  const ProcessResult run = runVoran(dir.path);
-  EXPECT_EQ(run.exitStatus, 75);
-  EXPECT_EQ(run.standardError, "\nError 75 at pgm-ctr: 102");
-  EXPECT_TRUE(fileExists(dir.file("VROut.txt")));
-  EXPECT_EQ(readFile(dir.file("VROut.txt")), "");
-  EXPECT_TRUE(isDirectory(dir.file("VRIN.txt")));
+// Names taken by directories and devices, as one table: what stands under
+// the report's and the model's names, and what a run must leave there.
+TEST(FileSystemTest, NamesTakenByDirectoriesAndDevices) {
+  enum class Entry { kNone, kEarlierReport, kExample, kTitleOnly, kDirectory, kFull, kNull };
+  const struct Case {
+    const char* name;
+    const char* reportName;  // the report's entry, named as it is made
+    Entry report;
+    Entry model;  // always named VRIN.txt
+    int exitStatus;
+    const char* message;
+  } cases[] = {
+      // No model file: had the model been opened, the error would be 53.
+      {"report name taken by a directory", "VROut.txt", Entry::kDirectory, Entry::kNone, 75,
+       "\nError 75 at pgm-ctr: 101"},
+      // Matched without regard to case: the directory "vrout.txt" is the
+      // report, and the model there is never opened.
+      {"report name taken by a directory in another case", "vrout.txt", Entry::kDirectory,
+       Entry::kExample, 75, "\nError 75 at pgm-ctr: 101"},
+      {"model name taken by a directory", "VROut.txt", Entry::kEarlierReport, Entry::kDirectory, 75,
+       "\nError 75 at pgm-ctr: 102"},
+      // The report is opened on the full device, but the load stops (62)
+      // before the first write: the full disk is never noticed. (A report on
+      // a full disk that is written to: tests/report/report_writer_test.cc.)
+      {"report on a full disk, the model fails", "VROut.txt", Entry::kFull, Entry::kTitleOnly, 62,
+       "\nError 62 at pgm-ctr: 202"},
+      // Closing sets the length of a regular file only: a device has none
+      // to set, and a complete run into it is no failure.
+      {"report on a device", "VROut.txt", Entry::kNull, Entry::kExample, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* device = c.report == Entry::kFull   ? "/dev/full"
+                         : c.report == Entry::kNull ? "/dev/null"
+                                                    : nullptr;
+    if (device != nullptr && !deviceUsable(device, W_OK)) {
+      std::printf("%s: skipped, %s cannot be opened by this user here\n", c.name, device);
+      continue;
+    }
+    ScratchDir dir;
+    const std::string report = dir.file(c.reportName);
+    const std::string model = dir.file("VRIN.txt");
+    const auto make = [](const std::string& path, Entry entry) {
+      switch (entry) {
+        case Entry::kNone:
+          break;
+        case Entry::kEarlierReport:
+          writeFile(path, "an earlier report\r\n");
+          break;
+        case Entry::kExample:
+          writeFile(path, exampleModel());
+          break;
+        case Entry::kTitleOnly:
+          writeFile(path, "title only\r\n");
+          break;
+        case Entry::kDirectory:
+          ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+          break;
+        case Entry::kFull:
+          ASSERT_EQ(symlink("/dev/full", path.c_str()), 0);
+          break;
+        case Entry::kNull:
+          ASSERT_EQ(symlink("/dev/null", path.c_str()), 0);
+          break;
+      }
+    };
+    make(report, c.report);
+    make(model, c.model);
+    const ProcessResult run = runVoran(dir.path);
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    EXPECT_EQ(run.standardError, c.message);
+    EXPECT_EQ(run.standardOutput, "");
+    // What stands under the names afterwards.
+    switch (c.report) {
+      case Entry::kDirectory:
+        EXPECT_TRUE(isDirectory(report));
+        // Nothing is created under the name as the run spells it.
+        if (std::string(c.reportName) != "VROut.txt") {
+          EXPECT_FALSE(fileExists(dir.file("VROut.txt")));
+        }
+        break;
+      case Entry::kFull:
+        EXPECT_EQ(symlinkTarget(report), "/dev/full");
+        break;
+      case Entry::kNull:
+        EXPECT_EQ(symlinkTarget(report), "/dev/null");
+        break;
+      default:
+        // A stop while opening the model or loading it empties the report.
+        EXPECT_EQ(readFile(report), "");
+        break;
+    }
+    if (c.model == Entry::kDirectory) {
+      EXPECT_TRUE(isDirectory(model));
+    }
+    if (c.model == Entry::kExample) {
+      EXPECT_EQ(readFile(model), exampleModel());
+    }
+  }
 }
 
 TEST(FileSystemTest, UnreadableModelFileStopsWith75AndAnEmptyReport) {

@@ -21,19 +21,6 @@ TEST(RunTest, MissingModelFileStopsWith53AndEmptiesTheReport) {
   EXPECT_EQ(readFile(dir.file("VROut.txt")), "");
 }
 
-TEST(RunTest, ReportNameTakenByADirectoryStopsWith75BeforeTheModelIsOpened) {
-  ScratchDir dir;
-  ASSERT_EQ(mkdir(dir.file("VROut.txt").c_str(), 0755), 0);
-  // No model file: had the model been opened, the error would be 53.
-  const ProcessResult run = runVoran(dir.path);
-  EXPECT_EQ(run.exitStatus, 75);
-  EXPECT_EQ(run.standardError, "\nError 75 at pgm-ctr: 101");
-  EXPECT_EQ(run.standardOutput, "");
-  struct stat info;
-  ASSERT_EQ(stat(dir.file("VROut.txt").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-}
-
 TEST(RunTest, NamesAreMatchedWithoutRegardToCase) {
   ScratchDir dir;
   writeFile(dir.file("vrout.TXT"), "old");
