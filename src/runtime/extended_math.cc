@@ -300,6 +300,9 @@ struct Tables {
   }
 };
 
+// The constants of each width, computed once per process on first use and
+// never written again: shared by every run, on every thread, as any constant
+// table is (the language makes the first use thread-safe).
 template <int N>
 const Tables<N>& tables() {
   static const Tables<N> instance;
