@@ -1,5 +1,5 @@
-// The optimal schedule of a solved model in compact form: the entries the
-// report's optimal path makes, as "partial state@period", for instance
+// The optimal schedule of a solved model in compact form: the entries of the
+// optimal plan (study/plan.h), as "partial state@period", for instance
 // "1@1 2@2"; "-" when the plan enters nothing.
 #ifndef VORAN_STUDY_OPTIMAL_SCHEDULE_H_
 #define VORAN_STUDY_OPTIMAL_SCHEDULE_H_
