@@ -23,27 +23,6 @@
 namespace voran::testing {
 namespace {
 
-constexpr std::string_view kRuleLine = " --------------------------------------------------------";
-
-// The state rows of every period block: the lines after a block's rule line,
-// up to the empty line that starts the next block.
-std::vector<std::string> stateRows(const std::string& report) {
-  std::vector<std::string> rows;
-  bool inRows = false;
-  std::size_t start = 0;
-  for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    const std::string line = report.substr(start, end - start);
-    if (line == kRuleLine) {
-      inRows = true;
-    } else if (line.empty()) {
-      inRows = false;
-    } else if (inRows) {
-      rows.push_back(line);
-    }
-  }
-  return rows;
-}
-
 // An every-state model over two periods without discounting. Entering
 // partial state i costs 5 + i at base and 3 via any partial state already
 // entered, and an entry in period 1 earns 10 in period 2: from state 1 only

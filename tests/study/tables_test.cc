@@ -16,6 +16,7 @@
 #include "report/format_number.h"
 #include "study/move_arithmetic.h"
 #include "study/study.h"
+#include "support/model_fixture.h"
 #include "support/repository_models.h"
 
 namespace voran::testing {
@@ -101,26 +102,6 @@ std::vector<int> numberList(const std::string& text) {
   return numbers;
 }
 
-// The state rows of a report, in order (lines after a rule line of a block).
-std::vector<std::string> reportRows(const std::string& report) {
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  bool inRows = false;
-  while (start < report.size()) {
-    const std::size_t end = report.find("\r\n", start);
-    const std::string line = report.substr(start, end - start);
-    start = end + 2;
-    if (line.rfind(" ---", 0) == 0) {
-      inRows = true;
-    } else if (line.empty()) {
-      inRows = false;
-    } else if (inRows) {
-      rows.push_back(line);
-    }
-  }
-  return rows;
-}
-
 // A CSV record formatted as the report formats its row.
 std::string rowAsReport(const std::vector<std::string>& record, int partials) {
   const float state = static_cast<float>(std::stoi(record[1]));
@@ -170,7 +151,7 @@ TEST(TablesTest, CsvValuesFormattedWithTheReportsMasksAreTheReportsRows) {
       if (!pathOnly || records[k][7] == "true")
         fromCsv.push_back(rowAsReport(records[k], partials));
     }
-    EXPECT_EQ(fromCsv, reportRows(run.report));
+    EXPECT_EQ(fromCsv, stateRows(run.report));
   }
   EXPECT_GE(loading, 10);
 }

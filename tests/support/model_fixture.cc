@@ -35,6 +35,24 @@ std::vector<std::string> exampleModelLines() {
   };
 }
 
+std::vector<std::string> stateRows(const std::string& report) {
+  static const std::string kRuleLine = " --------------------------------------------------------";
+  std::vector<std::string> rows;
+  bool inRows = false;
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = report.substr(start, end - start);
+    if (line == kRuleLine) {
+      inRows = true;
+    } else if (line.empty()) {
+      inRows = false;
+    } else if (inRows) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
 std::string crlfLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -21,6 +21,10 @@ extern const std::string kReportBanner;
 // replaced by `text`.
 std::vector<std::string> editedExample(std::size_t line, const std::string& text);
 
+// The state rows of every period block of a report: the lines after a
+// block's rule line, up to the empty line that starts the next block.
+std::vector<std::string> stateRows(const std::string& report);
+
 // Lines joined, each ended by CR LF.
 std::string crlfLines(const std::vector<std::string>& lines);
 
