@@ -60,6 +60,7 @@ struct Common {
   int jobs = defaultJobs();
   Shard shard;
   std::string plot;
+  PictureFormat plotFormat = PictureFormat::kSvg;  // by the extension of `plot`
 };
 
 // Reads a shared option at arguments[k]; returns false when it is not one,
@@ -108,8 +109,9 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
   if (option == "--plot") {
     const std::string* value = next();
     if (value == nullptr) return true;
-    PictureFormat format;
-    if (!pictureFormatOf(*value, format)) error = "--plot needs a file name ending in .svg or .png";
+    if (!pictureFormatOf(*value, common.plotFormat)) {
+      error = "--plot needs a file name ending in .svg or .png";
+    }
     common.plot = *value;
     return true;
   }
@@ -217,11 +219,9 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   request.jobs = common.jobs;
   request.shard = common.shard;
   const SweepResult sweep = runSweep(request);
-  PictureFormat format = PictureFormat::kSvg;
-  pictureFormatOf(common.plot, format);
   return finish(common,
                 common.json ? renderSweepJson(varied, common.shard, sweep) : renderSweepCsv(sweep),
-                common.plot.empty() ? "" : sweepPlotScript(varied, sweep, format));
+                common.plot.empty() ? "" : sweepPlotScript(varied, sweep, common.plotFormat));
 }
 
 int mapCommand(const std::vector<std::string>& arguments) {
@@ -278,12 +278,11 @@ int mapCommand(const std::vector<std::string>& arguments) {
   request.jobs = common.jobs;
   request.shard = common.shard;
   const std::vector<MapCell> cells = runMap(request);
-  PictureFormat format = PictureFormat::kSvg;
-  pictureFormatOf(common.plot, format);
-  return finish(common,
-                common.json ? renderMapJson(varied[0], varied[1], common.shard, cells)
-                            : renderMapCsv(varied[0], varied[1], cells),
-                common.plot.empty() ? "" : mapPlotScript(varied[0], varied[1], cells, format));
+  return finish(
+      common,
+      common.json ? renderMapJson(varied[0], varied[1], common.shard, cells)
+                  : renderMapCsv(varied[0], varied[1], cells),
+      common.plot.empty() ? "" : mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
 }
 
 int mergeCommand(const std::vector<std::string>& arguments) {
