@@ -1,24 +1,12 @@
 #include "engine/entry_costs.h"
 
+#include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/table.h"
 
 namespace voran {
 
 namespace {
-
-// Whole counts within the tables: every counter of the loops is then a small
-// whole number, exact in single precision, and every subscript lies within
-// its table, so the loops count in integers and read the tables directly,
-// doing exactly what the counted loops do.
-bool wholeCounts(const ModelParameters& p, int& states, int& partials) {
-  const float n = p.partialStateCount;
-  const float c = p.stateCount;
-  if (!(n >= 0 && n <= kMaxPartialState && c >= 0 && c <= kMaxState)) return false;
-  partials = static_cast<int>(n);
-  states = static_cast<int>(c);
-  return static_cast<float>(partials) == n && static_cast<float>(states) == c;
-}
 
 void deriveForWholeCounts(Model& model, int states, int partials) {
   for (int s = 2; s <= states; ++s) {

@@ -1,10 +1,14 @@
 #include "engine/recursion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "engine/move_values.h"
+#include "engine/successors.h"
+#include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/exponential.h"
 #include "runtime/table.h"
@@ -13,6 +17,15 @@ namespace voran {
 
 void setBoundaryRow(Model& model) {
   const ModelParameters& p = model.parameters;
+  int states = 0;
+  int partials = 0;
+  const int horizon = static_cast<int>(p.horizon);
+  if (wholeCounts(p, states, partials) && p.horizon >= 0 && p.horizon <= kMaxPeriodRow - 1 &&
+      static_cast<float>(horizon) == p.horizon) {
+    // Row T + 1 lies within the table and every state's subscript too.
+    for (int s = 1; s <= states; ++s) model.presentValue.v[horizon + 1][s] = 0;
+    return;
+  }
   for (CountedLoop s{1, p.stateCount, 1}; s.running(); s.advance(Stmt::kBoundaryLoop)) {
     element(model.presentValue, static_cast<Ext>(p.horizon) + 1, s.counter, Stmt::kBoundaryStore) =
         0;
@@ -26,77 +39,6 @@ namespace {
 int passesFromOne(float limit) {
   if (!(limit >= 1)) return 0;
   return limit < 65536 ? static_cast<int>(std::floor(limit)) : 65536;
-}
-
-// A move from a state to one of its feasible successors.
-struct Move {
-  std::uint16_t successor;
-  std::int8_t entered;  // the partial state entered, 0 when the move stays
-};
-
-// Successor lists of every state; moves of state s are
-// moves[firstMove[s] .. firstMove[s + 1]). A whole N gives each state itself
-// and one successor per partial state not entered; a state table with equal
-// rows (a non-integral N) can give a state up to every state as successor.
-struct SuccessorTable {
-  std::vector<Move> moves;
-  int firstMove[kMaxState + 2] = {};
-};
-
-// Reads the state table exactly as the feasibility test does: a successor
-// keeps every partial state of s (no difference below 0) and enters at most
-// one more (at most one difference of 1). The moves of each state are listed
-// by ascending successor, the order of a scan over all states.
-void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
-  std::uint32_t mask[kMaxState + 1] = {};
-  for (int s = 1; s <= states; ++s) {
-    for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
-    }
-  }
-  // The state of each row of the table (bits 1..8 of a mask), while no two
-  // states share a row, as with every whole N.
-  std::uint16_t stateOfRow[1u << (kMaxPartialState + 1)] = {};
-  bool distinctRows = true;
-  for (int s = 1; s <= states && distinctRows; ++s) {
-    if (stateOfRow[mask[s]] != 0) distinctRows = false;
-    stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
-  }
-  table.moves.clear();
-  for (int s = 1; s <= states; ++s) {
-    const std::size_t first = table.moves.size();
-    table.firstMove[s] = static_cast<int>(first);
-    if (distinctRows) {
-      // The state itself and, for each partial state not entered, the one
-      // state whose row adds it, if there is one.
-      table.moves.push_back(Move{static_cast<std::uint16_t>(s), 0});
-      for (int i = 1; i <= partials; ++i) {
-        const std::uint32_t bit = 1u << i;
-        if ((mask[s] & bit) != 0) continue;
-        const std::uint16_t successor = stateOfRow[mask[s] | bit];
-        if (successor != 0) table.moves.push_back(Move{successor, static_cast<std::int8_t>(i)});
-      }
-      // At most nine moves: an insertion sort by successor.
-      for (std::size_t k = first + 1; k < table.moves.size(); ++k) {
-        const Move move = table.moves[k];
-        std::size_t j = k;
-        for (; j > first && table.moves[j - 1].successor > move.successor; --j) {
-          table.moves[j] = table.moves[j - 1];
-        }
-        table.moves[j] = move;
-      }
-      continue;
-    }
-    for (int s2 = 1; s2 <= states; ++s2) {
-      const std::uint32_t dropped = mask[s] & ~mask[s2];
-      const std::uint32_t added = mask[s2] & ~mask[s];
-      if (dropped != 0 || std::popcount(added) > 1) continue;
-      table.moves.push_back(
-          Move{static_cast<std::uint16_t>(s2),
-               static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
-    }
-  }
-  table.firstMove[states + 1] = static_cast<int>(table.moves.size());
 }
 
 // Revenue of state s in one period, each partial sum rounded as stored.
@@ -135,6 +77,8 @@ void runRecursion(Model& model) {
   // Cash flow of each move: revenue of the current state minus the cost of
   // the partial state entered. It does not depend on the period.
   std::vector<float> moveProfit(successors.moves.size());
+  // The same, converted once for the later periods' quick path.
+  std::vector<double> wideProfit(successors.moves.size());
 
   const Ext negativeRate = -static_cast<Ext>(p.interestRate);
   bool firstPass = true;
@@ -154,13 +98,14 @@ void runRecursion(Model& model) {
     const int nextRow =
         subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
     const float* nextValues = model.presentValue.v[nextRow];
+    const double wideDiscount = discount;
     for (int s = 1; s <= states; ++s) {
       float bestValue = kNoMoveValue;
       int bestState = 0;
-      const int end = successors.firstMove[s + 1];
       // Two loops rather than one with a test per move: the later periods are
       // the hot path and carry nothing of the first pass.
       if (firstPass) {
+        const int end = successors.firstMove[s + 1];
         const float revenue = periodRevenue(model, s, partials);
         for (int k = successors.firstMove[s]; k < end; ++k) {
           const Move move = successors.moves[k];
@@ -170,6 +115,7 @@ void runRecursion(Model& model) {
             checkFault(Stmt::kEntryCostSubtract);
           }
           moveProfit[k] = profit;
+          wideProfit[k] = profit;
           const float moveValue = storeProductSum(profit, discount, nextValues[move.successor]);
           checkFault(Stmt::kMoveValue);
           if (moveValue > bestValue) {
@@ -178,7 +124,15 @@ void runRecursion(Model& model) {
           }
         }
       } else {
-        for (int k = successors.firstMove[s]; k < end; ++k) {
+        const int quick =
+            valueStatesQuickly(successors, s, states, wideProfit.data(), wideDiscount, nextValues,
+                               model.presentValue.v[row], model.nextState.v[row]);
+        if (quick > states) break;
+        // State `quick` has a move that needs the exact path: its moves are
+        // valued one by one, exactly and in order, so that the first fault
+        // stops the run at its move; they change nothing before that.
+        s = quick;
+        for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
           const int successor = successors.moves[k].successor;
           const float moveValue = storeProductSum(moveProfit[k], discount, nextValues[successor]);
           checkFault(Stmt::kMoveValue);

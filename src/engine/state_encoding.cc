@@ -1,12 +1,13 @@
 #include "engine/state_encoding.h"
 
+#include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/power.h"
 #include "runtime/table.h"
 
 namespace voran {
 
-void buildStateBits(Model& model) {
+void buildStateBitsByCountedLoops(Model& model) {
   const ModelParameters& p = model.parameters;
   // The walk itself, not the closed form: a non-integral N writes some column
   // twice and another never, and the table must show that.
@@ -35,6 +36,34 @@ void buildStateBits(Model& model) {
         runLength = 0;
         currentBit = 1;
       }
+    }
+  }
+}
+
+void buildStateBits(Model& model) {
+  int states = 0;
+  int partials = 0;
+  if (!wholeCounts(model.parameters, states, partials)) {
+    buildStateBitsByCountedLoops(model);
+    return;
+  }
+  // The same walk with integer counters. Its run length counts 1, 2, ... up
+  // to the run period and starts again, so a column whose run period P is a
+  // whole number of at least 1 holds ((s - 1) / P) mod 2 in row s, and one
+  // whose period is never reached holds zeros. The period is computed as the
+  // walk computes it, faults and all.
+  float weightIndex = 0;
+  for (int i = partials; i >= 1; --i) {
+    weightIndex = storeSum(weightIndex, 1);
+    checkFault(Stmt::kWeightIndex);
+    const float runPeriod =
+        storeFloat(power(2, static_cast<Ext>(weightIndex) - 1, Stmt::kRunPeriod));
+    checkFault(Stmt::kRunPeriod);
+    const bool reached = runPeriod >= 1 && runPeriod <= static_cast<float>(kMaxState) &&
+                         runPeriod == static_cast<float>(static_cast<int>(runPeriod));
+    const int period = reached ? static_cast<int>(runPeriod) : 0;
+    for (int s = 1; s <= states; ++s) {
+      model.stateBit.v[s][i] = reached ? static_cast<float>(((s - 1) / period) & 1) : 0.0f;
     }
   }
 }

@@ -11,6 +11,10 @@
 namespace voran {
 
 void buildStateBits(Model& model);
+// The walk itself with counted loops and checked tables, for every count;
+// buildStateBits takes it for counts that are not whole numbers the tables
+// hold, and gives the same table and the same stop for every model.
+void buildStateBitsByCountedLoops(Model& model);
 
 }  // namespace voran
 

@@ -82,7 +82,14 @@ struct Loader {
 };
 
 // The subscript a counter stands for, for naming the field it fills.
-int asIndex(float counter) { return static_cast<int>(std::nearbyint(counter)); }
+// Counters reach at most one past a table's bound, where the subscript stops
+// the run; the clamp only keeps the conversion defined.
+int asIndex(float counter) {
+  const Ext nearest = rint(Ext(counter));
+  if (!(nearest >= Ext(-1000000) && nearest <= Ext(1000000)))
+    return nearest > Ext(0) ? 1000000 : -1000000;
+  return static_cast<int>(nearest.toDouble());
+}
 
 }  // namespace
 

@@ -15,7 +15,7 @@ struct ArithmeticScope {
   ArithmeticScope(const ArithmeticScope&) = delete;
   ArithmeticScope& operator=(const ArithmeticScope&) = delete;
 
-  int savedRounding;
+  unsigned savedRounding;
   int savedPendingFault;
 };
 

@@ -122,11 +122,11 @@ Stopped solve(Model& model) {
   });
 }
 
-TEST_F(EngineTest, EntryCostsEqualTheCountedLoopsOnRandomModels) {
-  // Whole counts take the quick path; the others, and counts beyond the
+TEST_F(EngineTest, StateTableAndEntryCostsEqualTheCountedLoopsOnRandomModels) {
+  // Whole counts take the quick paths; the others, and counts beyond the
   // tables, the counted loops themselves.
   std::mt19937 random(1222);
-  const float counts[] = {0, 1, 2, 3, 5, 8, 2.5f, 8.004f, -1, 9};
+  const float counts[] = {0, 1, 2, 3, 5, 8, 2.5f, 8.004f, -1, 9, 7.5f, 0.5f};
   for (int round = 0; round < 200; ++round) {
     const float n = counts[round % std::size(counts)];
     SCOPED_TRACE("round " + std::to_string(round) + " N=" + std::to_string(n));
@@ -144,10 +144,11 @@ TEST_F(EngineTest, EntryCostsEqualTheCountedLoopsOnRandomModels) {
       deriveEntryCosts(*quick);
     });
     const Stopped literalStop = runStep([&] {
-      buildStateBits(*literal);
+      buildStateBitsByCountedLoops(*literal);
       deriveEntryCostsByCountedLoops(*literal);
     });
     ASSERT_EQ(quickStop, literalStop);
+    EXPECT_EQ(std::memcmp(&quick->stateBit, &literal->stateBit, sizeof quick->stateBit), 0);
     EXPECT_EQ(std::memcmp(&quick->entryCost, &literal->entryCost, sizeof quick->entryCost), 0);
     EXPECT_EQ(std::memcmp(&quick->entryVia, &literal->entryVia, sizeof quick->entryVia), 0);
   }

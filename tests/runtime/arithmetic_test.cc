@@ -2,6 +2,7 @@
 // exponential's bands.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 
@@ -219,6 +220,42 @@ TEST_F(ArithmeticTest, ExponentialBands) {
       EXPECT_EQ(stored, c.stored);
     }  // after a fault the run stops
   }
+}
+
+// A caller's rounding mode is set to nearest for the run and given back
+// afterwards, whichever mode it was; the quick paths rely on nearest. Told by
+// two sums at halfway points, 1 + 2^-24 and -1 - 2^-24, which nearest rounds
+// to 1 and -1 and the directed modes each move one way.
+struct HalfwaySums {
+  float up;
+  float down;
+  bool operator==(const HalfwaySums&) const = default;
+};
+
+HalfwaySums halfwaySums() {
+  volatile float tiny = 0x1p-24f;
+  return HalfwaySums{1.0f + tiny, -1.0f - tiny};
+}
+
+TEST(ArithmeticScopeTest, SetsRoundingToNearestAndRestoresTheCallers) {
+  const HalfwaySums nearest{1.0f, -1.0f};
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const HalfwaySums callers = halfwaySums();
+    {
+      const ArithmeticScope scope;
+      EXPECT_EQ(halfwaySums(), nearest);
+    }
+    EXPECT_EQ(halfwaySums(), callers);
+  }
+  std::fesetround(FE_TONEAREST);
+  // The sums do tell the modes apart.
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  EXPECT_EQ(halfwaySums().up, 1.0f + 0x1p-23f);
+  ASSERT_EQ(std::fesetround(FE_DOWNWARD), 0);
+  EXPECT_EQ(halfwaySums().down, -1.0f - 0x1p-23f);
+  std::fesetround(FE_TONEAREST);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "engine/successors.h"
+
+#include <bit>
+
+namespace voran {
+
+void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
+  std::uint32_t mask[kMaxState + 1] = {};
+  for (int s = 1; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
+    }
+  }
+  // The state of each row of the table (bits 1..8 of a mask), while no two
+  // states share a row, as with every whole N.
+  std::uint16_t stateOfRow[1u << (kMaxPartialState + 1)] = {};
+  bool distinctRows = true;
+  for (int s = 1; s <= states && distinctRows; ++s) {
+    if (stateOfRow[mask[s]] != 0) distinctRows = false;
+    stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
+  }
+  table.moves.clear();
+  for (int s = 1; s <= states; ++s) {
+    const std::size_t first = table.moves.size();
+    table.firstMove[s] = static_cast<int>(first);
+    if (distinctRows) {
+      // The state itself and, for each partial state not entered, the one
+      // state whose row adds it, if there is one.
+      table.moves.push_back(Move{static_cast<std::uint16_t>(s), 0});
+      for (int i = 1; i <= partials; ++i) {
+        const std::uint32_t bit = 1u << i;
+        if ((mask[s] & bit) != 0) continue;
+        const std::uint16_t successor = stateOfRow[mask[s] | bit];
+        if (successor != 0) table.moves.push_back(Move{successor, static_cast<std::int8_t>(i)});
+      }
+      // At most nine moves: an insertion sort by successor.
+      for (std::size_t k = first + 1; k < table.moves.size(); ++k) {
+        const Move move = table.moves[k];
+        std::size_t j = k;
+        for (; j > first && table.moves[j - 1].successor > move.successor; --j) {
+          table.moves[j] = table.moves[j - 1];
+        }
+        table.moves[j] = move;
+      }
+      continue;
+    }
+    for (int s2 = 1; s2 <= states; ++s2) {
+      const std::uint32_t dropped = mask[s] & ~mask[s2];
+      const std::uint32_t added = mask[s2] & ~mask[s];
+      if (dropped != 0 || std::popcount(added) > 1) continue;
+      table.moves.push_back(
+          Move{static_cast<std::uint16_t>(s2),
+               static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
+    }
+  }
+  table.firstMove[states + 1] = static_cast<int>(table.moves.size());
+}
+
+}  // namespace voran
