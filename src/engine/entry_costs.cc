@@ -1,5 +1,7 @@
 #include "engine/entry_costs.h"
 
+#include <bit>
+
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/table.h"
@@ -8,7 +10,56 @@ namespace voran {
 
 namespace {
 
+// Whether the state table is the binary numbering buildStateBits gives a
+// whole N: row s holds the bits of s - 1, partial state 1 the most
+// significant.
+bool binaryNumbering(const Model& model, int states, int partials) {
+  if (states != 1 << partials) return false;
+  for (int s = 1; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] != static_cast<float>(((s - 1) >> (partials - i)) & 1)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The loops over j for state s compare the via costs of the partial states
+// entered in s in ascending order. Those of s without its highest-numbered
+// entered partial state j are the same comparisons, in the same order, and
+// come first: what they leave is that state's entry cost and via. So each
+// state's result is its predecessor's followed by the one comparison with j.
+// In the binary numbering j is the lowest set bit of s - 1, and the
+// predecessor is s - 1 with that bit cleared, plus 1; row 1, entered nothing,
+// holds the base costs and vias of 0, as the loops start from them.
+void deriveByPredecessors(Model& model, int states, int partials) {
+  for (int s = 2; s <= states; ++s) {
+    const unsigned bits = static_cast<unsigned>(s - 1);
+    const int j = partials - std::countr_zero(bits);
+    const int predecessor = static_cast<int>(bits & (bits - 1)) + 1;
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] == 1) {
+        model.entryCost.v[s][i] = 0;
+        continue;
+      }
+      float cost = model.entryCost.v[predecessor][i];
+      float via = model.entryVia.v[predecessor][i];
+      if (cost > model.viaCost.v[j][i]) {
+        cost = model.viaCost.v[j][i];
+        via = static_cast<float>(j);
+      }
+      model.entryCost.v[s][i] = cost;
+      model.entryVia.v[s][i] = via;
+    }
+  }
+}
+
 void deriveForWholeCounts(Model& model, int states, int partials) {
+  if (binaryNumbering(model, states, partials)) {
+    deriveByPredecessors(model, states, partials);
+    return;
+  }
   for (int s = 2; s <= states; ++s) {
     for (int i = 1; i <= partials; ++i) {
       if (model.stateBit.v[s][i] == 1) {

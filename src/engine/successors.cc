@@ -20,6 +20,9 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
     stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
   }
   table.moves.clear();
+  // Every state and one move per partial state at most, while rows are
+  // distinct: no growth on the way.
+  if (distinctRows) table.moves.reserve(static_cast<std::size_t>(states) * (partials + 1));
   for (int s = 1; s <= states; ++s) {
     const std::size_t first = table.moves.size();
     table.firstMove[s] = static_cast<int>(first);
