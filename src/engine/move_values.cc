@@ -33,8 +33,8 @@ int valueStatesQuickly(const SuccessorTable& successors, int first, int states,
       range = std::max(range, (bits & 0x7FFFFFFFFFFFFFFFu) - kNormal);
       halfway = std::min(halfway, (bits ^ 0x10000000u) << 35);
       const float moveValue = static_cast<float>(sum);
-      // Without a branch: which move is best is data, and a mispredicted
-      // branch costs more than the two selections.
+      // A branch, not selections: measured faster (BM_Recursion), though
+      // which move is best is data.
       if (moveValue > bestValue) {
         bestValue = moveValue;
         bestState = successor;
