@@ -30,7 +30,9 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
       // The state itself and, for each partial state not entered, the one
       // state whose row adds it, if there is one.
       table.moves.push_back(Move{static_cast<std::uint16_t>(s), 0});
-      for (int i = 1; i <= partials; ++i) {
+      // From the last partial state to the first: in the binary numbering
+      // that is ascending successors, and the sort below finds them in order.
+      for (int i = partials; i >= 1; --i) {
         const std::uint32_t bit = 1u << i;
         if ((mask[s] & bit) != 0) continue;
         const std::uint16_t successor = stateOfRow[mask[s] | bit];
