@@ -183,6 +183,40 @@ inline void appendField(OutputChannel& out, std::string_view bytes, Stmt at) {
   out.fieldEnds[out.fieldCount++] = FieldEnd{static_cast<std::uint32_t>(out.buffered), at};
 }
 
+// Fields written straight where they are kept, for a writer of many small
+// fields in a row: the bytes of each at `next`, then endField records where
+// it ends and its statement, as appendField does. Every field has at least
+// one byte (writeBytes records no empty one).
+struct FieldCursor {
+  char* start;  // where the ends are counted from
+  char* next;
+  FieldEnd* ends;
+
+  void endField(Stmt at) { *ends++ = FieldEnd{static_cast<std::uint32_t>(next - start), at}; }
+};
+
+// Whether `fields` fields of at most `bytes` bytes in all can be written
+// straight into the buffer: they fit, and no fault is pending (a field
+// written then has its own write request). Never on a channel in memory,
+// which has no buffer.
+inline bool bufferHasRoom(const OutputChannel& out, std::size_t bytes, std::size_t fields) {
+  return out.bufferCapacity - out.buffered >= bytes &&
+         out.fieldCapacity - out.fieldCount >= fields && pendingFault == 0;
+}
+
+// A cursor at the buffer's first free byte and field record.
+// REQUIRES: bufferHasRoom for every field to be written through it.
+inline FieldCursor bufferCursor(OutputChannel& out) {
+  char* const start = out.buffer.get();
+  return FieldCursor{start, start + out.buffered, out.fieldEnds.get() + out.fieldCount};
+}
+
+// Keeps the fields written through a cursor from bufferCursor(out).
+inline void keepCursorFields(OutputChannel& out, const FieldCursor& cursor) {
+  out.buffered = static_cast<std::size_t>(cursor.next - cursor.start);
+  out.fieldCount = static_cast<std::size_t>(cursor.ends - out.fieldEnds.get());
+}
+
 // The field appended to the buffer where it fits (a channel in memory has
 // no buffer: its capacity is 0).
 inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
