@@ -43,7 +43,7 @@ inline constexpr FourPlaces kFourPlaces = fourPlaces();
 
 // The field of the whole number n, formatField's text for
 // static_cast<float>(n).
-// REQUIRES: out has room for fieldLengthBound(field) characters.
+// REQUIRES: n <= 2^24; out has room for fieldLengthBound(field) characters.
 inline int formatWholeField(const FieldMask& field, std::uint32_t n, char* out) {
   const int places = field.digitPositions;
   if (n < 1000 && places >= 3 && places <= 16) [[likely]] {
