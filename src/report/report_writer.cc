@@ -80,20 +80,12 @@ void writeRow(Model& model, Report& out, float t, float s) {
   out.endLine(Stmt::kEndRow);
 }
 
-// The same row when the counts are whole numbers within the tables (see
-// writeReportResults): integer counters, the tables read directly, and the
-// very same fields written at the very same statements. A row that fits the
-// buffer is formatted straight into it; any other (near the buffer's end,
-// with a fault pending, or on a channel in memory) is formatted aside and
-// its fields written one at a time, as every field is on its own.
-void writeWholeRow(Model& model, Report& out, int t, int s, int n, const StateBits& bits,
-                   const StateBits& nextBits) {
-  if (bufferHasRoom(out.out, stateRowLengthBound(n), stateRowFieldCount(n))) [[likely]] {
-    FieldCursor cursor = bufferCursor(out.out);
-    formatStateRow(model, t, s, n, bits, nextBits, cursor);
-    keepCursorFields(out.out, cursor);
-    return;
-  }
+// A row that does not fit the buffer (near the buffer's end, with a fault
+// pending, or on a channel in memory) is formatted aside and its fields
+// written one at a time, as every field is on its own. Out of line, so that
+// the row written in place keeps a small frame.
+[[gnu::noinline]] void writeWholeRowFieldByField(Model& model, Report& out, int t, int s, int n,
+                                                 const StateBits& bits, const StateBits& nextBits) {
   char row[kStateRowMaxLength];
   FieldEnd ends[kStateRowMaxFields];
   FieldCursor cursor{row, row, ends};
@@ -102,6 +94,47 @@ void writeWholeRow(Model& model, Report& out, int t, int s, int n, const StateBi
   for (const FieldEnd* field = ends; field != cursor.ends; ++field) {
     out.text(std::string_view(row + begin, field->end - begin), field->statement);
     begin = field->end;
+  }
+}
+
+// A row of whole counts (see writeReportResults) of the state on the path,
+// formatted straight into the buffer when it fits.
+void writeWholeRow(Model& model, Report& out, int t, int s, int n) {
+  const int next = static_cast<int>(model.nextState.v[t][s]);
+  const StateBits bits = stateBitsOf(model, s, n);
+  const StateBits nextBits = stateBitsOf(model, next, n);
+  if (bufferRoomFor(out.out, stateRowLengthBound(n), stateRowFieldCount(n)) == 0) {
+    writeWholeRowFieldByField(model, out, t, s, n, bits, nextBits);
+    return;
+  }
+  FieldCursor cursor = bufferCursor(out.out);
+  formatStateRow(model, t, s, n, bits, nextBits, cursor);
+  keepCursorFields(out.out, cursor);
+}
+
+// The same rows when the counts are whole numbers within the tables (see
+// writeReportResults), of states first..last: integer counters, the tables
+// read directly, and the very same fields written at the very same
+// statements, formatted straight into the buffer as many rows at a time as
+// fit it.
+void writeWholeRows(Model& model, Report& out, int t, int first, int last, int n,
+                    const StateBits* states) {
+  const std::size_t rowBytes = stateRowLengthBound(n);
+  const std::size_t rowFields = stateRowFieldCount(n);
+  for (int s = first; s <= last;) {
+    const std::size_t room = bufferRoomFor(out.out, rowBytes, rowFields);
+    if (room == 0) {
+      const int next = static_cast<int>(model.nextState.v[t][s]);
+      writeWholeRowFieldByField(model, out, t, s, n, states[s], states[next]);
+      ++s;
+      continue;
+    }
+    const int end =
+        static_cast<std::size_t>(last - s) < room ? last : s + static_cast<int>(room) - 1;
+    FieldCursor cursor = bufferCursor(out.out);
+    formatStateRows(model, t, s, end, n, states, cursor);
+    keepCursorFields(out.out, cursor);
+    s = end + 1;
   }
 }
 
@@ -161,14 +194,9 @@ void writeReportResults(Model& model, ChannelTable& channels, int channel) {
       out.text(kRuleLine, Stmt::kBlockHeading);
       out.endLine(Stmt::kBlockHeading);
       if (p.reportMode != 1) {
-        for (int s = 1; s <= states; ++s) {
-          const int next = static_cast<int>(model.nextState.v[t][s]);
-          writeWholeRow(model, out, t, s, partials, everyState[s], everyState[next]);
-        }
+        writeWholeRows(model, out, t, 1, states, partials, everyState.data());
       } else if (pathState >= 1 && pathState <= states) {
-        const int next = static_cast<int>(model.nextState.v[t][pathState]);
-        writeWholeRow(model, out, t, pathState, partials, stateBitsOf(model, pathState, partials),
-                      stateBitsOf(model, next, partials));
+        writeWholeRow(model, out, t, pathState, partials);
       }
       pathState = static_cast<int>(model.nextState.v[t][pathState]);
     }

@@ -8,17 +8,6 @@
 
 namespace voran {
 
-namespace {
-
-template <std::size_t N>
-void text(FieldCursor& out, const char (&bytes)[N], Stmt at) {
-  std::memcpy(out.next, bytes, N - 1);
-  out.next += N - 1;
-  out.endField(at);
-}
-
-}  // namespace
-
 StateBits stateBitsOf(const Model& model, int s, int n) {
   StateBits state;
   state.plain = true;
@@ -33,10 +22,19 @@ StateBits stateBitsOf(const Model& model, int s, int n) {
   return state;
 }
 
-void formatStateRow(Model& model, int t, int s, int n, const StateBits& bits,
-                    const StateBits& nextBits, FieldCursor& cursor) {
-  // A copy that the row's bytes cannot alias, so that it stays in registers.
-  FieldCursor out = cursor;
+namespace {
+
+template <std::size_t N>
+void text(FieldCursor& out, const char (&bytes)[N], Stmt at) {
+  std::memcpy(out.next, bytes, N - 1);
+  out.next += N - 1;
+  out.endField(at);
+}
+
+// REQUIRES: as for formatStateRow.
+[[gnu::always_inline]] inline void formatRow(Model& model, int t, int s, int n,
+                                             const StateBits& bits, const StateBits& nextBits,
+                                             FieldCursor& out) {
   for (int i = 1; i <= n; ++i) model.bitRow.v[i] = model.stateBit.v[s][i];
   out.next += formatWholeField(kStateField, static_cast<std::uint32_t>(s), out.next);
   out.endField(Stmt::kWriteStateAndValue);
@@ -86,6 +84,25 @@ void formatStateRow(Model& model, int t, int s, int n, const StateBits& bits,
     }
   }
   text(out, "\r\n", Stmt::kEndRow);
+}
+
+}  // namespace
+
+void formatStateRow(Model& model, int t, int s, int n, const StateBits& bits,
+                    const StateBits& nextBits, FieldCursor& cursor) {
+  // A copy that the row's bytes cannot alias, so that it stays in registers.
+  FieldCursor out = cursor;
+  formatRow(model, t, s, n, bits, nextBits, out);
+  cursor = out;
+}
+
+void formatStateRows(Model& model, int t, int first, int last, int n, const StateBits* states,
+                     FieldCursor& cursor) {
+  FieldCursor out = cursor;
+  for (int s = first; s <= last; ++s) {
+    const int next = static_cast<int>(model.nextState.v[t][s]);
+    formatRow(model, t, s, n, states[s], states[next], out);
+  }
   cursor = out;
 }
 

@@ -62,6 +62,13 @@ StateBits stateBitsOf(const Model& model, int s, int n);
 void formatStateRow(Model& model, int t, int s, int n, const StateBits& bits,
                     const StateBits& nextBits, FieldCursor& out);
 
+// The rows of the states first..last in period t, one after another, with
+// `states` the StateBits of every state nextState leads to, by number.
+// REQUIRES: as for formatStateRow, for each row; `out` has room for
+// last - first + 1 rows.
+void formatStateRows(Model& model, int t, int first, int last, int n, const StateBits* states,
+                     FieldCursor& out);
+
 }  // namespace voran
 
 #endif  // VORAN_REPORT_STATE_ROW_H_

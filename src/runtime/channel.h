@@ -195,17 +195,20 @@ struct FieldCursor {
   void endField(Stmt at) { *ends++ = FieldEnd{static_cast<std::uint32_t>(next - start), at}; }
 };
 
-// Whether `fields` fields of at most `bytes` bytes in all can be written
-// straight into the buffer: they fit, and no fault is pending (a field
-// written then has its own write request). Never on a channel in memory,
-// which has no buffer.
-inline bool bufferHasRoom(const OutputChannel& out, std::size_t bytes, std::size_t fields) {
-  return out.bufferCapacity - out.buffered >= bytes &&
-         out.fieldCapacity - out.fieldCount >= fields && pendingFault == 0;
+// How many groups of `fields` fields, of at most `bytes` bytes in all, can
+// be written straight into the buffer: as many as fit it, none while a fault
+// is pending (a field written then has its own write request), and none on
+// a channel in memory, which has no buffer.
+// REQUIRES: bytes > 0; fields > 0.
+inline std::size_t bufferRoomFor(const OutputChannel& out, std::size_t bytes, std::size_t fields) {
+  if (pendingFault != 0) return 0;
+  const std::size_t byBytes = (out.bufferCapacity - out.buffered) / bytes;
+  const std::size_t byFields = (out.fieldCapacity - out.fieldCount) / fields;
+  return byBytes < byFields ? byBytes : byFields;
 }
 
 // A cursor at the buffer's first free byte and field record.
-// REQUIRES: bufferHasRoom for every field to be written through it.
+// REQUIRES: bufferRoomFor every field to be written through it.
 inline FieldCursor bufferCursor(OutputChannel& out) {
   char* const start = out.buffer.get();
   return FieldCursor{start, start + out.buffered, out.fieldEnds.get() + out.fieldCount};
