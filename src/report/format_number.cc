@@ -4,7 +4,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#include "report/fixed_form.h"
 
 namespace voran {
 
@@ -19,36 +20,13 @@ __extension__ typedef unsigned __int128 u128;
 // 3.4 x 10^38 and its digits past the 18th would all be zeros.
 constexpr int kFixedFormMaxExponent = 19;
 
-constexpr u64 kPowersOf10[20] = {
-    1ull,
-    10ull,
-    100ull,
-    1000ull,
-    10000ull,
-    100000ull,
-    1000000ull,
-    10000000ull,
-    100000000ull,
-    1000000000ull,
-    10000000000ull,
-    100000000000ull,
-    1000000000000ull,
-    10000000000000ull,
-    100000000000000ull,
-    1000000000000000ull,
-    10000000000000000ull,
-    100000000000000000ull,
-    1000000000000000000ull,
-    10000000000000000000ull,
-};
+using fixed_form::decimalLength;
+using fixed_form::kPowersOf10;
+using fixed_form::writeDigitsBackwards;
+using fixed_form::writeFixed;
+
 constexpr u64 k10To18 = kPowersOf10[18];
 constexpr u64 k10To19 = kPowersOf10[19];
-
-// "00" "01" ... "99": two digits per division.
-constexpr char kDigitPairs[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // The float's magnitude as m x 2^exponent2, m < 2^24.
 struct BinaryValue {
@@ -64,62 +42,6 @@ BinaryValue binaryValue(std::uint32_t magnitudeBits) {
   // Subnormals share the smallest normal exponent, without the hidden bit.
   if (biased == 0) return BinaryValue{fraction, 1 - 150};
   return BinaryValue{fraction | 0x800000u, static_cast<int>(biased) - 150};
-}
-
-// The number of decimal digits of n, 1 for 0. bit_width x 1233 / 4096 is
-// floor(log10(2^bit_width)) for every 64-bit width, one less than or equal to
-// the digit count of n.
-int decimalLength(u64 n) {
-  const u64 nonzero = n | 1;
-  const int guess = (std::bit_width(nonzero) * 1233) >> 12;
-  return guess + (nonzero >= kPowersOf10[guess] ? 1 : 0);
-}
-
-// Writes the `count` digits of n, count == decimalLength(n), ending at end.
-[[gnu::always_inline]] inline void writeDigitsBackwards(u64 n, char* end) {
-  while (n >= 100) {
-    const unsigned pair = static_cast<unsigned>(n % 100) * 2;
-    n /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  }
-  if (n >= 10) {
-    const unsigned pair = static_cast<unsigned>(n) * 2;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  } else {
-    *--end = static_cast<char>('0' + n);
-  }
-}
-
-constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-// The fixed form of the rounded magnitude n < 10^19 + 1.
-[[gnu::always_inline]] inline int writeFixed(const FieldMask& field, bool negative, u64 n,
-                                             char* out) {
-  const int available = field.digitPositions - (negative ? 1 : 0);
-  const int count = decimalLength(n);
-  char* p = out;
-  if (count <= available) {
-    const int blanks = available - count;
-    // Every field's bound is more than 16 characters: a short run of blanks
-    // is one fixed-size copy, the digits overwriting what is past it.
-    static_assert(fieldLengthBound(FieldMask{1, false}) >= sizeof kSpaces);
-    if (blanks <= static_cast<int>(sizeof kSpaces)) {
-      std::memcpy(p, kSpaces, sizeof kSpaces);
-    } else {
-      std::memset(p, ' ', static_cast<std::size_t>(blanks));
-    }
-    p += blanks;
-  } else {
-    *p++ = '%';
-  }
-  if (negative) *p++ = '-';
-  p += count;
-  writeDigitsBackwards(n, p);
-  if (field.point) *p++ = '.';
-  return static_cast<int>(p - out);
 }
 
 // Digit positions beyond the image, on either side, read as 0.

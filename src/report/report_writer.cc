@@ -1,6 +1,11 @@
 #include "report/report_writer.h"
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "report/format_number.h"
+#include "report/state_row.h"
 #include "report/text_output.h"
 #include "runtime/counted_loop.h"
 #include "runtime/table.h"
@@ -15,13 +20,9 @@ constexpr char kResultsLine[] =
 constexpr char kColumnsLine[] = " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
 constexpr char kRuleLine[] = " --------------------------------------------------------";
 
-// The report's numeric fields, parsed once.
+// The period's numeric field, parsed once (the row's are in
+// report/state_row.h).
 constexpr FieldMask kPeriodField = parseFieldMask("###");
-constexpr FieldMask kStateField = parseFieldMask("####");
-constexpr FieldMask kValueField = parseFieldMask("##########.");
-constexpr FieldMask kDecisionField = parseFieldMask("###");
-constexpr FieldMask kEntryViaField = parseFieldMask("#####");
-constexpr FieldMask kBitField = parseFieldMask("##");
 
 // The report's channel of the run, looked up once, at the statement of the
 // first field written (it is open all along).
@@ -79,33 +80,62 @@ void writeRow(Model& model, Report& out, float t, float s) {
   out.endLine(Stmt::kEndRow);
 }
 
-// The same row when the counts are whole numbers within the tables (see
-// writeReportResults): integer counters, the tables read directly, and the
-// very same fields written at the very same statements.
+// A row that does not fit the buffer (near the buffer's end, with a fault
+// pending, or on a channel in memory) is formatted aside and its fields
+// written one at a time, as every field is on its own. Out of line, so that
+// the row written in place keeps a small frame.
+[[gnu::noinline]] void writeWholeRowFieldByField(Model& model, Report& out, int t, int s, int n,
+                                                 const StateBits& bits, const StateBits& nextBits) {
+  char row[kStateRowMaxLength];
+  FieldEnd ends[kStateRowMaxFields];
+  FieldCursor cursor{row, row, ends};
+  formatStateRow(model, t, s, n, bits, nextBits, cursor);
+  std::uint32_t begin = 0;
+  for (const FieldEnd* field = ends; field != cursor.ends; ++field) {
+    out.text(std::string_view(row + begin, field->end - begin), field->statement);
+    begin = field->end;
+  }
+}
+
+// A row of whole counts (see writeReportResults) of the state on the path,
+// formatted straight into the buffer when it fits.
 void writeWholeRow(Model& model, Report& out, int t, int s, int n) {
-  for (int i = 1; i <= n; ++i) model.bitRow.v[i] = model.stateBit.v[s][i];
-  out.number(kStateField, static_cast<float>(s), Stmt::kWriteStateAndValue);
-  out.number(kValueField, model.presentValue.v[t][s], Stmt::kWriteStateAndValue);
-  const float next = model.nextState.v[t][s];
-  const int nextRow = static_cast<int>(next);
-  // Of two single-precision numbers, the extended difference is above 0
-  // exactly when the first is the greater.
-  int decision = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (model.stateBit.v[nextRow][i] > model.stateBit.v[s][i]) decision = i;
+  const int next = static_cast<int>(model.nextState.v[t][s]);
+  const StateBits bits = stateBitsOf(model, s, n);
+  const StateBits nextBits = stateBitsOf(model, next, n);
+  if (bufferRoomFor(out.out, stateRowLengthBound(n), stateRowFieldCount(n)) == 0) {
+    writeWholeRowFieldByField(model, out, t, s, n, bits, nextBits);
+    return;
   }
-  out.number(kStateField, next, Stmt::kWriteDecision);
-  out.text("    ", Stmt::kWriteDecision);
-  if (decision > 0) {
-    out.number(kDecisionField, static_cast<float>(decision), Stmt::kWriteDecision);
-    out.number(kEntryViaField, model.entryVia.v[s][decision], Stmt::kWriteDecision);
-  } else {
-    out.text("   ", Stmt::kWriteDecision);
-    out.text("     ", Stmt::kWriteDecision);
+  FieldCursor cursor = bufferCursor(out.out);
+  formatStateRow(model, t, s, n, bits, nextBits, cursor);
+  keepCursorFields(out.out, cursor);
+}
+
+// The same rows when the counts are whole numbers within the tables (see
+// writeReportResults), of states first..last: integer counters, the tables
+// read directly, and the very same fields written at the very same
+// statements, formatted straight into the buffer as many rows at a time as
+// fit it.
+void writeWholeRows(Model& model, Report& out, int t, int first, int last, int n,
+                    const StateBits* states) {
+  const std::size_t rowBytes = stateRowLengthBound(n);
+  const std::size_t rowFields = stateRowFieldCount(n);
+  for (int s = first; s <= last;) {
+    const std::size_t room = bufferRoomFor(out.out, rowBytes, rowFields);
+    if (room == 0) {
+      const int next = static_cast<int>(model.nextState.v[t][s]);
+      writeWholeRowFieldByField(model, out, t, s, n, states[s], states[next]);
+      ++s;
+      continue;
+    }
+    const int end =
+        static_cast<std::size_t>(last - s) < room ? last : s + static_cast<int>(room) - 1;
+    FieldCursor cursor = bufferCursor(out.out);
+    formatStateRows(model, t, s, end, n, states, cursor);
+    keepCursorFields(out.out, cursor);
+    s = end + 1;
   }
-  out.text("    ", Stmt::kWriteDecision);
-  for (int i = 1; i <= n; ++i) out.number(kBitField, model.bitRow.v[i], Stmt::kWriteBits);
-  out.endLine(Stmt::kEndRow);
 }
 
 // A whole number from 0 to `upper`, as a count of the report's loops.
@@ -146,6 +176,13 @@ void writeReportResults(Model& model, ChannelTable& channels, int channel) {
   if (wholeCount(p.horizon, kMaxPeriodRow - 1, periods) &&
       wholeCount(p.stateCount, kMaxState, states) &&
       wholeCount(p.partialStateCount, kMaxPartialState, partials)) {
+    // Every state's bits, read once for its rows of all periods (and for
+    // the rows that lead to it).
+    std::vector<StateBits> everyState;
+    if (p.reportMode != 1) {
+      everyState.resize(static_cast<std::size_t>(states) + 1);
+      for (int s = 0; s <= states; ++s) everyState[s] = stateBitsOf(model, s, partials);
+    }
     int pathState = 1;
     for (int t = 1; t <= periods; ++t) {
       out.endLine(Stmt::kBlockHeading);
@@ -157,7 +194,7 @@ void writeReportResults(Model& model, ChannelTable& channels, int channel) {
       out.text(kRuleLine, Stmt::kBlockHeading);
       out.endLine(Stmt::kBlockHeading);
       if (p.reportMode != 1) {
-        for (int s = 1; s <= states; ++s) writeWholeRow(model, out, t, s, partials);
+        writeWholeRows(model, out, t, 1, states, partials, everyState.data());
       } else if (pathState >= 1 && pathState <= states) {
         writeWholeRow(model, out, t, pathState, partials);
       }

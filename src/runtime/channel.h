@@ -183,6 +183,43 @@ inline void appendField(OutputChannel& out, std::string_view bytes, Stmt at) {
   out.fieldEnds[out.fieldCount++] = FieldEnd{static_cast<std::uint32_t>(out.buffered), at};
 }
 
+// Fields written straight where they are kept, for a writer of many small
+// fields in a row: the bytes of each at `next`, then endField records where
+// it ends and its statement, as appendField does. Every field has at least
+// one byte (writeBytes records no empty one).
+struct FieldCursor {
+  char* start;  // where the ends are counted from
+  char* next;
+  FieldEnd* ends;
+
+  void endField(Stmt at) { *ends++ = FieldEnd{static_cast<std::uint32_t>(next - start), at}; }
+};
+
+// How many groups of `fields` fields, of at most `bytes` bytes in all, can
+// be written straight into the buffer: as many as fit it, none while a fault
+// is pending (a field written then has its own write request), and none on
+// a channel in memory, which has no buffer.
+// REQUIRES: bytes > 0; fields > 0.
+inline std::size_t bufferRoomFor(const OutputChannel& out, std::size_t bytes, std::size_t fields) {
+  if (pendingFault != 0) return 0;
+  const std::size_t byBytes = (out.bufferCapacity - out.buffered) / bytes;
+  const std::size_t byFields = (out.fieldCapacity - out.fieldCount) / fields;
+  return byBytes < byFields ? byBytes : byFields;
+}
+
+// A cursor at the buffer's first free byte and field record.
+// REQUIRES: bufferRoomFor every field to be written through it.
+inline FieldCursor bufferCursor(OutputChannel& out) {
+  char* const start = out.buffer.get();
+  return FieldCursor{start, start + out.buffered, out.fieldEnds.get() + out.fieldCount};
+}
+
+// Keeps the fields written through a cursor from bufferCursor(out).
+inline void keepCursorFields(OutputChannel& out, const FieldCursor& cursor) {
+  out.buffered = static_cast<std::size_t>(cursor.next - cursor.start);
+  out.fieldCount = static_cast<std::size_t>(cursor.ends - out.fieldEnds.get());
+}
+
 // The field appended to the buffer where it fits (a channel in memory has
 // no buffer: its capacity is 0).
 inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at) {
