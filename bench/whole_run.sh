@@ -10,12 +10,12 @@
 #
 # Usage: bench/whole_run.sh [VORAN_BINARY] [ROUNDS]
 # Prints, for the path-mode and the every-state model, the median over
-# ROUNDS rounds (default 15) of the ratio of voran's median time to the
+# ROUNDS rounds (default 31) of the ratio of voran's median time to the
 # reference's median time, both measured by hyperfine in the same round.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 voran="$(realpath "${1:-$here/../build/voran}")"
-rounds="${2:-15}"
+rounds="${2:-31}"
 command -v hyperfine >/dev/null || { echo "bench/whole_run.sh needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
 command -v cc >/dev/null || { echo "bench/whole_run.sh needs a C compiler" >&2; exit 1; }
 
@@ -53,11 +53,12 @@ C
   cmp "$work/$model/voran/VROut.txt" "$work/$model/reference/VROut.txt"
 done
 
-# One round: hyperfine times both commands; prints voran's median / the
-# reference's median.
+# One round: hyperfine times both commands, 10 runs each, one block right
+# after the other, so that both see the same state of a shared machine (its
+# speed drifts over seconds); prints voran's median / the reference's median.
 ratio() {
   local dir=$1 reference=$2
-  (cd "$dir" && hyperfine -N --warmup 5 --runs 40 --export-json "$work/round.json" \
+  (cd "$dir" && hyperfine -N --warmup 3 --runs 10 --export-json "$work/round.json" \
     "$voran" "$reference" >/dev/null 2>&1)
   python3 - "$work/round.json" <<'PY'
 import json, sys

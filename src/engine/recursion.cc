@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/bit_moves.h"
 #include "engine/move_values.h"
 #include "engine/successors.h"
 #include "engine/whole_counts.h"
@@ -80,6 +82,14 @@ void runRecursion(Model& model) {
   // The same, converted once for the later periods' quick path.
   std::vector<double> wideProfit(successors.moves.size());
 
+  // The later periods of the binary numbering, by partial state, with a
+  // period's results held apart until none of its moves can overflow (a
+  // period with one that may is valued again state by state).
+  BitMoves bitMoves;
+  float periodValues[kMaxState + 1];
+  float periodStates[kMaxState + 1];
+  std::int32_t periodAgain[kMaxState + 1];
+
   const Ext negativeRate = -static_cast<Ext>(p.interestRate);
   bool firstPass = true;
   for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {
@@ -99,6 +109,29 @@ void runRecursion(Model& model) {
         subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
     const float* nextValues = model.presentValue.v[nextRow];
     const double wideDiscount = discount;
+    if (!firstPass && bitMoves.partials != 0 &&
+        valuePeriodByBits(bitMoves, wideDiscount, nextValues, periodValues, periodStates,
+                          periodAgain)) {
+      for (int s = 1; s <= states; ++s) {
+        if (periodAgain[s] == 0) continue;
+        // Move by move, exactly; no move of the period can overflow.
+        float bestValue = kNoMoveValue;
+        int bestState = 0;
+        for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+          const int successor = successors.moves[k].successor;
+          const float moveValue = storeProductSum(moveProfit[k], discount, nextValues[successor]);
+          if (moveValue > bestValue) {
+            bestValue = moveValue;
+            bestState = successor;
+          }
+        }
+        periodValues[s] = bestValue;
+        periodStates[s] = static_cast<float>(bestState);
+      }
+      std::memcpy(model.presentValue.v[row] + 1, periodValues + 1, sizeof(float) * states);
+      std::memcpy(model.nextState.v[row] + 1, periodStates + 1, sizeof(float) * states);
+      continue;
+    }
     for (int s = 1; s <= states; ++s) {
       float bestValue = kNoMoveValue;
       int bestState = 0;
@@ -145,6 +178,7 @@ void runRecursion(Model& model) {
       model.presentValue.v[row][s] = bestValue;
       model.nextState.v[row][s] = static_cast<float>(bestState);
     }
+    if (firstPass) collectBitMoves(successors, moveProfit, states, partials, bitMoves);
     firstPass = false;
   }
 }

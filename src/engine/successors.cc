@@ -19,6 +19,20 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
     if (stateOfRow[mask[s]] != 0) distinctRows = false;
     stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
   }
+  table.binaryNumbering = states == 1 << partials;
+  for (int s = 1; s <= states && table.binaryNumbering; ++s) {
+    std::uint32_t expected = 0;
+    for (int i = 1; i <= partials; ++i) {
+      if ((((s - 1) >> (partials - i)) & 1) != 0) expected |= 1u << i;
+    }
+    // A bit that is neither 0 nor 1 is in no mask: such a row is not a
+    // binary number.
+    for (int i = 1; i <= partials; ++i) {
+      const float bit = model.stateBit.v[s][i];
+      if (bit != 0 && bit != 1) table.binaryNumbering = false;
+    }
+    if (mask[s] != expected) table.binaryNumbering = false;
+  }
   table.moves.clear();
   // Every state and one move per partial state at most, while rows are
   // distinct: no growth on the way.

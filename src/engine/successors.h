@@ -24,6 +24,9 @@ struct Move {
 struct SuccessorTable {
   std::vector<Move> moves;
   int firstMove[kMaxState + 2] = {};
+  // The state table is the binary numbering of a whole N: row s holds the
+  // bits of s - 1, partial state 1 the most significant, for all 2^N states.
+  bool binaryNumbering = false;
 };
 
 // Reads the state table exactly as the feasibility test does: a successor

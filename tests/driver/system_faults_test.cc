@@ -248,10 +248,23 @@ TEST(SystemFaultsTest, MemoryLimitGivesProgramTooBigNeverASignal) {
   if (runsUnderEmulator()) {
     GTEST_SKIP() << "under an emulator the limit would be the emulator's address space";
   }
-  // From a limit under which the program cannot even be loaded up to the
-  // first at which it runs to its end. Below that, each run either never
-  // starts (the dynamic loader says so), or says "Program too big", or
-  // stops with a numbered error.
+  // From the smallest limit under which the process can be set up at all
+  // (the program answers --version: below it the kernel, the dynamic loader
+  // or the C library's start-up gives up before the program's first
+  // statement) up to the first at which a run goes to its end. Between the
+  // two, each run either never starts (the dynamic loader says so), or says
+  // "Program too big", or stops with a numbered error.
+  rlim_t lowest = 256;
+  for (;; lowest += 16) {
+    ASSERT_LE(lowest, rlim_t{65536}) << "voran --version fails under every limit";
+    ScratchDir dir;
+    ProcessOptions options;
+    options.arguments = {"--version"};
+    options.limits = {{RLIMIT_AS, lowest * 1024}};
+    const ProcessResult run = runVoran(dir.path, options);
+    if (run.signal == 0 && run.exitStatus == 0) break;
+  }
+  std::printf("the process is set up from %d KiB on\n", static_cast<int>(lowest));
   std::vector<std::string> longTitle = exampleModelLines();
   longTitle[0] = std::string(32750, 'T');
   const struct {
@@ -264,7 +277,7 @@ TEST(SystemFaultsTest, MemoryLimitGivesProgramTooBigNeverASignal) {
     int tooBig = 0;
     int notLoaded = 0;
     bool ended = false;
-    for (rlim_t kib = 2048; kib <= 65536 && !ended; kib += 16) {
+    for (rlim_t kib = lowest; kib <= 65536 && !ended; kib += 16) {
       ScratchDir dir;
       writeFile(dir.file("VRIN.txt"), c.model);
       ProcessOptions options;

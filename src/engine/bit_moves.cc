@@ -1,0 +1,163 @@
+#include "engine/bit_moves.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/recursion.h"
+
+namespace voran {
+
+namespace {
+
+// Vectors of the compilers' vector extension: two doubles, four floats, four
+// 32-bit integers. Each operation is the IEEE operation on every element, as
+// on its own (the whole project is built without contraction).
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef float Floats2 __attribute__((vector_size(8)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Ints4 __attribute__((vector_size(16)));
+
+Floats4 loadFloats(const float* p) {
+  Floats4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Doubles2 loadDoubles(const double* p) {
+  Doubles2 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void storeFloats(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The rules of bitSumKind on the low and high 32-bit halves of four sums:
+// lanes of -1 where a sum needs its state valued again (a halfway point, a
+// zero, a subnormal) in `again`, and where it may overflow in the result.
+Ints4 unusualSums(Doubles2 first, Doubles2 second, Ints4& again) {
+  const Ints4 a = reinterpret_cast<Ints4>(first);
+  const Ints4 b = reinterpret_cast<Ints4>(second);
+  const Ints4 low = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+  const Ints4 high = __builtin_shufflevector(a, b, 1, 3, 5, 7) & 0x7FFFFFFF;
+  again = (((low ^ 0x10000000) & 0x1FFFFFFF) == 0) | (high < 0x38100000);
+  return high > 0x47EFFFFE;
+}
+
+Floats4 select(Ints4 mask, Floats4 yes, Floats4 no) {
+  return reinterpret_cast<Floats4>((mask & reinterpret_cast<Ints4>(yes)) |
+                                   (~mask & reinterpret_cast<Ints4>(no)));
+}
+
+// Four moves of states s .. s + 3 to s + step .. s + step + 3, whose profits
+// are profit[s .. s + 3]: the sums, their rounding, and the strict test
+// against `best`, the best so far (or the sentinel). Marks the states to be
+// valued again in again[s .. s + 3]; returns the lanes that may overflow.
+Ints4 fourMoves(const double* profit, const float* nextValues, Doubles2 discount, int s, int step,
+                Floats4 best, float* bestValues, float* bestStates, std::int32_t* again) {
+  const Floats4 next = loadFloats(nextValues + s + step);
+  const Doubles2 first =
+      loadDoubles(profit + s) * discount +
+      __builtin_convertvector(__builtin_shufflevector(next, next, 0, 1), Doubles2);
+  const Doubles2 second =
+      loadDoubles(profit + s + 2) * discount +
+      __builtin_convertvector(__builtin_shufflevector(next, next, 2, 3), Doubles2);
+  const Floats4 value =
+      __builtin_shufflevector(__builtin_convertvector(first, Floats2),
+                              __builtin_convertvector(second, Floats2), 0, 1, 2, 3);
+  const Ints4 better = value > best;
+  const float successor = static_cast<float>(s + step);
+  const Floats4 successors = Floats4{0, 1, 2, 3} + successor;
+  storeFloats(bestValues + s, select(better, value, best));
+  storeFloats(bestStates + s, select(better, successors, loadFloats(bestStates + s)));
+  Ints4 marks;
+  const Ints4 huge = unusualSums(first, second, marks);
+  Ints4 marked;
+  std::memcpy(&marked, again + s, sizeof marked);
+  marked |= marks;
+  std::memcpy(again + s, &marked, sizeof marked);
+  return huge;
+}
+
+}  // namespace
+
+BitSumKind bitSumKind(double sum) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &sum, sizeof bits);
+  const auto low = static_cast<std::uint32_t>(bits);
+  const auto high = static_cast<std::uint32_t>(bits >> 32) & 0x7FFFFFFFu;
+  // From the high half 0x47EFFFFF of the largest float plus half its unit
+  // on, the store may overflow; below the smallest normal float 2^-126 (zero
+  // among them) and at a halfway point between two floats (bits 0..28 of
+  // 1000...0) its value may differ from the rounded double.
+  if (high > 0x47EFFFFEu) return BitSumKind::kMayOverflow;
+  if (((low ^ 0x10000000u) & 0x1FFFFFFFu) == 0 || high < 0x38100000u) return BitSumKind::kAgain;
+  return BitSumKind::kOrdinary;
+}
+
+void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
+                     int states, int partials, BitMoves& moves) {
+  moves.partials = 0;
+  if (!successors.binaryNumbering || partials < 2) return;
+  moves.states = states;
+  moves.stay.assign(static_cast<std::size_t>(states) + 1, 0);
+  for (int b = 0; b < partials; ++b) moves.enter[b].assign(static_cast<std::size_t>(states) + 1, 0);
+  for (int s = 1; s <= states; ++s) {
+    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+      const Move move = successors.moves[k];
+      if (move.entered == 0) {
+        moves.stay[s] = moveProfit[k];
+      } else {
+        moves.enter[partials - move.entered][s] = moveProfit[k];
+      }
+    }
+  }
+  moves.partials = partials;
+}
+
+bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
+                       float* bestValues, float* bestStates, std::int32_t* again) {
+  const int states = moves.states;
+  const Doubles2 wideDiscount = {discount, discount};
+  const Floats4 sentinel = {kNoMoveValue, kNoMoveValue, kNoMoveValue, kNoMoveValue};
+  Ints4 huge = {0, 0, 0, 0};
+  // Staying, the first move of every state, against the sentinel.
+  for (int s = 1; s <= states; s += 4) {
+    storeFloats(bestStates + s, Floats4{0, 0, 0, 0});
+    std::memset(again + s, 0, 4 * sizeof(std::int32_t));
+    huge |= fourMoves(moves.stay.data(), nextValues, wideDiscount, s, 0, sentinel, bestValues,
+                      bestStates, again);
+  }
+  bool mayOverflow = false;
+  // Bits 0 and 1: single states and pairs, one by one.
+  for (int b = 0; b < 2; ++b) {
+    const int step = 1 << b;
+    const double* profit = moves.enter[b].data();
+    for (int s = 1; s <= states; ++s) {
+      if (((s - 1) & step) != 0) continue;
+      const double sum = profit[s] * discount + static_cast<double>(nextValues[s + step]);
+      const BitSumKind kind = bitSumKind(sum);
+      mayOverflow |= kind == BitSumKind::kMayOverflow;
+      again[s] |= kind == BitSumKind::kAgain ? -1 : 0;
+      const float value = static_cast<float>(sum);
+      if (value > bestValues[s]) {
+        bestValues[s] = value;
+        bestStates[s] = static_cast<float>(s + step);
+      }
+    }
+  }
+  // Bits from 2 on: runs of 2^b states with the bit clear, four at a time.
+  for (int b = 2; b < moves.partials; ++b) {
+    const int step = 1 << b;
+    const double* profit = moves.enter[b].data();
+    for (int run = 1; run <= states; run += 2 * step) {
+      for (int s = run; s < run + step; s += 4) {
+        huge |= fourMoves(profit, nextValues, wideDiscount, s, step, loadFloats(bestValues + s),
+                          bestValues, bestStates, again);
+      }
+    }
+  }
+  const Ints4 any = huge | __builtin_shufflevector(huge, huge, 2, 3, 0, 1);
+  return !mayOverflow && (any[0] | any[1]) == 0;
+}
+
+}  // namespace voran

@@ -1,0 +1,63 @@
+// The later periods of a state table in the binary numbering, by partial
+// state rather than by state.
+//
+// With a whole N the state table numbers the states in binary: row s holds
+// the bits of s - 1, partial state 1 the most significant. The moves of
+// state s are then s itself and s + 2^b for each bit b clear in s - 1 (the
+// entry of partial state N - b), in ascending order of b, which is the
+// ascending order of successors that every state's moves keep. Taken bit by
+// bit over all states, the moves of one bit of 2 and more lie in runs of four
+// and more consecutive states with consecutive successors, so four moves are
+// valued at once, each exactly as on its own: the same double sums, the same
+// rounding to single precision, the same strict comparison in the same order.
+#ifndef VORAN_ENGINE_BIT_MOVES_H_
+#define VORAN_ENGINE_BIT_MOVES_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/model.h"
+#include "engine/successors.h"
+
+namespace voran {
+
+struct BitMoves {
+  // 0 when the table is not in the binary numbering, or N < 2: the moves are
+  // then valued state by state.
+  int partials = 0;
+  int states = 0;
+  // The profit of each move, in double: of staying, stay[s], and of entering
+  // the partial state of bit b, enter[b][s] for s - 1 with bit b clear.
+  // Indexed by state, 1 to states.
+  std::vector<double> stay;
+  std::vector<double> enter[kMaxPartialState];
+};
+
+// Sorts the first period's move profits by bit, when `successors` lists the
+// moves of the binary numbering.
+void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
+                     int states, int partials, BitMoves& moves);
+
+// Values every state of one later period, as the state-by-state path does,
+// into bestValues[1..states] and bestStates[1..states], every move as the
+// double sum of its product and the next value rounded to single precision.
+// That is the value its store gives unless the sum is a halfway point
+// between two floats, below the normal floats (zero among them) or near the
+// largest float. A state with a sum of the first two kinds is marked in
+// again[1..states] (nonzero), to be valued again move by move: none of its
+// moves can overflow. Returns false when a sum of the last kind may overflow;
+// the period is then valued state by state, so that a fault stops the run at
+// its move.
+// REQUIRES: moves.partials >= 2; the arrays hold states + 1 elements.
+bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
+                       float* bestValues, float* bestStates, std::int32_t* again);
+
+enum class BitSumKind { kOrdinary, kAgain, kMayOverflow };
+
+// The rule valuePeriodByBits applies to each move's sum, on the two halves
+// of the double.
+BitSumKind bitSumKind(double sum);
+
+}  // namespace voran
+
+#endif  // VORAN_ENGINE_BIT_MOVES_H_
