@@ -20,9 +20,16 @@ constexpr int kChannel = 3;
 
 // One step of a case: what is asked for ('N' number, 'T' text) and what it
 // must give, written as "#<the number's bits>", "$<text>" or "!<error number>".
-std::string number(Ext value) { return "#" + testing::extendedBits(value); }
-std::string text(const std::string& value) { return "$" + value; }
-std::string error(int value) { return "!" + std::to_string(value); }
+// Built by appending: GCC 12 warns of an overlap (-Wrestrict) that cannot
+// happen when a literal is the left operand of +.
+std::string tagged(char tag, const std::string& rest) {
+  std::string step(1, tag);
+  step += rest;
+  return step;
+}
+std::string number(Ext value) { return tagged('#', testing::extendedBits(value)); }
+std::string text(const std::string& value) { return tagged('$', value); }
+std::string error(int value) { return tagged('!', std::to_string(value)); }
 
 struct ReadCase {
   const char* name;

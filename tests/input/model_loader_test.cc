@@ -213,7 +213,7 @@ TEST_F(ModelLoaderTest, NinthVolumeIsOutOfTheTable) {
   lines.resize(7);
   for (int i = 0; i < 9; ++i) lines.push_back("1 volume");
   // The ninth number is read, its place looked up: 9 before its comment.
-  lines.back() = "1";
+  lines.back().assign(1, '1');
   Model model;
   const Stopped stop = loadFromBytes(model, crlfLines(lines));
   EXPECT_EQ(stop.number, 9);

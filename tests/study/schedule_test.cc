@@ -38,8 +38,10 @@ TEST(ScheduleTest, TheOptimalPlanAsAScheduleFallsShortByExactlyNothing) {
     ++loading;
     std::string text;
     for (const PlanEntry& entry : study.plan) {
-      text += (text.empty() ? "" : ",") + std::to_string(entry.period) + ":" +
-              std::to_string(entry.partialState);
+      if (!text.empty()) text += ',';
+      text += std::to_string(entry.period);
+      text += ':';
+      text += std::to_string(entry.partialState);
     }
     const ScheduleEvaluation evaluation = evaluated(study, text);
     EXPECT_EQ(bits(evaluation.valuation.value), bits(study.model().presentValue.v[1][1]));
