@@ -48,25 +48,20 @@ Floats4 select(Ints4 mask, Floats4 yes, Floats4 no) {
                                    (~mask & reinterpret_cast<Ints4>(no)));
 }
 
-// Four moves of states s .. s + 3 to s + step .. s + step + 3, whose profits
-// are profit[s .. s + 3]: the sums, their rounding, and the strict test
-// against `best`, the best so far (or the sentinel). Marks the states to be
-// valued again in again[s .. s + 3]; returns the lanes that may overflow.
-Ints4 fourMoves(const double* profit, const float* nextValues, Doubles2 discount, int s, int step,
-                Floats4 best, float* bestValues, float* bestStates, std::int32_t* again) {
-  const Floats4 next = loadFloats(nextValues + s + step);
-  const Doubles2 first =
-      loadDoubles(profit + s) * discount +
-      __builtin_convertvector(__builtin_shufflevector(next, next, 0, 1), Doubles2);
-  const Doubles2 second =
-      loadDoubles(profit + s + 2) * discount +
-      __builtin_convertvector(__builtin_shufflevector(next, next, 2, 3), Doubles2);
+// Four moves of states s .. s + 3 to `successors`, s + step .. s + step + 3,
+// whose profits are profit[s .. s + 3]: the sums with the next values (as
+// doubles, exactly the floats), their rounding, and the strict test against
+// `best`, the best so far (or the sentinel). Marks the states to be valued
+// again in again[s .. s + 3]; returns the lanes that may overflow.
+Ints4 fourMoves(const double* profit, const double* next, Doubles2 discount, int s, int step,
+                Floats4 successors, Floats4 best, float* bestValues, float* bestStates,
+                std::int32_t* again) {
+  const Doubles2 first = loadDoubles(profit + s) * discount + loadDoubles(next + s + step);
+  const Doubles2 second = loadDoubles(profit + s + 2) * discount + loadDoubles(next + s + step + 2);
   const Floats4 value =
       __builtin_shufflevector(__builtin_convertvector(first, Floats2),
                               __builtin_convertvector(second, Floats2), 0, 1, 2, 3);
   const Ints4 better = value > best;
-  const float successor = static_cast<float>(s + step);
-  const Floats4 successors = Floats4{0, 1, 2, 3} + successor;
   storeFloats(bestValues + s, select(better, value, best));
   storeFloats(bestStates + s, select(better, successors, loadFloats(bestStates + s)));
   Ints4 marks;
@@ -117,14 +112,27 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
                        float* bestValues, float* bestStates, std::int32_t* again) {
   const int states = moves.states;
+  // The next period's values as doubles, converted once for all their moves.
+  double next[kMaxState + 1];
+  for (int s = 1; s <= states; s += 4) {
+    const Floats4 floats = loadFloats(nextValues + s);
+    const Doubles2 low =
+        __builtin_convertvector(__builtin_shufflevector(floats, floats, 0, 1), Doubles2);
+    const Doubles2 high =
+        __builtin_convertvector(__builtin_shufflevector(floats, floats, 2, 3), Doubles2);
+    std::memcpy(next + s, &low, sizeof low);
+    std::memcpy(next + s + 2, &high, sizeof high);
+  }
   const Doubles2 wideDiscount = {discount, discount};
   const Floats4 sentinel = {kNoMoveValue, kNoMoveValue, kNoMoveValue, kNoMoveValue};
+  const Floats4 four = {4, 4, 4, 4};
   Ints4 huge = {0, 0, 0, 0};
   // Staying, the first move of every state, against the sentinel.
-  for (int s = 1; s <= states; s += 4) {
+  Floats4 successors = {1, 2, 3, 4};
+  for (int s = 1; s <= states; s += 4, successors += four) {
     storeFloats(bestStates + s, Floats4{0, 0, 0, 0});
     std::memset(again + s, 0, 4 * sizeof(std::int32_t));
-    huge |= fourMoves(moves.stay.data(), nextValues, wideDiscount, s, 0, sentinel, bestValues,
+    huge |= fourMoves(moves.stay.data(), next, wideDiscount, s, 0, successors, sentinel, bestValues,
                       bestStates, again);
   }
   bool mayOverflow = false;
@@ -134,7 +142,7 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
     const double* profit = moves.enter[b].data();
     for (int s = 1; s <= states; ++s) {
       if (((s - 1) & step) != 0) continue;
-      const double sum = profit[s] * discount + static_cast<double>(nextValues[s + step]);
+      const double sum = profit[s] * discount + next[s + step];
       const BitSumKind kind = bitSumKind(sum);
       mayOverflow |= kind == BitSumKind::kMayOverflow;
       again[s] |= kind == BitSumKind::kAgain ? -1 : 0;
@@ -150,9 +158,10 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
     const int step = 1 << b;
     const double* profit = moves.enter[b].data();
     for (int run = 1; run <= states; run += 2 * step) {
-      for (int s = run; s < run + step; s += 4) {
-        huge |= fourMoves(profit, nextValues, wideDiscount, s, step, loadFloats(bestValues + s),
-                          bestValues, bestStates, again);
+      successors = Floats4{0, 1, 2, 3} + static_cast<float>(run + step);
+      for (int s = run; s < run + step; s += 4, successors += four) {
+        huge |= fourMoves(profit, next, wideDiscount, s, step, successors,
+                          loadFloats(bestValues + s), bestValues, bestStates, again);
       }
     }
   }

@@ -4,12 +4,44 @@
 
 namespace voran {
 
+namespace {
+
+// The moves of the binary numbering, straight from the state numbers: s
+// itself, then s + 2^b for each bit b clear in s - 1, which enters partial
+// state N - b, in ascending order of b and so of successors.
+void listBinaryMoves(int states, int partials, SuccessorTable& table) {
+  table.moves.resize(static_cast<std::size_t>(states) * (partials + 2) / 2);
+  Move* move = table.moves.data();
+  for (int s = 1; s <= states; ++s) {
+    table.firstMove[s] = static_cast<int>(move - table.moves.data());
+    *move++ = Move{static_cast<std::uint16_t>(s), 0};
+    for (int b = 0; b < partials; ++b) {
+      if (((s - 1) >> b & 1) != 0) continue;
+      *move++ =
+          Move{static_cast<std::uint16_t>(s + (1 << b)), static_cast<std::int8_t>(partials - b)};
+    }
+  }
+  table.firstMove[states + 1] = static_cast<int>(move - table.moves.data());
+}
+
+}  // namespace
+
 void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
   std::uint32_t mask[kMaxState + 1] = {};
+  // Whether each row is the binary number of s - 1 (a bit that is neither 0
+  // nor 1 is in no mask, and makes no row binary).
+  bool binary = states == 1 << partials;
   for (int s = 1; s <= states; ++s) {
     for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
+      const float bit = model.stateBit.v[s][i];
+      if (bit == 1) mask[s] |= 1u << i;
+      binary &= bit == static_cast<float>(((s - 1) >> (partials - i)) & 1);
     }
+  }
+  table.binaryNumbering = binary;
+  if (binary) {
+    listBinaryMoves(states, partials, table);
+    return;
   }
   // The state of each row of the table (bits 1..8 of a mask), while no two
   // states share a row, as with every whole N.
@@ -18,20 +50,6 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
   for (int s = 1; s <= states && distinctRows; ++s) {
     if (stateOfRow[mask[s]] != 0) distinctRows = false;
     stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
-  }
-  table.binaryNumbering = states == 1 << partials;
-  for (int s = 1; s <= states && table.binaryNumbering; ++s) {
-    std::uint32_t expected = 0;
-    for (int i = 1; i <= partials; ++i) {
-      if ((((s - 1) >> (partials - i)) & 1) != 0) expected |= 1u << i;
-    }
-    // A bit that is neither 0 nor 1 is in no mask: such a row is not a
-    // binary number.
-    for (int i = 1; i <= partials; ++i) {
-      const float bit = model.stateBit.v[s][i];
-      if (bit != 0 && bit != 1) table.binaryNumbering = false;
-    }
-    if (mask[s] != expected) table.binaryNumbering = false;
   }
   table.moves.clear();
   // Every state and one move per partial state at most, while rows are
@@ -44,8 +62,8 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
       // The state itself and, for each partial state not entered, the one
       // state whose row adds it, if there is one.
       table.moves.push_back(Move{static_cast<std::uint16_t>(s), 0});
-      // From the last partial state to the first: in the binary numbering
-      // that is ascending successors, and the sort below finds them in order.
+      // From the last partial state to the first: mostly ascending
+      // successors, which the sort below finds in order.
       for (int i = partials; i >= 1; --i) {
         const std::uint32_t bit = 1u << i;
         if ((mask[s] & bit) != 0) continue;
