@@ -21,9 +21,8 @@ void setBoundaryRow(Model& model) {
   const ModelParameters& p = model.parameters;
   int states = 0;
   int partials = 0;
-  const int horizon = static_cast<int>(p.horizon);
-  if (wholeCounts(p, states, partials) && p.horizon >= 0 && p.horizon <= kMaxPeriodRow - 1 &&
-      static_cast<float>(horizon) == p.horizon) {
+  int horizon = 0;
+  if (wholeCounts(p, states, partials) && wholeNumberUpTo(p.horizon, kMaxPeriodRow - 1, horizon)) {
     // Row T + 1 lies within the table and every state's subscript too.
     for (int s = 1; s <= states; ++s) model.presentValue.v[horizon + 1][s] = 0;
     return;

@@ -22,6 +22,15 @@ inline bool wholeCounts(const ModelParameters& p, int& states, int& partials) {
   return static_cast<float>(partials) == n && static_cast<float>(states) == c;
 }
 
+// True, with the value as an integer, for a whole number 0 <= value <=
+// upper; tested before the conversion, which a value beyond int would make
+// undefined.
+inline bool wholeNumberUpTo(float value, int upper, int& whole) {
+  if (!(value >= 0 && value <= static_cast<float>(upper))) return false;
+  whole = static_cast<int>(value);
+  return static_cast<float>(whole) == value;
+}
+
 }  // namespace voran
 
 #endif  // VORAN_ENGINE_WHOLE_COUNTS_H_

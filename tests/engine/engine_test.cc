@@ -224,10 +224,16 @@ TEST_F(EngineTest, HorizonsAtTheEdgesOfTheTable) {
     Stmt where;
   };
   const Case cases[] = {
-      {25, 0, Stmt::kRunSteps},      {25.5f, 0, Stmt::kRunSteps},  // T + 1 = 26.5 rounds to 26
-      {26, 9, Stmt::kBoundaryStore}, {0, 0, Stmt::kRunSteps},
+      {25, 0, Stmt::kRunSteps},
+      {25.5f, 0, Stmt::kRunSteps},  // T + 1 = 26.5 rounds to 26
+      {26, 9, Stmt::kBoundaryStore},
+      {0, 0, Stmt::kRunSteps},
       {-1.5f, 0, Stmt::kRunSteps},  // T + 1 = -0.5 rounds to 0
-      {-2, 9, Stmt::kBoundaryStore}, {40000, 6, Stmt::kBoundaryStore},
+      {-2, 9, Stmt::kBoundaryStore},
+      {40000, 6, Stmt::kBoundaryStore},
+      // Beyond any int: told apart before any conversion.
+      {1e10f, 6, Stmt::kBoundaryStore},
+      {-1e10f, 6, Stmt::kBoundaryStore},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.horizon);
