@@ -48,29 +48,34 @@ Floats4 select(Ints4 mask, Floats4 yes, Floats4 no) {
                                    (~mask & reinterpret_cast<Ints4>(no)));
 }
 
+// The best move so far of four consecutive states, with their marks and the
+// lanes whose sums may overflow.
+struct FourStates {
+  Floats4 value;
+  Floats4 state;
+  Ints4 again;
+  Ints4 huge;
+};
+
 // Four moves of states s .. s + 3 to `successors`, s + step .. s + step + 3,
-// whose profits are profit[s .. s + 3]: the sums with the next values (as
-// doubles, exactly the floats), their rounding, and the strict test against
-// `best`, the best so far (or the sentinel). Marks the states to be valued
-// again in again[s .. s + 3]; returns the lanes that may overflow.
-Ints4 fourMoves(const double* profit, const double* next, Doubles2 discount, int s, int step,
-                Floats4 successors, Floats4 best, float* bestValues, float* bestStates,
-                std::int32_t* again) {
+// whose profits are profit[s .. s + 3], in the lanes of `lanes` (-1): the
+// sums with the next values (as doubles, exactly the floats), their rounding,
+// the strict test against the best so far, and the marks.
+[[gnu::always_inline]] inline void fourMoves(const double* profit, const double* next,
+                                             Doubles2 discount, int s, int step, Floats4 successors,
+                                             Ints4 lanes, FourStates& four) {
   const Doubles2 first = loadDoubles(profit + s) * discount + loadDoubles(next + s + step);
   const Doubles2 second = loadDoubles(profit + s + 2) * discount + loadDoubles(next + s + step + 2);
   const Floats4 value =
       __builtin_shufflevector(__builtin_convertvector(first, Floats2),
                               __builtin_convertvector(second, Floats2), 0, 1, 2, 3);
-  const Ints4 better = value > best;
-  storeFloats(bestValues + s, select(better, value, best));
-  storeFloats(bestStates + s, select(better, successors, loadFloats(bestStates + s)));
+  const Ints4 better = (value > four.value) & lanes;
+  four.value = select(better, value, four.value);
+  four.state = select(better, successors, four.state);
   Ints4 marks;
   const Ints4 huge = unusualSums(first, second, marks);
-  Ints4 marked;
-  std::memcpy(&marked, again + s, sizeof marked);
-  marked |= marks;
-  std::memcpy(again + s, &marked, sizeof marked);
-  return huge;
+  four.again |= marks & lanes;
+  four.huge |= huge & lanes;
 }
 
 }  // namespace
@@ -113,7 +118,7 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
                        float* bestValues, float* bestStates, std::int32_t* again) {
   const int states = moves.states;
   // The next period's values as doubles, converted once for all their moves.
-  double next[kMaxState + 1];
+  double next[kMaxState + 5];
   for (int s = 1; s <= states; s += 4) {
     const Floats4 floats = loadFloats(nextValues + s);
     const Doubles2 low =
@@ -123,35 +128,29 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
     std::memcpy(next + s, &low, sizeof low);
     std::memcpy(next + s + 2, &high, sizeof high);
   }
+  // Room for the moves of bits 0 and 1 of the last four states, which lie
+  // in lanes of no move.
+  for (int s = states + 1; s <= states + 4; ++s) next[s] = 0;
   const Doubles2 wideDiscount = {discount, discount};
   const Floats4 sentinel = {kNoMoveValue, kNoMoveValue, kNoMoveValue, kNoMoveValue};
   const Floats4 four = {4, 4, 4, 4};
+  const Ints4 everyLane = {-1, -1, -1, -1};
   Ints4 huge = {0, 0, 0, 0};
-  // Staying, the first move of every state, against the sentinel.
+  // Four states at a time (s - 1 a multiple of 4): staying, the first move of
+  // every state, against the sentinel; then bit 0, clear in lanes 0 and 2,
+  // and bit 1, clear in lanes 0 and 1.
   Floats4 successors = {1, 2, 3, 4};
   for (int s = 1; s <= states; s += 4, successors += four) {
-    storeFloats(bestStates + s, Floats4{0, 0, 0, 0});
-    std::memset(again + s, 0, 4 * sizeof(std::int32_t));
-    huge |= fourMoves(moves.stay.data(), next, wideDiscount, s, 0, successors, sentinel, bestValues,
-                      bestStates, again);
-  }
-  bool mayOverflow = false;
-  // Bits 0 and 1: single states and pairs, one by one.
-  for (int b = 0; b < 2; ++b) {
-    const int step = 1 << b;
-    const double* profit = moves.enter[b].data();
-    for (int s = 1; s <= states; ++s) {
-      if (((s - 1) & step) != 0) continue;
-      const double sum = profit[s] * discount + next[s + step];
-      const BitSumKind kind = bitSumKind(sum);
-      mayOverflow |= kind == BitSumKind::kMayOverflow;
-      again[s] |= kind == BitSumKind::kAgain ? -1 : 0;
-      const float value = static_cast<float>(sum);
-      if (value > bestValues[s]) {
-        bestValues[s] = value;
-        bestStates[s] = static_cast<float>(s + step);
-      }
-    }
+    FourStates best{sentinel, Floats4{0, 0, 0, 0}, Ints4{0, 0, 0, 0}, Ints4{0, 0, 0, 0}};
+    fourMoves(moves.stay.data(), next, wideDiscount, s, 0, successors, everyLane, best);
+    fourMoves(moves.enter[0].data(), next, wideDiscount, s, 1, successors + 1, Ints4{-1, 0, -1, 0},
+              best);
+    fourMoves(moves.enter[1].data(), next, wideDiscount, s, 2, successors + 2, Ints4{-1, -1, 0, 0},
+              best);
+    storeFloats(bestValues + s, best.value);
+    storeFloats(bestStates + s, best.state);
+    std::memcpy(again + s, &best.again, sizeof best.again);
+    huge |= best.huge;
   }
   // Bits from 2 on: runs of 2^b states with the bit clear, four at a time.
   for (int b = 2; b < moves.partials; ++b) {
@@ -160,13 +159,19 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
     for (int run = 1; run <= states; run += 2 * step) {
       successors = Floats4{0, 1, 2, 3} + static_cast<float>(run + step);
       for (int s = run; s < run + step; s += 4, successors += four) {
-        huge |= fourMoves(profit, next, wideDiscount, s, step, successors,
-                          loadFloats(bestValues + s), bestValues, bestStates, again);
+        FourStates best{loadFloats(bestValues + s), loadFloats(bestStates + s), Ints4{0, 0, 0, 0},
+                        Ints4{0, 0, 0, 0}};
+        std::memcpy(&best.again, again + s, sizeof best.again);
+        fourMoves(profit, next, wideDiscount, s, step, successors, everyLane, best);
+        storeFloats(bestValues + s, best.value);
+        storeFloats(bestStates + s, best.state);
+        std::memcpy(again + s, &best.again, sizeof best.again);
+        huge |= best.huge;
       }
     }
   }
   const Ints4 any = huge | __builtin_shufflevector(huge, huge, 2, 3, 0, 1);
-  return !mayOverflow && (any[0] | any[1]) == 0;
+  return (any[0] | any[1]) == 0;
 }
 
 }  // namespace voran
