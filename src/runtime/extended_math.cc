@@ -16,9 +16,10 @@
 // a wide enough evaluation always decides; 112 fraction bits nearly always
 // do, 240 and then 496 bits take the rest.
 //
-// The constants (ln 2, e^(j/64), 1/n!, 1/(2n+1)) are computed on first use by
-// the same fixed-point arithmetic with one or two more words, from series of
-// rational terms, so there is no table of digits to trust.
+// The constants (ln 2, e^(j/64), 1/n!, 1/(2n+1)) are computed by the compiler
+// with the same fixed-point arithmetic and one or two more words, from
+// series of rational terms, so there is no table of digits to trust and no
+// run spends time on them.
 
 namespace voran {
 
@@ -34,14 +35,14 @@ struct Fixed {
 };
 
 template <int N>
-Fixed<N> fixedInteger(std::uint64_t value) {
+constexpr Fixed<N> fixedInteger(std::uint64_t value) {
   Fixed<N> result;
   result.w[N - 1] = value << 48;
   return result;
 }
 
 template <int N>
-Fixed<N> operator+(const Fixed<N>& a, const Fixed<N>& b) {
+constexpr Fixed<N> operator+(const Fixed<N>& a, const Fixed<N>& b) {
   Fixed<N> result;
   std::uint64_t carry = 0;
   for (int i = 0; i < N; ++i) {
@@ -53,7 +54,7 @@ Fixed<N> operator+(const Fixed<N>& a, const Fixed<N>& b) {
 }
 
 template <int N>
-Fixed<N> operator-(const Fixed<N>& a, const Fixed<N>& b) {
+constexpr Fixed<N> operator-(const Fixed<N>& a, const Fixed<N>& b) {
   Fixed<N> result;
   std::uint64_t borrow = 0;
   for (int i = 0; i < N; ++i) {
@@ -66,17 +67,17 @@ Fixed<N> operator-(const Fixed<N>& a, const Fixed<N>& b) {
 }
 
 template <int N>
-Fixed<N> negate(const Fixed<N>& a) {
+constexpr Fixed<N> negate(const Fixed<N>& a) {
   return Fixed<N>{} - a;
 }
 
 template <int N>
-bool isNegative(const Fixed<N>& a) {
+constexpr bool isNegative(const Fixed<N>& a) {
   return (a.w[N - 1] >> 63) != 0;
 }
 
 template <int N>
-bool isZero(const Fixed<N>& a) {
+constexpr bool isZero(const Fixed<N>& a) {
   for (const std::uint64_t word : a.w) {
     if (word != 0) return false;
   }
@@ -85,7 +86,7 @@ bool isZero(const Fixed<N>& a) {
 
 // Unsigned order.
 template <int N>
-bool lessThan(const Fixed<N>& a, const Fixed<N>& b) {
+constexpr bool lessThan(const Fixed<N>& a, const Fixed<N>& b) {
   for (int i = N - 1; i >= 0; --i) {
     if (a.w[i] != b.w[i]) return a.w[i] < b.w[i];
   }
@@ -94,7 +95,7 @@ bool lessThan(const Fixed<N>& a, const Fixed<N>& b) {
 
 // a * b truncated; nonnegative operands whose product is below 2^15.
 template <int N>
-Fixed<N> operator*(const Fixed<N>& a, const Fixed<N>& b) {
+constexpr Fixed<N> operator*(const Fixed<N>& a, const Fixed<N>& b) {
   std::array<std::uint64_t, 2 * N> product{};
   for (int i = 0; i < N; ++i) {
     std::uint64_t carry = 0;
@@ -115,7 +116,7 @@ Fixed<N> operator*(const Fixed<N>& a, const Fixed<N>& b) {
 
 // a * k for a nonnegative a, k a small integer.
 template <int N>
-Fixed<N> multiplySmall(const Fixed<N>& a, std::uint64_t k) {
+constexpr Fixed<N> multiplySmall(const Fixed<N>& a, std::uint64_t k) {
   Fixed<N> result;
   std::uint64_t carry = 0;
   for (int i = 0; i < N; ++i) {
@@ -135,7 +136,7 @@ Fixed<N> multiplySigned(const Fixed<N>& a, int k) {
 
 // a / d truncated, for a nonnegative a.
 template <int N>
-Fixed<N> divideSmall(const Fixed<N>& a, std::uint64_t d) {
+constexpr Fixed<N> divideSmall(const Fixed<N>& a, std::uint64_t d) {
   Fixed<N> result;
   std::uint64_t remainder = 0;
   for (int i = N - 1; i >= 0; --i) {
@@ -148,7 +149,7 @@ Fixed<N> divideSmall(const Fixed<N>& a, std::uint64_t d) {
 
 // The M-word value truncated to N < M words (toward minus infinity).
 template <int N, int M>
-Fixed<N> narrow(const Fixed<M>& a) {
+constexpr Fixed<N> narrow(const Fixed<M>& a) {
   static_assert(N < M);
   Fixed<N> result;
   for (int i = 0; i < N; ++i) result.w[i] = a.w[i + M - N];
@@ -237,8 +238,9 @@ std::optional<Extended> roundIfDecided(bool negative, const Fixed<N>& y, int sca
 // a remainder below 2^-(F + 4); the bound is evaluated in double, far more
 // accurately than its margin needs.
 template <typename Next>
-int termsBelow(int fractionBits, Next nextTerm) {
-  const double limit = std::ldexp(1.0, -(fractionBits + 4));
+constexpr int termsBelow(int fractionBits, Next nextTerm) {
+  double limit = 1;
+  for (int i = 0; i < fractionBits + 4; ++i) limit /= 2;  // exact
   double term = 1;
   int n = 0;
   while (term > limit) term = nextTerm(term, ++n);
@@ -256,7 +258,7 @@ struct Tables {
   int expTerms = 0;
   int logTerms = 0;
 
-  Tables() {
+  constexpr Tables() {
     constexpr int F = Fixed<N>::kFractionBits;
     // ln 2 = 2 atanh(1/3) = sum of 2 / ((2k + 1) 3^(2k + 1)), two words
     // beyond the guard word: each term is off by at most 2.2 units of its
@@ -300,13 +302,16 @@ struct Tables {
   }
 };
 
-// The constants of each width, computed once per process on first use and
-// never written again: shared by every run, on every thread, as any constant
-// table is (the language makes the first use thread-safe).
+// The constants of each width, computed by the compiler from the series
+// above (the same code, in integers and exact double steps), so that no run
+// pays for them and nothing writes them: shared by every run, on every
+// thread, as any constant table is.
+template <int N>
+inline constexpr Tables<N> kTables{};
+
 template <int N>
 const Tables<N>& tables() {
-  static const Tables<N> instance;
-  return instance;
+  return kTables<N>;
 }
 
 // e^x = 2^k e^(j/64) e^r2 with x = k ln 2 + j/64 + r2, 0 <= r2 < 1/64.
