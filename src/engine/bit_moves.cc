@@ -115,7 +115,7 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 }
 
 bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
-                       float* bestValues, float* bestStates, std::int32_t* again) {
+                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain) {
   const int states = moves.states;
   // The next period's values as doubles, converted once for all their moves.
   double next[kMaxState + 5];
@@ -136,6 +136,7 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
   const Floats4 four = {4, 4, 4, 4};
   const Ints4 everyLane = {-1, -1, -1, -1};
   Ints4 huge = {0, 0, 0, 0};
+  Ints4 marked = {0, 0, 0, 0};
   // Four states at a time (s - 1 a multiple of 4): staying, the first move of
   // every state, against the sentinel; then bit 0, clear in lanes 0 and 2,
   // and bit 1, clear in lanes 0 and 1.
@@ -151,6 +152,7 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
     storeFloats(bestStates + s, best.state);
     std::memcpy(again + s, &best.again, sizeof best.again);
     huge |= best.huge;
+    marked |= best.again;
   }
   // Bits from 2 on: runs of 2^b states with the bit clear, four at a time.
   for (int b = 2; b < moves.partials; ++b) {
@@ -167,9 +169,12 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
         storeFloats(bestStates + s, best.state);
         std::memcpy(again + s, &best.again, sizeof best.again);
         huge |= best.huge;
+        marked |= best.again;
       }
     }
   }
+  const Ints4 anyMarked = marked | __builtin_shufflevector(marked, marked, 2, 3, 0, 1);
+  anyAgain = (anyMarked[0] | anyMarked[1]) != 0;
   const Ints4 any = huge | __builtin_shufflevector(huge, huge, 2, 3, 0, 1);
   return (any[0] | any[1]) == 0;
 }

@@ -44,13 +44,14 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 // That is the value its store gives unless the sum is a halfway point
 // between two floats, below the normal floats (zero among them) or near the
 // largest float. A state with a sum of the first two kinds is marked in
-// again[1..states] (nonzero), to be valued again move by move. Returns false
+// again[1..states] (nonzero), to be valued again move by move, and anyAgain
+// tells whether there is one. Returns false
 // when a sum of the last kind may overflow: the period is then valued state
 // by state, so that a fault stops the run at its move; when it returns true,
 // no move of the period can overflow.
 // REQUIRES: moves.partials >= 2; the arrays hold states + 1 elements.
 bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
-                       float* bestValues, float* bestStates, std::int32_t* again);
+                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain);
 
 enum class BitSumKind { kOrdinary, kAgain, kMayOverflow };
 

@@ -108,10 +108,11 @@ void runRecursion(Model& model) {
         subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
     const float* nextValues = model.presentValue.v[nextRow];
     const double wideDiscount = discount;
+    bool anyAgain = false;
     if (!firstPass && bitMoves.partials != 0 &&
         valuePeriodByBits(bitMoves, wideDiscount, nextValues, periodValues, periodStates,
-                          periodAgain)) {
-      for (int s = 1; s <= states; ++s) {
+                          periodAgain, anyAgain)) {
+      for (int s = 1; s <= states && anyAgain; ++s) {
         if (periodAgain[s] == 0) continue;
         // Move by move, exactly; no move of the period can overflow.
         float bestValue = kNoMoveValue;

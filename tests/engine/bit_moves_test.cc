@@ -85,7 +85,9 @@ int checkPeriod(const Period& period, float discount, bool expectTaken = true) {
   float values[kMaxState + 1] = {};
   float states[kMaxState + 1] = {};
   std::int32_t again[kMaxState + 1] = {};
-  const bool taken = valuePeriodByBits(period.moves, discount, period.next, values, states, again);
+  bool anyAgain = false;
+  const bool taken =
+      valuePeriodByBits(period.moves, discount, period.next, values, states, again, anyAgain);
   EXPECT_EQ(taken, expectTaken);
   if (!taken) return 0;
   int marked = 0;
@@ -100,6 +102,7 @@ int checkPeriod(const Period& period, float discount, bool expectTaken = true) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(values[s]), std::bit_cast<std::uint32_t>(best.value));
     EXPECT_EQ(states[s], best.state);
   }
+  EXPECT_EQ(anyAgain, marked > 0);
   return marked;
 }
 
@@ -177,7 +180,10 @@ TEST(BitMovesTest, EachMoveOfAStateIsMarkedWhereItsSumIsAHalfwayPointInDoubleOnl
       float values[kMaxState + 1] = {};
       float states[kMaxState + 1] = {};
       std::int32_t again[kMaxState + 1] = {};
-      ASSERT_TRUE(valuePeriodByBits(period.moves, discount, period.next, values, states, again));
+      bool anyAgain = false;
+      ASSERT_TRUE(
+          valuePeriodByBits(period.moves, discount, period.next, values, states, again, anyAgain));
+      EXPECT_TRUE(anyAgain);
       for (int s = 1; s <= period.states; ++s) {
         EXPECT_EQ(again[s] != 0,
                   s == target || anyMoveOfKind(period, s, discount, BitSumKind::kAgain))
