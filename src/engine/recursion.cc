@@ -1,7 +1,5 @@
 #include "engine/recursion.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
