@@ -1,6 +1,7 @@
 // The recursion as the engine computed it before the system had its own
 // extended type: the same code, every expression in the x87 unit's long
-// double and the discount by the C library's expl. Kept only to measure what
+// double and the discount by the C library's expl; the successor lists are
+// the engine's own. Kept only to measure what
 // the portable arithmetic costs: BM_RecursionX87 against BM_Recursion on the
 // same model, in the same run. x86 only.
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 
 #if LDBL_MANT_DIG == 64
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "engine/entry_costs.h"
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
+#include "engine/successors.h"
 #include "largest_model.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/counted_loop.h"
@@ -51,77 +52,6 @@ X87 naturalExpX87(X87 x) {
 int passesFromOne(float limit) {
   if (!(limit >= 1)) return 0;
   return limit < 65536 ? static_cast<int>(std::floor(limit)) : 65536;
-}
-
-// A move from a state to one of its feasible successors.
-struct Move {
-  std::uint16_t successor;
-  std::int8_t entered;  // the partial state entered, 0 when the move stays
-};
-
-// Successor lists of every state; moves of state s are
-// moves[firstMove[s] .. firstMove[s + 1]). A whole N gives each state itself
-// and one successor per partial state not entered; a state table with equal
-// rows (a non-integral N) can give a state up to every state as successor.
-struct SuccessorTable {
-  std::vector<Move> moves;
-  int firstMove[kMaxState + 2] = {};
-};
-
-// Reads the state table exactly as the feasibility test does: a successor
-// keeps every partial state of s (no difference below 0) and enters at most
-// one more (at most one difference of 1). The moves of each state are listed
-// by ascending successor, the order of a scan over all states.
-void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
-  std::uint32_t mask[kMaxState + 1] = {};
-  for (int s = 1; s <= states; ++s) {
-    for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
-    }
-  }
-  // The state of each row of the table (bits 1..8 of a mask), while no two
-  // states share a row, as with every whole N.
-  std::uint16_t stateOfRow[1u << (kMaxPartialState + 1)] = {};
-  bool distinctRows = true;
-  for (int s = 1; s <= states && distinctRows; ++s) {
-    if (stateOfRow[mask[s]] != 0) distinctRows = false;
-    stateOfRow[mask[s]] = static_cast<std::uint16_t>(s);
-  }
-  table.moves.clear();
-  for (int s = 1; s <= states; ++s) {
-    const std::size_t first = table.moves.size();
-    table.firstMove[s] = static_cast<int>(first);
-    if (distinctRows) {
-      // The state itself and, for each partial state not entered, the one
-      // state whose row adds it, if there is one.
-      table.moves.push_back(Move{static_cast<std::uint16_t>(s), 0});
-      for (int i = 1; i <= partials; ++i) {
-        const std::uint32_t bit = 1u << i;
-        if ((mask[s] & bit) != 0) continue;
-        const std::uint16_t successor = stateOfRow[mask[s] | bit];
-        if (successor != 0) table.moves.push_back(Move{successor, static_cast<std::int8_t>(i)});
-      }
-      // At most nine moves: an insertion sort by successor.
-      for (std::size_t k = first + 1; k < table.moves.size(); ++k) {
-        const Move move = table.moves[k];
-        std::size_t j = k;
-        for (; j > first && table.moves[j - 1].successor > move.successor; --j) {
-          table.moves[j] = table.moves[j - 1];
-        }
-        table.moves[j] = move;
-      }
-      continue;
-    }
-    for (int s2 = 1; s2 <= states; ++s2) {
-      const std::uint32_t dropped = mask[s] & ~mask[s2];
-      const std::uint32_t added = mask[s2] & ~mask[s];
-      if (dropped != 0 || std::popcount(added) > 1) continue;
-      table.moves.push_back(
-          Move{static_cast<std::uint16_t>(s2),
-               static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
-    }
-  }
-  table.firstMove[states + 1] = static_cast<int>(table.moves.size());
 }
 
 // Revenue of state s in one period, each partial sum rounded as stored.

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "engine/state_encoding.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/table.h"
@@ -9,21 +10,6 @@
 namespace voran {
 
 namespace {
-
-// Whether the state table is the binary numbering buildStateBits gives a
-// whole N: row s holds the bits of s - 1, partial state 1 the most
-// significant.
-bool binaryNumbering(const Model& model, int states, int partials) {
-  if (states != 1 << partials) return false;
-  for (int s = 1; s <= states; ++s) {
-    for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] != static_cast<float>(((s - 1) >> (partials - i)) & 1)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
 
 // The loops over j for state s compare the via costs of the partial states
 // entered in s in ascending order. Those of s without its highest-numbered
@@ -56,7 +42,7 @@ void deriveByPredecessors(Model& model, int states, int partials) {
 }
 
 void deriveForWholeCounts(Model& model, int states, int partials) {
-  if (binaryNumbering(model, states, partials)) {
+  if (isBinaryNumbering(model, states, partials)) {
     deriveByPredecessors(model, states, partials);
     return;
   }

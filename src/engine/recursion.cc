@@ -59,6 +59,27 @@ float periodRevenue(const Model& model, int s, int partials) {
   return profit;
 }
 
+struct BestMove {
+  float value;
+  int state;
+};
+
+// The later periods' exact path for state s: its moves valued one by one,
+// each stored as a store does and tested for its fault, in order, so that
+// the first fault stops the run at its move.
+BestMove exactBestMove(const SuccessorTable& successors, int s,
+                       const std::vector<float>& moveProfit, float discount,
+                       const float* nextValues) {
+  BestMove best{kNoMoveValue, 0};
+  for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+    const int successor = successors.moves[k].successor;
+    const float moveValue = storeProductSum(moveProfit[k], discount, nextValues[successor]);
+    checkFault(Stmt::kMoveValue);
+    if (moveValue > best.value) best = BestMove{moveValue, successor};
+  }
+  return best;
+}
+
 }  // namespace
 
 void runRecursion(Model& model) {
@@ -112,19 +133,10 @@ void runRecursion(Model& model) {
                           periodAgain, anyAgain)) {
       for (int s = 1; s <= states && anyAgain; ++s) {
         if (periodAgain[s] == 0) continue;
-        // Move by move, exactly; no move of the period can overflow.
-        float bestValue = kNoMoveValue;
-        int bestState = 0;
-        for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-          const int successor = successors.moves[k].successor;
-          const float moveValue = storeProductSum(moveProfit[k], discount, nextValues[successor]);
-          if (moveValue > bestValue) {
-            bestValue = moveValue;
-            bestState = successor;
-          }
-        }
-        periodValues[s] = bestValue;
-        periodStates[s] = static_cast<float>(bestState);
+        // No move of the period can overflow: nothing here stops the run.
+        const BestMove best = exactBestMove(successors, s, moveProfit, discount, nextValues);
+        periodValues[s] = best.value;
+        periodStates[s] = static_cast<float>(best.state);
       }
       std::memcpy(model.presentValue.v[row] + 1, periodValues + 1, sizeof(float) * states);
       std::memcpy(model.nextState.v[row] + 1, periodStates + 1, sizeof(float) * states);
@@ -163,15 +175,9 @@ void runRecursion(Model& model) {
         // valued one by one, exactly and in order, so that the first fault
         // stops the run at its move; they change nothing before that.
         s = quick;
-        for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-          const int successor = successors.moves[k].successor;
-          const float moveValue = storeProductSum(moveProfit[k], discount, nextValues[successor]);
-          checkFault(Stmt::kMoveValue);
-          if (moveValue > bestValue) {
-            bestValue = moveValue;
-            bestState = successor;
-          }
-        }
+        const BestMove best = exactBestMove(successors, s, moveProfit, discount, nextValues);
+        bestValue = best.value;
+        bestState = best.state;
       }
       model.presentValue.v[row][s] = bestValue;
       model.nextState.v[row][s] = static_cast<float>(bestState);

@@ -59,13 +59,24 @@ void buildStateBits(Model& model) {
     const float runPeriod =
         storeFloat(power(2, static_cast<Ext>(weightIndex) - 1, Stmt::kRunPeriod));
     checkFault(Stmt::kRunPeriod);
-    const bool reached = runPeriod >= 1 && runPeriod <= static_cast<float>(kMaxState) &&
-                         runPeriod == static_cast<float>(static_cast<int>(runPeriod));
-    const int period = reached ? static_cast<int>(runPeriod) : 0;
+    int period = 0;
+    const bool reached = wholeNumberUpTo(runPeriod, kMaxState, period) && period >= 1;
     for (int s = 1; s <= states; ++s) {
       model.stateBit.v[s][i] = reached ? static_cast<float>(((s - 1) / period) & 1) : 0.0f;
     }
   }
+}
+
+bool isBinaryNumbering(const Model& model, int states, int partials) {
+  if (states != 1 << partials) return false;
+  for (int s = 1; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] != static_cast<float>(((s - 1) >> (partials - i)) & 1)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace voran

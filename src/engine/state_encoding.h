@@ -16,6 +16,12 @@ void buildStateBits(Model& model);
 // hold, and gives the same table and the same stop for every model.
 void buildStateBitsByCountedLoops(Model& model);
 
+// Whether rows 1..states of the state table are the binary numbering that
+// buildStateBits gives a whole N: states = 2^partials, and row s holds the
+// bits of s - 1, partial state 1 the most significant (every bit exactly 0
+// or 1).
+bool isBinaryNumbering(const Model& model, int states, int partials);
+
 }  // namespace voran
 
 #endif  // VORAN_ENGINE_STATE_ENCODING_H_

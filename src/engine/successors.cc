@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "engine/state_encoding.h"
+
 namespace voran {
 
 namespace {
@@ -27,21 +29,16 @@ void listBinaryMoves(int states, int partials, SuccessorTable& table) {
 }  // namespace
 
 void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table) {
-  std::uint32_t mask[kMaxState + 1] = {};
-  // Whether each row is the binary number of s - 1 (a bit that is neither 0
-  // nor 1 is in no mask, and makes no row binary).
-  bool binary = states == 1 << partials;
-  for (int s = 1; s <= states; ++s) {
-    for (int i = 1; i <= partials; ++i) {
-      const float bit = model.stateBit.v[s][i];
-      if (bit == 1) mask[s] |= 1u << i;
-      binary &= bit == static_cast<float>(((s - 1) >> (partials - i)) & 1);
-    }
-  }
-  table.binaryNumbering = binary;
-  if (binary) {
+  table.binaryNumbering = isBinaryNumbering(model, states, partials);
+  if (table.binaryNumbering) {
     listBinaryMoves(states, partials, table);
     return;
+  }
+  std::uint32_t mask[kMaxState + 1] = {};
+  for (int s = 1; s <= states; ++s) {
+    for (int i = 1; i <= partials; ++i) {
+      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
+    }
   }
   // The state of each row of the table (bits 1..8 of a mask), while no two
   // states share a row, as with every whole N.

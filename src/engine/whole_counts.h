@@ -11,17 +11,6 @@
 
 namespace voran {
 
-// True, with the two counts as integers, for whole numbers 0 <= N <= 8 and
-// 0 <= stateCount <= 256.
-inline bool wholeCounts(const ModelParameters& p, int& states, int& partials) {
-  const float n = p.partialStateCount;
-  const float c = p.stateCount;
-  if (!(n >= 0 && n <= kMaxPartialState && c >= 0 && c <= kMaxState)) return false;
-  partials = static_cast<int>(n);
-  states = static_cast<int>(c);
-  return static_cast<float>(partials) == n && static_cast<float>(states) == c;
-}
-
 // True, with the value as an integer, for a whole number 0 <= value <=
 // upper; tested before the conversion, which a value beyond int would make
 // undefined.
@@ -29,6 +18,13 @@ inline bool wholeNumberUpTo(float value, int upper, int& whole) {
   if (!(value >= 0 && value <= static_cast<float>(upper))) return false;
   whole = static_cast<int>(value);
   return static_cast<float>(whole) == value;
+}
+
+// True, with the two counts as integers, for whole numbers 0 <= N <= 8 and
+// 0 <= stateCount <= 256.
+inline bool wholeCounts(const ModelParameters& p, int& states, int& partials) {
+  return wholeNumberUpTo(p.partialStateCount, kMaxPartialState, partials) &&
+         wholeNumberUpTo(p.stateCount, kMaxState, states);
 }
 
 }  // namespace voran

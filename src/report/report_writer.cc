@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/whole_counts.h"
 #include "report/format_number.h"
 #include "report/state_row.h"
 #include "report/text_output.h"
@@ -138,13 +139,6 @@ void writeWholeRows(Model& model, Report& out, int t, int first, int last, int n
   }
 }
 
-// A whole number from 0 to `upper`, as a count of the report's loops.
-bool wholeCount(float value, int upper, int& count) {
-  if (!(value >= 0 && value <= static_cast<float>(upper))) return false;
-  count = static_cast<int>(value);
-  return static_cast<float>(count) == value;
-}
-
 }  // namespace
 
 void writeReportBanner(ChannelTable& channels, int channel) {
@@ -173,9 +167,7 @@ void writeReportResults(Model& model, ChannelTable& channels, int channel) {
   int periods = 0;
   int states = 0;
   int partials = 0;
-  if (wholeCount(p.horizon, kMaxPeriodRow - 1, periods) &&
-      wholeCount(p.stateCount, kMaxState, states) &&
-      wholeCount(p.partialStateCount, kMaxPartialState, partials)) {
+  if (wholeNumberUpTo(p.horizon, kMaxPeriodRow - 1, periods) && wholeCounts(p, states, partials)) {
     // Every state's bits, read once for its rows of all periods (and for
     // the rows that lead to it).
     std::vector<StateBits> everyState;

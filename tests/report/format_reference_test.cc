@@ -12,23 +12,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <limits>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "report/format_number.h"
+#include "support/every_finite_float.h"
 #include "support/reference_format.h"
 
 namespace voran {
@@ -288,46 +285,19 @@ TEST(FormatReferenceTest, ExactTiesRoundToTheEvenDigit) {
 
 TEST(FormatReferenceTest, DISABLED_EveryFiniteFloat) {
   const std::vector<std::string> masks(std::begin(kReportMasks), std::end(kReportMasks));
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  constexpr std::uint64_t kPatterns = std::uint64_t{1} << 32;
-  std::atomic<std::uint64_t> next{0};
-  std::atomic<std::uint64_t> checked{0};
-  std::atomic<std::uint64_t> differences{0};
-  std::mutex reportLock;
-  std::vector<std::string> firstDifferences;
-
-  const auto start = std::chrono::steady_clock::now();
-  auto work = [&] {
-    Comparison comparison(masks, false);
-    constexpr std::uint64_t kChunk = 1 << 20;
-    std::uint64_t mine = 0;
-    for (std::uint64_t begin = next.fetch_add(kChunk); begin < kPatterns;
-         begin = next.fetch_add(kChunk)) {
-      for (std::uint64_t bits = begin; bits < begin + kChunk; ++bits) {
-        const auto pattern = static_cast<std::uint32_t>(bits);
-        if (!finiteBits(pattern)) continue;
-        ++mine;
-        const std::string difference = comparison.difference(fromBits(pattern));
-        if (difference.empty()) continue;
-        ++differences;
-        const std::lock_guard<std::mutex> lock(reportLock);
-        if (firstDifferences.size() < 10) firstDifferences.push_back(difference);
-      }
-    }
-    checked += mine;
-  };
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  std::cout << "checked " << checked << " finite floats in " << masks.size() << " masks on "
-            << threads << " threads in " << seconds << " s, " << differences << " differences\n";
-  for (const std::string& d : firstDifferences) ADD_FAILURE() << d;
-  // Exponent bits all ones: 2^23 fractions of either sign.
-  EXPECT_EQ(checked.load(), kPatterns - (std::uint64_t{1} << 24));
-  EXPECT_EQ(differences.load(), 0u);
+  const testing::EveryFloatResult result = testing::onEveryFiniteFloat([&] {
+    return [comparison = Comparison(masks, false)](float value,
+                                                   std::vector<std::string>& found) mutable {
+      std::string difference = comparison.difference(value);
+      if (!difference.empty()) found.push_back(std::move(difference));
+    };
+  });
+  std::cout << "checked " << result.checked << " finite floats in " << masks.size() << " masks on "
+            << result.threads << " threads in " << result.seconds << " s, " << result.differences
+            << " differences\n";
+  for (const std::string& d : result.firstDifferences) ADD_FAILURE() << d;
+  EXPECT_EQ(result.checked, testing::kFiniteFloats);
+  EXPECT_EQ(result.differences, 0u);
 }
 
 }  // namespace

@@ -8,23 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "report/format_number.h"
+#include "support/every_finite_float.h"
 #include "support/reference_format.h"
 
 namespace voran {
@@ -179,51 +175,25 @@ TEST(SmallFieldTest, WholeFieldIsTheReferenceTextOfTheNumber) {
 TEST(SmallFieldTest, DISABLED_EveryFiniteFloatIsFormatFieldsText) {
   const FieldMask masks[] = {parseFieldMask("####"), parseFieldMask("##########."),
                              parseFieldMask("###"), parseFieldMask("#####"), parseFieldMask("##")};
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  constexpr std::uint64_t kPatterns = std::uint64_t{1} << 32;
-  std::atomic<std::uint64_t> next{0};
-  std::atomic<std::uint64_t> checked{0};
-  std::atomic<std::uint64_t> differences{0};
-  std::mutex reportLock;
-  std::vector<std::string> firstDifferences;
-  const auto start = std::chrono::steady_clock::now();
-  auto work = [&] {
-    constexpr std::uint64_t kChunk = 1 << 20;
-    std::uint64_t mine = 0;
-    char quick[kShortFieldBufferSize];
-    char general[kShortFieldBufferSize];
-    for (std::uint64_t begin = next.fetch_add(kChunk); begin < kPatterns;
-         begin = next.fetch_add(kChunk)) {
-      for (std::uint64_t bits = begin; bits < begin + kChunk; ++bits) {
-        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-        if (!std::isfinite(value)) continue;
-        ++mine;
-        for (const FieldMask& mask : masks) {
-          const int a = formatSmallField(mask, value, quick);
-          const int b = formatField(mask, value, general);
-          if (a == b && std::memcmp(quick, general, static_cast<std::size_t>(a)) == 0) continue;
-          ++differences;
-          const std::lock_guard<std::mutex> lock(reportLock);
-          if (firstDifferences.size() < 10) {
-            firstDifferences.push_back(describe(value) + ": \"" + std::string(quick, a) +
-                                       "\" against \"" + std::string(general, b) + "\"");
-          }
-        }
+  const testing::EveryFloatResult result = testing::onEveryFiniteFloat([&] {
+    return [&masks](float value, std::vector<std::string>& found) {
+      char quick[kShortFieldBufferSize];
+      char general[kShortFieldBufferSize];
+      for (const FieldMask& mask : masks) {
+        const int a = formatSmallField(mask, value, quick);
+        const int b = formatField(mask, value, general);
+        if (a == b && std::memcmp(quick, general, static_cast<std::size_t>(a)) == 0) continue;
+        found.push_back(describe(value) + ": \"" + std::string(quick, a) + "\" against \"" +
+                        std::string(general, b) + "\"");
       }
-    }
-    checked += mine;
-  };
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+  });
   std::printf("checked %llu finite floats in 5 masks on %u threads in %.0f s, %llu differences\n",
-              static_cast<unsigned long long>(checked.load()), threads, seconds,
-              static_cast<unsigned long long>(differences.load()));
-  for (const std::string& d : firstDifferences) ADD_FAILURE() << d;
-  EXPECT_EQ(checked.load(), kPatterns - (std::uint64_t{1} << 24));
-  EXPECT_EQ(differences.load(), 0u);
+              static_cast<unsigned long long>(result.checked), result.threads, result.seconds,
+              static_cast<unsigned long long>(result.differences));
+  for (const std::string& d : result.firstDifferences) ADD_FAILURE() << d;
+  EXPECT_EQ(result.checked, testing::kFiniteFloats);
+  EXPECT_EQ(result.differences, 0u);
 }
 
 }  // namespace
