@@ -80,10 +80,19 @@ ScratchDir::ScratchDir(const std::string& base) {
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
-  // Restore permissions a test may have taken away, so everything goes.
+  // A test may have taken permissions away from a folder of its own; to
+  // remove a folder's entries only the folder itself must be listable and
+  // writable, so only folders get them back. Links are never followed nor
+  // changed: tests plant links to /dev/null, /dev/full and /dev/zero here,
+  // and a mode set through one of them would change the device for every
+  // user of the machine. The iterator does not descend through a link.
+  const auto openUp = [](const std::filesystem::path& folder) {
+    fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+  };
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) openUp(path);
   for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    chmod(it->path().c_str(), 0700);
+    if (std::filesystem::is_directory(it->symlink_status(ignored))) openUp(it->path());
   }
   std::filesystem::remove_all(path, ignored);
 }
