@@ -1,10 +1,7 @@
 // voran-check: shows how a run reads a model file, field by field, warns
 // about the traps of the file format and tells how a run on the file ends.
 // It reads the model file only and never writes a file.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,7 +11,8 @@
 #include "check/model_check.h"
 #include "driver/command_line.h"
 #include "driver/run.h"
-#include "driver/write_all.h"
+#include "runtime/console.h"
+#include "runtime/file_calls.h"
 #include "runtime/file_names.h"
 #include "runtime/os_error.h"
 
@@ -47,21 +45,27 @@ constexpr std::string_view kHelp =
 // The whole file, or the run-time error number a run would stop with when it
 // opens or reads it.
 int readModelFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return voran::errorNumberForErrno(errno, voran::FileOperation::kOpenForReading);
+  const voran::FileCalls& calls = voran::kSystemFileCalls;
+  int fd = -1;
+  int number = 0;
+  do {
+    fd = calls.open(calls.context, path.c_str(), voran::FileAccess::kRead);
+    if (fd < 0) number = calls.failure(calls.context, voran::FileOperation::kOpenForReading);
+  } while (fd < 0 && number == 0);
+  if (fd < 0) return number;
   char block[4096];
   for (;;) {
-    const ssize_t got = read(fd, block, sizeof block);
+    const std::int64_t got = calls.read(calls.context, fd, block, sizeof block);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      const int number = voran::errorNumberForErrno(errno, voran::FileOperation::kRead);
-      close(fd);
+      number = calls.failure(calls.context, voran::FileOperation::kRead);
+      if (number == 0) continue;
+      calls.close(calls.context, fd);
       return number;
     }
     if (got == 0) break;
     bytes.append(block, static_cast<std::size_t>(got));
   }
-  close(fd);
+  calls.close(calls.context, fd);
   return 0;
 }
 
@@ -75,11 +79,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-      voran::writeAll(STDOUT_FILENO, kHelp);
+      voran::writeConsole(voran::ConsoleStream::kOutput, kHelp);
       return 0;
     }
     if (!optionsEnded && argument == "--version") {
-      voran::writeAll(STDOUT_FILENO, voran::versionText("voran-check"));
+      voran::writeConsole(voran::ConsoleStream::kOutput, voran::versionText("voran-check"));
       return 0;
     }
     if (!optionsEnded && argument == "--json") {
@@ -94,9 +98,10 @@ int main(int argc, char** argv) {
           !optionsEnded && !argument.empty() && argument[0] == '-'
               ? "voran-check: unknown option " + std::string(argument) + "\n"
               : "voran-check: only one model file can be checked\n";
-      voran::writeAll(STDERR_FILENO, problem);
-      voran::writeAll(STDERR_FILENO, kUsageLine);
-      voran::writeAll(STDERR_FILENO, "Try 'voran-check --help' for more information.\n");
+      voran::writeConsole(voran::ConsoleStream::kError, problem);
+      voran::writeConsole(voran::ConsoleStream::kError, kUsageLine);
+      voran::writeConsole(voran::ConsoleStream::kError,
+                          "Try 'voran-check --help' for more information.\n");
       return voran::kUsageExit;
     }
   }
@@ -107,7 +112,8 @@ int main(int argc, char** argv) {
   const int failure = readModelFile(fileName, bytes);
   const voran::CheckReport report =
       failure != 0 ? voran::checkUnreadableModel(failure) : voran::checkModel(bytes);
-  voran::writeAll(STDOUT_FILENO, json ? voran::renderCheckJson(report, fileName)
-                                      : voran::renderCheckText(report, fileName));
+  voran::writeConsole(
+      voran::ConsoleStream::kOutput,
+      json ? voran::renderCheckJson(report, fileName) : voran::renderCheckText(report, fileName));
   return voran::checkExitStatus(report);
 }

@@ -2,16 +2,9 @@
 // writes the report VROut.txt. No console input; the only arguments are
 // --help and --version, which touch no file.
 //
-// Start-up makes the process safe for a run before any file is touched:
-// descriptors 0, 1 and 2 are taken, the signals a failed write would raise
-// are ignored, and the memory the run needs is had or the run ends with
-// "Program too big".
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
+// Start-up makes the process safe for a run before any file is touched
+// (driver/startup.h), and the memory the run needs is had or the run ends
+// with "Program too big".
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -19,31 +12,11 @@
 
 #include "driver/command_line.h"
 #include "driver/run.h"
-#include "driver/write_all.h"
+#include "driver/startup.h"
+#include "runtime/console.h"
 #include "runtime/termination.h"
 
 namespace {
-
-// A descriptor 0, 1 or 2 that the caller left closed would be the number of
-// the first file the run opens, and the console message would go into the
-// report. Each is opened on /dev/null instead (or, where that cannot be
-// opened, on the root directory for no access at all, so that writing to it
-// fails harmlessly). open takes the lowest free number, so each lands on its
-// own.
-void takeStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (open("/dev/null", O_RDWR) != fd) open("/", O_PATH);
-  }
-}
-
-// A report on a pipe whose reader has gone, or over the file-size limit,
-// would end the process by a signal; ignored, the write fails with EPIPE or
-// EFBIG and the run stops with that write's numbered error.
-void ignoreWriteSignals() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
 
 // Room beyond the model for what a run allocates as it goes: the report's
 // buffer, two texts of up to 32,750 bytes (the title and the comment being
@@ -55,24 +28,8 @@ constexpr std::size_t kRunHeadroom =
     256 * 1024 + voran::kOutputBufferBytes + voran::kOutputBufferFields * sizeof(voran::FieldEnd);
 
 void tooBig() {
-  // Straight to the descriptor: stdio would want a buffer.
-  static const char kMessage[] = "Program too big";
-  [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, kMessage, sizeof kMessage - 1);
-}
-
-// The model's pages are mapped in one request with their page-table entries
-// filled (MAP_POPULATE): the run writes nearly every one of them, and one
-// request is far cheaper than the page faults that would each take one
-// (about twenty of them, a tenth of the start-up's faults; measured 0.02 ms
-// of a 0.9 ms run). A failed mapping is a refusal of memory like malloc's.
-void* mapModelPages() {
-  void* place = mmap(nullptr, sizeof(voran::Model), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  return place == MAP_FAILED ? nullptr : place;
-}
-
-void unmapModelPages(void* place) {
-  if (place != nullptr) munmap(place, sizeof(voran::Model));
+  // Straight to the stream: stdio would want a buffer.
+  voran::writeConsole(voran::ConsoleStream::kOutput, "Program too big");
 }
 
 struct ModelMemory {
@@ -80,7 +37,7 @@ struct ModelMemory {
   ~ModelMemory() {
     if (model != nullptr) {
       model->~Model();
-      unmapModelPages(model);
+      voran::unmapModelPages(model, sizeof(voran::Model));
     }
   }
 };
@@ -94,31 +51,31 @@ int main(int argc, char** argv) {
       std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.action) {
     case voran::CommandAction::kHelp:
-      voran::writeAll(STDOUT_FILENO, voran::helpText());
+      voran::writeConsole(voran::ConsoleStream::kOutput, voran::helpText());
       return 0;
     case voran::CommandAction::kVersion:
-      voran::writeAll(STDOUT_FILENO, voran::versionText("voran"));
+      voran::writeConsole(voran::ConsoleStream::kOutput, voran::versionText("voran"));
       return 0;
     case voran::CommandAction::kUsageError:
-      voran::writeAll(STDERR_FILENO, command.problem + "\n");
-      voran::writeAll(STDERR_FILENO, voran::usageLine());
-      voran::writeAll(STDERR_FILENO, "Try 'voran --help' for more information.\n");
+      voran::writeConsole(voran::ConsoleStream::kError, command.problem + "\n");
+      voran::writeConsole(voran::ConsoleStream::kError, voran::usageLine());
+      voran::writeConsole(voran::ConsoleStream::kError,
+                          "Try 'voran --help' for more information.\n");
       return voran::kUsageExit;
     case voran::CommandAction::kRun:
       break;
   }
 
-  takeStandardDescriptors();
-  ignoreWriteSignals();
+  voran::prepareProcess();
   // The start-up allocation must not throw: under a memory limit even the
   // nothrow form of new can need memory for an exception of its own, and
   // without it the process aborts. mmap and malloc report failure by their
   // results.
   ModelMemory memory;
-  void* place = mapModelPages();
+  void* place = voran::mapModelPages(sizeof(voran::Model));
   void* headroom = place != nullptr ? std::malloc(kRunHeadroom) : nullptr;
   if (headroom == nullptr) {
-    unmapModelPages(place);
+    voran::unmapModelPages(place, sizeof(voran::Model));
     tooBig();
     return voran::kProgramTooBigExit;
   }
@@ -127,10 +84,6 @@ int main(int argc, char** argv) {
   memory.model = new (place) voran::Model();
   // Clearing the screen is for a person at a terminal; logs and pipes get
   // only the error message.
-  if (isatty(STDERR_FILENO)) {
-    static const char kClearScreen[] = "\x1b[2J\x1b[H";
-    [[maybe_unused]] const ssize_t ignored =
-        write(STDERR_FILENO, kClearScreen, sizeof kClearScreen - 1);
-  }
+  voran::clearScreenIfConsole();
   return voran::runInCurrentDirectory(*memory.model).exitStatus;
 }

@@ -1,10 +1,6 @@
 #include "runtime/channel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -34,11 +30,14 @@ Channel& openChannel(ChannelTable& channels, int channel, Stmt at) {
 }
 
 // A call that a signal interrupted before it did anything is made again.
+// On a failure `number` is its run-time error number; untouched otherwise.
 template <typename Call>
-auto retried(Call call) {
+auto retried(const FileCalls& calls, FileOperation operation, int& number, Call call) {
   for (;;) {
     const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
+    if (result >= 0) return result;
+    number = calls.failure(calls.context, operation);
+    if (number != 0) return result;
   }
 }
 
@@ -57,18 +56,11 @@ void releaseEntry(Channel& entry) {
   entry = Channel{};
 }
 
-// A flush that a device or pipe does not support (a terminal, /dev/null, a
-// FIFO) is no failure: such a file has no stable storage to reach.
-bool flushUnsupported(int errnoValue) {
-  return errnoValue == EINVAL || errnoValue == ENOTSUP || errnoValue == EOPNOTSUPP ||
-         errnoValue == EROFS;
-}
-
 // Closing a descriptor that a signal interrupted has released it all the
 // same; it is never closed again (the number may be another file's by then).
 int closeFd(const FileCalls& calls, int fd) {
-  if (calls.close(calls.context, fd) != 0 && errno != EINTR) {
-    return errorNumberForErrno(errno, FileOperation::kClose);
+  if (calls.close(calls.context, fd) != 0) {
+    return calls.failure(calls.context, FileOperation::kClose);
   }
   return 0;
 }
@@ -107,12 +99,12 @@ RunError writeOut(OutputChannel& out) {
   const FileCalls& calls = *out.calls;
   std::size_t done = 0;
   while (done < out.buffered) {
-    const ssize_t written = retried([&] {
+    int number = 0;
+    const std::int64_t written = retried(calls, FileOperation::kWrite, number, [&] {
       return calls.write(calls.context, out.fd, out.buffer.get() + done, out.buffered - done);
     });
     if (written < 0) {
-      failure = runErrorAt(errorNumberForErrno(errno, FileOperation::kWrite),
-                           out.fieldEnds[fieldHolding(out, done)].statement);
+      failure = runErrorAt(number, out.fieldEnds[fieldHolding(out, done)].statement);
       break;
     }
     out.position += static_cast<std::uint64_t>(written);
@@ -135,9 +127,11 @@ RunError writeOut(OutputChannel& out) {
 // failure raiseError reports as that fault.
 void writeField(OutputChannel& out, std::string_view bytes, Stmt at) {
   const FileCalls& calls = *out.calls;
-  const ssize_t written =
-      retried([&] { return calls.write(calls.context, out.fd, bytes.data(), bytes.size()); });
-  if (written < 0) raiseError(errorNumberForErrno(errno, FileOperation::kWrite), at);
+  int number = 0;
+  const std::int64_t written = retried(calls, FileOperation::kWrite, number, [&] {
+    return calls.write(calls.context, out.fd, bytes.data(), bytes.size());
+  });
+  if (written < 0) raiseError(number, at);
   out.position += static_cast<std::uint64_t>(written);
   if (static_cast<std::size_t>(written) < bytes.size()) raiseError(kErrorDiskFull, at);
 }
@@ -150,27 +144,25 @@ int closeEntry(Channel& entry) {
   if (entry.mode == ChannelMode::kOutput && entry.output.calls != nullptr) {
     OutputChannel& out = entry.output;
     const FileCalls& calls = *out.calls;
-    auto fail = [&failure](int errnoValue) {
-      if (failure == 0) failure = errorNumberForErrno(errnoValue, FileOperation::kClose);
-    };
     failure = writeOut(entry.output).number;
+    int number = 0;
+    auto call = [&](auto made) {
+      if (retried(calls, FileOperation::kClose, number, made) != 0 && failure == 0) {
+        failure = number;
+      }
+    };
     // Only a regular file has a length to set; a device or pipe keeps what
     // it was given.
     if (out.regular) {
-      struct stat info;
-      if (retried([&] { return calls.fstat(calls.context, out.fd, &info); }) != 0) {
-        fail(errno);
-      } else if (static_cast<std::uint64_t>(info.st_size) != out.position &&
-                 retried([&] {
-                   return calls.ftruncate(calls.context, out.fd, static_cast<off_t>(out.position));
-                 }) != 0) {
-        fail(errno);
+      FileFacts facts;
+      if (retried(calls, FileOperation::kClose, number,
+                  [&] { return calls.facts(calls.context, out.fd, &facts); }) != 0) {
+        if (failure == 0) failure = number;
+      } else if (facts.size != out.position) {
+        call([&] { return calls.cut(calls.context, out.fd, out.position); });
       }
     }
-    if (retried([&] { return calls.fsync(calls.context, out.fd); }) != 0 &&
-        (out.regular || !flushUnsupported(errno))) {
-      fail(errno);
-    }
+    call([&] { return calls.flush(calls.context, out.fd); });
     const int closed = closeFd(calls, out.fd);
     if (failure == 0) failure = closed;
   } else if (entry.mode == ChannelMode::kInput && entry.input.calls != nullptr) {
@@ -199,21 +191,31 @@ void openOutputChannel(ChannelTable& channels, int channel, std::string_view nam
   const FileCalls& calls = channels.calls;
   // Not cut on opening: a report that another run is writing must not lose
   // its bytes to this one. It is cut once the lock is held.
-  const int fd = retried([&] {
-    return calls.open(calls.context, path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  constexpr FileOperation kOpening = FileOperation::kOpenForWriting;
+  int number = 0;
+  const int fd = retried(calls, kOpening, number, [&] {
+    return calls.open(calls.context, path.c_str(), FileAccess::kWrite);
   });
-  if (fd < 0) raiseError(errorNumberForErrno(errno, FileOperation::kOpenForWriting), at);
-  auto stop = [&](int errnoValue) {
+  if (fd < 0) raiseError(number, at);
+  // The failure's number is had before the file is given back, which makes
+  // calls of its own.
+  auto stop = [&] {
     releaseFd(calls, fd);
-    raiseError(errorNumberForErrno(errnoValue, FileOperation::kOpenForWriting), at);
+    raiseError(number, at);
   };
-  // Held until the channel is closed; a report locked by another run is
-  // EWOULDBLOCK, a lock violation (70).
-  if (retried([&] { return calls.lock(calls.context, fd); }) != 0) stop(errno);
-  struct stat info;
-  if (retried([&] { return calls.fstat(calls.context, fd, &info); }) != 0) stop(errno);
-  const bool regular = S_ISREG(info.st_mode);
-  if (regular && retried([&] { return calls.ftruncate(calls.context, fd, 0); }) != 0) stop(errno);
+  // Held until the channel is closed; a report locked by another run is a
+  // lock violation (70).
+  if (retried(calls, kOpening, number, [&] { return calls.lock(calls.context, fd); }) != 0) stop();
+  FileFacts facts;
+  if (retried(calls, kOpening, number, [&] { return calls.facts(calls.context, fd, &facts); }) !=
+      0) {
+    stop();
+  }
+  const bool regular = facts.regular;
+  if (regular &&
+      retried(calls, kOpening, number, [&] { return calls.cut(calls.context, fd, 0); }) != 0) {
+    stop();
+  }
   out.fd = fd;
   out.calls = &calls;
   out.regular = regular;
@@ -225,9 +227,11 @@ void openInputChannel(ChannelTable& channels, int channel, std::string_view name
   Channel& entry = channelToOpen(channels, channel, name, at);
   const std::string path = resolveFileName(name);
   const FileCalls& calls = channels.calls;
-  const int fd =
-      retried([&] { return calls.open(calls.context, path.c_str(), O_RDONLY | O_CLOEXEC, 0); });
-  if (fd < 0) raiseError(errorNumberForErrno(errno, FileOperation::kOpenForReading), at);
+  int number = 0;
+  const int fd = retried(calls, FileOperation::kOpenForReading, number, [&] {
+    return calls.open(calls.context, path.c_str(), FileAccess::kRead);
+  });
+  if (fd < 0) raiseError(number, at);
   entry.mode = ChannelMode::kInput;
   entry.input = InputChannel{};
   entry.input.fd = fd;
@@ -277,11 +281,12 @@ bool fillBlock(InputChannel& in, Stmt at) {
   } else {
     // A short read is not the end of the file until read returns nothing.
     while (in.blockCount < kBlockSize) {
-      const ssize_t got = retried([&] {
+      int number = 0;
+      const std::int64_t got = retried(*in.calls, FileOperation::kRead, number, [&] {
         return in.calls->read(in.calls->context, in.fd, in.block + in.blockCount,
                               static_cast<std::size_t>(kBlockSize - in.blockCount));
       });
-      if (got < 0) raiseError(errorNumberForErrno(errno, FileOperation::kRead), at);
+      if (got < 0) raiseError(number, at);
       if (got == 0) break;
       in.blockCount += static_cast<int>(got);
     }

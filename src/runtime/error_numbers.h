@@ -35,6 +35,8 @@ namespace voran {
   X(kErrorBadFileMode, 54, "Bad file mode")                                                   \
   /* The channel layer asked to open a channel that is open; no run does that. */             \
   X(kErrorFileAlreadyOpen, 55, "File already open")                                           \
+  /* ERROR_GEN_FAILURE of a Windows file call: a general device failure. */                   \
+  X(kErrorDeviceIO, 57, "Device I/O error")                                                   \
   /* A write to the report that stored fewer bytes than it was given; ENOSPC, */              \
   /* EFBIG and EDQUOT of a write or close. */                                                 \
   X(kErrorDiskFull, 61, "Disk full")                                                          \

@@ -1,10 +1,9 @@
 #include "runtime/termination.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "runtime/channel.h"
+#include "runtime/console.h"
 
 namespace voran {
 
@@ -16,7 +15,7 @@ RunError errorStop(ChannelTable& channels, const RunError& error, bool console) 
     char buffer[64];
     const char* message = errorMessage(stop, buffer);
     // One write, unbuffered, straight to the console stream.
-    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message, std::strlen(message));
+    writeConsole(ConsoleStream::kError, std::string_view(message, std::strlen(message)));
   }
   // A failure while closing ends the closing; no second message.
   closeAllChannels(channels);

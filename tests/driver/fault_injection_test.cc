@@ -76,65 +76,84 @@ struct Injector {
   }
   static Injector& of(void* context) { return *static_cast<Injector*>(context); }
 
-  static int open(void* context, const char* path, int flags, mode_t mode) {
+  // The real calls are the system's own form, the ones every run makes.
+  static const FileCalls& real() { return kSystemFileCalls; }
+
+  static int open(void* context, const char* path, FileAccess access) {
     Injector& self = of(context);
     const bool report = std::strcmp(path, "VROut.txt") == 0;
-    if (self.record(Call::kOpen, -1, 0, report)) return failure(self.failErrno);
-    const int fd = ::open(path, flags, mode);
+    if (self.record(Call::kOpen, -1, 0, report)) return self.failure(self.failErrno);
+    const int fd = self.passed(real().open(nullptr, path, access));
     (report ? self.reportFd : self.modelFd) = fd;
     return fd;
   }
-  static ssize_t read(void* context, int fd, void* buffer, std::size_t count) {
+  static std::int64_t read(void* context, int fd, void* buffer, std::size_t count) {
     Injector& self = of(context);
-    if (self.record(Call::kRead, fd)) return failure(self.failErrno);
-    const ssize_t got = ::read(fd, buffer, count);
+    if (self.record(Call::kRead, fd)) return self.failure(self.failErrno);
+    const std::int64_t got = self.passed(real().read(nullptr, fd, buffer, count));
     if (got > 0) self.readBytes += static_cast<std::uint64_t>(got);
     return got;
   }
-  static ssize_t write(void* context, int fd, const void* buffer, std::size_t count) {
+  static std::int64_t write(void* context, int fd, const void* buffer, std::size_t count) {
     Injector& self = of(context);
     std::size_t stored = count;
     if (self.record(Call::kWrite, fd, count)) {
-      if (self.failErrno != 0) return failure(self.failErrno);
+      if (self.failErrno != 0) return self.failure(self.failErrno);
       stored = count / 2;
       self.diskFull = true;
     } else if (self.diskFull && fd == self.reportFd) {
-      return failure(ENOSPC);
+      return self.failure(ENOSPC);
     }
-    const ssize_t done = ::write(fd, buffer, stored);
+    const std::int64_t done = self.passed(real().write(nullptr, fd, buffer, stored));
     if (done > 0) self.written += static_cast<std::uint64_t>(done);
     return done;
   }
   static int fsync(void* context, int fd) {
     Injector& self = of(context);
-    return self.record(Call::kFsync, fd) ? failure(self.failErrno) : ::fsync(fd);
+    return self.record(Call::kFsync, fd) ? self.failure(self.failErrno)
+                                         : self.passed(real().flush(nullptr, fd));
   }
   static int lock(void* context, int fd) {
     Injector& self = of(context);
-    return self.record(Call::kLock, fd) ? failure(self.failErrno) : flock(fd, LOCK_EX | LOCK_NB);
+    return self.record(Call::kLock, fd) ? self.failure(self.failErrno)
+                                        : self.passed(real().lock(nullptr, fd));
   }
-  static int ftruncate(void* context, int fd, off_t length) {
+  static int cut(void* context, int fd, std::uint64_t length) {
     Injector& self = of(context);
-    return self.record(Call::kFtruncate, fd) ? failure(self.failErrno) : ::ftruncate(fd, length);
+    return self.record(Call::kFtruncate, fd) ? self.failure(self.failErrno)
+                                             : self.passed(real().cut(nullptr, fd, length));
   }
-  static int fstat(void* context, int fd, struct stat* info) {
+  static int facts(void* context, int fd, FileFacts* facts) {
     Injector& self = of(context);
-    return self.record(Call::kFstat, fd) ? failure(self.failErrno) : ::fstat(fd, info);
+    return self.record(Call::kFstat, fd) ? self.failure(self.failErrno)
+                                         : self.passed(real().facts(nullptr, fd, facts));
   }
   // A failed close has released the descriptor all the same.
   static int close(void* context, int fd) {
     Injector& self = of(context);
     const bool fails = self.record(Call::kClose, fd);
-    const int result = ::close(fd);
-    return fails ? failure(self.failErrno) : result;
+    const int result = self.passed(real().close(nullptr, fd));
+    return fails ? self.failure(self.failErrno) : result;
   }
-  static int failure(int errnoValue) {
+  int failure(int errnoValue) {
     errno = errnoValue;
+    injected = true;
     return -1;
   }
+  // The result of a real call: a failure of it is the system's to number.
+  template <typename Result>
+  Result passed(Result result) {
+    if (result < 0) injected = false;
+    return result;
+  }
+  static int failureNumber(void* context, FileOperation operation) {
+    return of(context).injected ? errnoFailure(context, operation)
+                                : real().failure(nullptr, operation);
+  }
+  bool injected = false;  // the last failure was injected, by its errno
 
   FileCalls fileCalls() {
-    return FileCalls{this, open, read, write, fsync, lock, ftruncate, fstat, close};
+    return FileCalls{this, open, read, write, fsync, lock, cut, facts, close, failureNumber};
   }
 };
 

@@ -6,7 +6,6 @@
 #include "report/state_row.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <functional>
@@ -26,21 +25,20 @@ namespace {
 
 // A report file that keeps what it is given.
 struct KeepingFile {
-  static int open(void*, const char*, int, mode_t) { return 3; }
-  static ssize_t read(void*, int, void*, std::size_t) { return 0; }
-  static ssize_t write(void* context, int, const void* bytes, std::size_t count) {
+  static int open(void*, const char*, FileAccess) { return 3; }
+  static std::int64_t read(void*, int, void*, std::size_t) { return 0; }
+  static std::int64_t write(void* context, int, const void* bytes, std::size_t count) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(bytes), count);
-    return static_cast<ssize_t>(count);
+    return static_cast<std::int64_t>(count);
   }
   static int none(void*, int) { return 0; }
-  static int ftruncate(void*, int, off_t) { return 0; }
-  static int fstat(void*, int, struct stat* info) {
-    *info = {};
-    info->st_mode = S_IFREG | 0644;
+  static int cut(void*, int, std::uint64_t) { return 0; }
+  static int facts(void*, int, FileFacts* facts) {
+    *facts = FileFacts{.regular = true, .size = 0};
     return 0;
   }
   static FileCalls calls(std::string* written) {
-    return FileCalls{written, open, read, write, none, none, ftruncate, fstat, none};
+    return FileCalls{written, open, read, write, none, none, cut, facts, none};
   }
 };
 

@@ -50,20 +50,20 @@ struct MemoryFiles {
     errno = errnoValue;
     return -1;
   }
-  static int open(void*, const char* path, int, mode_t) {
+  static int open(void*, const char* path, FileAccess) {
     if (std::strcmp(path, "VROut.txt") == 0) return kReportFd;
     if (std::strcmp(path, "VRIN.txt") == 0) return kModelFd;
     return fail(ENOENT);
   }
-  static ssize_t read(void* context, int fd, void* buffer, std::size_t count) {
+  static std::int64_t read(void* context, int fd, void* buffer, std::size_t count) {
     MemoryFiles& self = of(context);
     if (fd != kModelFd) return fail(EBADF);
     const std::size_t got = std::min(count, self.model.size() - self.modelRead);
     std::memcpy(buffer, self.model.data() + self.modelRead, got);
     self.modelRead += got;
-    return static_cast<ssize_t>(got);
+    return static_cast<std::int64_t>(got);
   }
-  static ssize_t write(void* context, int fd, const void* buffer, std::size_t count) {
+  static std::int64_t write(void* context, int fd, const void* buffer, std::size_t count) {
     MemoryFiles& self = of(context);
     if (fd != kReportFd) return fail(EBADF);
     ++self.writes;
@@ -75,25 +75,24 @@ struct MemoryFiles {
       if (self.transient) self.failAt = kNever;
     }
     self.report.append(static_cast<const char*>(buffer), stored);
-    return static_cast<ssize_t>(stored);
+    return static_cast<std::int64_t>(stored);
   }
   static int fsync(void*, int) { return 0; }
   static int lock(void*, int) { return 0; }
-  static int ftruncate(void* context, int fd, off_t length) {
+  static int cut(void* context, int fd, std::uint64_t length) {
     if (fd == kReportFd) of(context).report.resize(static_cast<std::size_t>(length));
     return 0;
   }
-  static int fstat(void* context, int fd, struct stat* info) {
+  static int facts(void* context, int fd, FileFacts* facts) {
     MemoryFiles& self = of(context);
-    *info = {};
-    info->st_mode = fd == kReportFd && !self.regular ? S_IFIFO | 0600 : S_IFREG | 0644;
-    info->st_size = static_cast<off_t>(fd == kReportFd ? self.report.size() : self.model.size());
+    facts->regular = fd != kReportFd || self.regular;
+    facts->size = fd == kReportFd ? self.report.size() : self.model.size();
     return 0;
   }
   static int close(void*, int) { return 0; }
 
   FileCalls fileCalls() {
-    return FileCalls{this, open, read, write, fsync, lock, ftruncate, fstat, close};
+    return FileCalls{this, open, read, write, fsync, lock, cut, facts, close};
   }
 };
 

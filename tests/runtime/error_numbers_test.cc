@@ -30,10 +30,11 @@ TEST(ErrorNumbersTest, EveryNumberARunStopsWithHasItsText) {
       {kErrorPathFileAccess, "Path/File access error"},
       {kErrorPathNotFound, "Path not found"},
       {kErrorInternalMemory, "Internal memory failure"},
+      {kErrorDeviceIO, "Device I/O error"},
       // Numbers no statement of the system raises.
       {1, "Unknown error"},
       {11, "Unknown error"},
-      {57, "Unknown error"},
+      {58, "Unknown error"},
       {63, "Unknown error"},
       {255, "Unknown error"},
   };
