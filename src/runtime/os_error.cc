@@ -1,7 +1,6 @@
 #include "runtime/os_error.h"
 
-#include <cerrno>
-
+#include "runtime/errno_values.h"
 #include "runtime/file_calls.h"
 #include "runtime/run_error.h"
 
@@ -40,21 +39,14 @@ constexpr ErrnoKind kErrnoKinds[] = {
     // the report is no longer there to take more, as a FIFO that has no
     // reader when it is opened (ENXIO).
     {EPIPE, kErrorDeviceUnavailable},
-// Linux's own: a C library of another system may lack them.
-#ifdef ENOMEDIUM
     {ENOMEDIUM, kErrorDiskNotReady},
-#endif
-#ifdef EMEDIUMTYPE
     {EMEDIUMTYPE, kErrorDiskMedia},
-#endif
     {ENOMEM, kErrorOutOfMemory},
     {EFAULT, kErrorInternalMemory},
     {EBADF, kErrorBadRequest},
     {EINVAL, kErrorBadRequest},
     {EFBIG, kErrorDiskFull},
-#ifdef EDQUOT
     {EDQUOT, kErrorDiskFull},
-#endif
 };
 
 // Error codes of Windows (winerror.h), named as there: the table is built

@@ -3,7 +3,6 @@
 // folders: the same normal end, or the same error number at the same
 // statement.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,13 +79,13 @@ TEST(CheckAgreementTest, OutcomeIsWhatARunOfVoranDoes) {
 // be fails when its first block is read.
 TEST(CheckAgreementTest, UnreadableModelFileStopsWithTheErrorOfARun) {
   ScratchDir runDir;
-  ASSERT_EQ(mkdir(runDir.file("VRIN.txt").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(runDir.file("VRIN.txt")));
   const ProcessResult run = runVoran(runDir.path);
   const auto [number, location] = errorOfMessage(run.standardError);
   ASSERT_GT(number, 0) << run.standardError;
 
   ScratchDir checkDir;
-  ASSERT_EQ(mkdir(checkDir.file("VRIN.txt").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(checkDir.file("VRIN.txt")));
   const ProcessResult check = runProgram(VORAN_CHECK_BINARY, {"--json"}, checkDir.path);
   const nlohmann::json document = nlohmann::json::parse(check.standardOutput);
   EXPECT_FALSE(document.at("readable").get<bool>());

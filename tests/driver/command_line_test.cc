@@ -5,7 +5,6 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -31,14 +30,14 @@ std::set<std::string> filesIn(const std::string& directory) {
 
 struct FileState {
   std::string bytes;
-  timespec modified{};
+  std::filesystem::file_time_type modified{};
 };
 
 FileState stateOf(const std::string& path) {
   FileState state;
   state.bytes = readFile(path);
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0) state.modified = info.st_mtim;
+  std::error_code missing;
+  state.modified = std::filesystem::last_write_time(path, missing);
   return state;
 }
 
@@ -97,8 +96,7 @@ TEST(CommandLineTest, ArgumentsOtherThanARunTouchNoFile) {
     const FileState reportAfter = stateOf(dir.file("VROut.txt"));
     EXPECT_EQ(modelAfter.bytes, modelBefore.bytes);
     EXPECT_EQ(reportAfter.bytes, reportBefore.bytes);
-    EXPECT_EQ(reportAfter.modified.tv_sec, reportBefore.modified.tv_sec);
-    EXPECT_EQ(reportAfter.modified.tv_nsec, reportBefore.modified.tv_nsec);
+    EXPECT_EQ(reportAfter.modified, reportBefore.modified);
     EXPECT_EQ(filesIn(dir.path), (std::set<std::string>{"VRIN.txt", "VROut.txt"}));
   }
 }

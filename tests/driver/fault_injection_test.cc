@@ -15,10 +15,10 @@
 // on a device that fails at the same byte (support/reference_report.h), and
 // the walk is made with the usual buffer and with one so small that the
 // report is written out many times.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "runtime/errno_values.h"
 #include "runtime/error_location.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -278,9 +279,13 @@ struct ReportBuffer {
 // Thousands of runs, each flushing its report: on a memory file system where
 // there is one, so that the flushes cost nothing.
 std::string fastScratchBase() {
+#ifndef _WIN32
   if (access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr ? base : "/tmp";
+#endif
+  for (const char* name : {"TMPDIR", "TEMP"}) {
+    if (const char* base = std::getenv(name)) return base;
+  }
+  return "/tmp";
 }
 
 Walked walkEveryCall(const std::string& model, std::size_t n, const ReportBuffer& buffer) {
@@ -405,15 +410,16 @@ TEST(FaultInjectionTest, ReportLockedByAnotherRunInTheSameProcessStopsWith70) {
   const InDirectory inside(dir.path);
   writeFile("VRIN.txt", crlfLines(exampleModelLines()));
   writeFile("VROut.txt", kEarlierReport);
-  const int held = ::open("VROut.txt", O_RDWR | O_CLOEXEC);
+  const FileCalls& system = kSystemFileCalls;
+  const int held = system.open(nullptr, "VROut.txt", FileAccess::kWrite);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(system.lock(nullptr, held), 0);
   const auto model = std::make_unique<Model>();
   const RunOutcome outcome = runInCurrentDirectory(*model, DirectoryRunOptions{.console = false});
   EXPECT_EQ(outcome.exitStatus, 70);
   EXPECT_EQ(outcome.errorLocation, errorLocation(Stmt::kOpenReport));
+  EXPECT_EQ(system.close(nullptr, held), 0);
   EXPECT_EQ(readFile("VROut.txt"), kEarlierReport);
-  ::close(held);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // afterwards, the console message and the exit status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -29,11 +30,16 @@ TEST(RunTest, NamesAreMatchedWithoutRegardToCase) {
   const ProcessResult run = runVoran(dir.path);
   EXPECT_EQ(run.exitStatus, 62);
   EXPECT_EQ(readFile(dir.file("vrout.TXT")), "");
-  EXPECT_FALSE(fileExists(dir.file("VROut.txt")));
+  // No second report beside it, under the name as the run spells it (on a
+  // file system that matches names without regard to case, that name finds
+  // the first one: the listing tells).
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    EXPECT_NE(entry.path().filename().string(), "VROut.txt");
+  }
 }
 
 TEST(RunTest, ReadOnlyReportStopsWith75AndKeepsTheOldReport) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  if (mayWriteReadOnlyFiles()) GTEST_SKIP() << "this user may write a read-only file";
   ScratchDir dir;
   writeFile(dir.file("VROut.txt"), "old report");
   chmod(dir.file("VROut.txt").c_str(), 0444);

@@ -5,7 +5,9 @@
 #include "report/report_writer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -171,6 +173,9 @@ TEST(ReportWriterTest, CreditLinesArePlainAsciiOfAtMost60Characters) {
 }
 
 TEST(ReportWriterTest, ReportOnAFullDiskStopsWith61AtTheFirstWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full (/dev/full) to link the report to";
+#else
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
   ScratchDir dir;
   const std::string model = crlfLines(exampleModelLines());
@@ -183,6 +188,7 @@ TEST(ReportWriterTest, ReportOnAFullDiskStopsWith61AtTheFirstWrite) {
             "\nError 61 at pgm-ctr: " + std::to_string(errorLocation(Stmt::kBannerLine)));
   EXPECT_EQ(run.standardOutput, "");
   EXPECT_EQ(readFile(dir.file("VRIN.txt")), model);
+#endif
 }
 
 }  // namespace

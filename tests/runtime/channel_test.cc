@@ -19,6 +19,7 @@
 
 #include "driver/run.h"
 #include "runtime/arithmetic_mode.h"
+#include "runtime/errno_values.h"
 #include "runtime/termination.h"
 #include "support/model_fixture.h"
 #include "support/process.h"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/errno_values.h"
 #include "runtime/os_error.h"
 
 namespace voran {

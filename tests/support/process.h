@@ -7,8 +7,12 @@
 #ifndef VORAN_TESTS_SUPPORT_PROCESS_H_
 #define VORAN_TESTS_SUPPORT_PROCESS_H_
 
+#ifndef _WIN32
+// The RLIMIT_ names of ProcessOptions::limits.
 #include <sys/resource.h>
+#endif
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -63,7 +67,9 @@ struct ProcessOptions {
   double timeoutSeconds = 10;
   // Resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) set in the child before
   // it starts the program, soft and hard alike.
-  std::vector<std::pair<int, rlim_t>> limits;
+  // (None on Windows, which has no such limits: a test that needs one does
+  // not run there.)
+  std::vector<std::pair<int, std::uint64_t>> limits;
   // Of 0, 1 and 2: left closed for the program (its output on a closed
   // descriptor is then not captured).
   std::vector<int> closedDescriptors;
@@ -93,6 +99,10 @@ bool runsUnderEmulator();
 // given as a native time and stretched by this factor, the timeouts of
 // runProgram included.
 double timeScale();
+
+// Whether this user can open a read-only file for writing all the same:
+// root can on POSIX, and so can Wine run by root. Tried on a file of its own.
+bool mayWriteReadOnlyFiles();
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

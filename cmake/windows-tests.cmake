@@ -1,0 +1,18 @@
+# The tests of the Windows build: every test file but those that test what
+# only a POSIX system has, or need what Debian does not build for Windows.
+# Each file left out is named with its reason, and ctest lists it as a
+# skipped test that prints the reason.
+set(VORAN_WINDOWS_SKIPPED_TESTS
+  "tests/driver/file_system_test.cc|symbolic links, FIFOs, devices and permission bits of a POSIX file system"
+  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), signals and closed descriptors of POSIX processes"
+  "tests/runtime/extended_test.cc|checks against MPFR and GMP, which Debian does not build for MinGW-w64")
+foreach(entry IN LISTS VORAN_WINDOWS_SKIPPED_TESTS)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 file)
+  list(GET parts 1 reason)
+  list(FILTER VORAN_TEST_SOURCES EXCLUDE REGEX "/${file}$")
+  get_filename_component(name ${file} NAME_WE)
+  add_test(NAME windows_skips_${name}
+           COMMAND ${CMAKE_COMMAND} -E echo "skipped on Windows: ${file} tests ${reason}")
+  set_tests_properties(windows_skips_${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped on Windows")
+endforeach()
