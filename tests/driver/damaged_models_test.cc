@@ -5,6 +5,8 @@
 // this process with the model in memory and the report into a string: the
 // files the program leaves must hold the same bytes as that run's report, and
 // both must end with the same outcome.
+#include "support/damaged_models.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -31,67 +33,6 @@ const std::string kResultsHeading =
     "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES\r\n";
 const std::string kBlockStart = "\r\n t = ";
 const std::string kBlockRule = " --------------------------------------------------------\r\n";
-
-// Bytes with a role in the field rules, and a few ordinary ones that become
-// part of numbers and words: the damage done to the model files.
-constexpr std::string_view kDamageBytes =
-    " \t\n\r,\"\x1a"
-    "0123456789"
-    "aZxE&.-";
-
-// The valid models the damage starts from.
-struct BaseModel {
-  const char* name;
-  std::string bytes;
-  int damagedCopies;
-};
-
-std::vector<BaseModel> baseModels() {
-  std::vector<std::string> quoted = exampleModelLines();
-  quoted[0] = "\"Two partial states, quoted\"";
-  quoted[4] = ".05,\"interest rate, per period\"";
-  quoted[8] = "&H32 volume of partial state 2";
-  quoted[9] = "3E2 entry cost of partial state 1";
-  std::vector<std::string> commas;
-  for (const std::string& line : exampleModelLines()) {
-    const std::size_t space = line.find(' ');
-    commas.push_back(
-        space == std::string::npos ? line : line.substr(0, space) + "," + line.substr(space + 1));
-  }
-  commas[0] = exampleModelLines()[0];
-  return {
-      {"example", crlfLines(exampleModelLines()), 60},
-      {"quoted comments and other number forms", crlfLines(quoted), 40},
-      {"comma separators", crlfLines(commas), 30},
-      {"every state of three", generatedModel(3, 6, 0), 50},
-      {"no partial state", generatedModel(0, 4, 1), 30},
-      {"largest, every state", generatedModel(8, 25, 0), 20},
-      {"largest, optimal path", generatedModel(8, 25, 1), 30},
-  };
-}
-
-// One to five single-byte edits: insert, delete or replace.
-std::string damaged(const std::string& bytes, std::mt19937& random) {
-  std::string copy = bytes;
-  const int edits = std::uniform_int_distribution<int>(1, 5)(random);
-  for (int e = 0; e < edits; ++e) {
-    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, copy.size())(random);
-    const char byte = kDamageBytes[std::uniform_int_distribution<std::size_t>(
-        0, kDamageBytes.size() - 1)(random)];
-    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
-      case 0:
-        copy.insert(at, 1, byte);
-        break;
-      case 1:
-        if (at < copy.size()) copy.erase(at, 1);
-        break;
-      default:
-        if (at < copy.size()) copy[at] = byte;
-        break;
-    }
-  }
-  return copy;
-}
 
 std::string printable(std::string_view bytes) {
   std::string out;
@@ -162,7 +103,7 @@ TEST_P(DamagedModelsTest, EveryRunEndsWithACompleteOrAStoppedReport) {
   // The same damaged files on every run of the test.
   std::mt19937 random(20240601u + static_cast<unsigned>(GetParam()));
   std::vector<std::string> models = {base.bytes};
-  for (int k = 0; k < base.damagedCopies; ++k) models.push_back(damaged(base.bytes, random));
+  for (int k = 0; k < base.damagedCopies; ++k) models.push_back(damagedModel(base.bytes, random));
 
   int completed = 0;
   for (std::size_t k = 0; k < models.size(); ++k) {
