@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(place);
     voran::testing::writeFile((place / "VRIN.txt").string(), models[k]);
   }
-  std::printf("%zu of %zu models written to %s\n", count, models.size(), folder.c_str());
+  std::printf("%zu of %zu models written to %s\n", count, models.size(), folder.string().c_str());
   return 0;
 }
