@@ -141,9 +141,9 @@ OutputChannel& outputChannel(ChannelTable& channels, int channel, Stmt at);
 // Appends `bytes`, one field written by statement `at`, to an output
 // channel. Its stop, when it is written out, is that of one write request of
 // its own: a write that stores fewer bytes than given is error 61, a failed
-// one the error of its errno. A field that finds the buffer full first has
-// the buffer written out, and may stop the run at an earlier field's
-// statement.
+// one the error number of its failure. A field that finds the buffer full
+// first has the buffer written out, and may stop the run at an earlier
+// field's statement.
 inline void writeBytes(OutputChannel& out, std::string_view bytes, Stmt at);
 
 // Every case of writeBytes but a field that fits the buffer with nothing
