@@ -16,3 +16,10 @@ foreach(entry IN LISTS VORAN_WINDOWS_SKIPPED_TESTS)
            COMMAND ${CMAKE_COMMAND} -E echo "skipped on Windows: ${file} tests ${reason}")
   set_tests_properties(windows_skips_${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped on Windows")
 endforeach()
+
+# voran-study is not built for Windows yet, but its SHA-256 has its Windows
+# form already: tested on its own, against the same vectors as Nettle's.
+add_executable(voran_digest_tests src/study/model_digest_windows.cc tests/study/model_digest_test.cc)
+target_include_directories(voran_digest_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(voran_digest_tests PRIVATE GTest::gtest GTest::gtest_main bcrypt voran_flags)
+gtest_discover_tests(voran_digest_tests DISCOVERY_TIMEOUT 60)
