@@ -4,8 +4,7 @@
 # skipped test that prints the reason.
 set(VORAN_WINDOWS_SKIPPED_TESTS
   "tests/driver/file_system_test.cc|symbolic links, FIFOs, devices and permission bits of a POSIX file system"
-  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), signals and closed descriptors of POSIX processes"
-  "tests/runtime/extended_test.cc|the extended arithmetic against MPFR and GMP, which Debian does not build for MinGW-w64")
+  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), signals and closed descriptors of POSIX processes")
 foreach(entry IN LISTS VORAN_WINDOWS_SKIPPED_TESTS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

@@ -1,6 +1,5 @@
 // The extended type against the x87 unit it reproduces (on hosts that have
 // one) and its exponential and logarithm against MPFR.
-#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 #ifdef VORAN_HAVE_MPFR
+#include <gmp.h>
 #include <mpfr.h>
 #endif
 
