@@ -1,7 +1,5 @@
 // Running programs on a POSIX system: fork and exec, resource limits set in
 // the child, the exit waited for with a timeout.
-#include "support/process.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "support/process.h"
 
 namespace voran::testing {
 
