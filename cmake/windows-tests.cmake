@@ -3,8 +3,7 @@
 # Each file left out is named with its reason, and ctest lists it as a
 # skipped test that prints the reason.
 set(VORAN_WINDOWS_SKIPPED_TESTS
-  "tests/driver/file_system_test.cc|symbolic links, FIFOs, devices and permission bits of a POSIX file system"
-  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), signals and closed descriptors of POSIX processes")
+  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), pipes whose reader goes, a full tmpfs, a failing loop device and closed descriptors of POSIX processes")
 foreach(entry IN LISTS VORAN_WINDOWS_SKIPPED_TESTS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

@@ -6,7 +6,9 @@
 // only.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -19,6 +21,13 @@ namespace voran::testing {
 namespace {
 
 std::string exampleModel() { return crlfLines(exampleModelLines()); }
+
+// Windows has no symbolic links a test can plant, no devices in its folders
+// and no file that can be written but not read.
+#ifdef _WIN32
+#define VORAN_SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "Windows has " reason
+#else
+#define VORAN_SKIP_ON_WINDOWS(reason)
 
 std::string symlinkTarget(const std::string& path) {
   char buffer[256];
@@ -34,10 +43,13 @@ bool isDirectory(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+#endif
 
 // Names taken by directories and devices, as one table: what stands under
 // the report's and the model's names, and what a run must leave there.
 TEST(FileSystemTest, NamesTakenByDirectoriesAndDevices) {
+  VORAN_SKIP_ON_WINDOWS("no symbolic links to devices planted by a test");
+#ifndef _WIN32
   enum class Entry { kNone, kEarlierReport, kExample, kTitleOnly, kDirectory, kFull, kNull };
   const struct Case {
     const char* name;
@@ -134,9 +146,12 @@ TEST(FileSystemTest, NamesTakenByDirectoriesAndDevices) {
       EXPECT_EQ(readFile(model), exampleModel());
     }
   }
+#endif
 }
 
 TEST(FileSystemTest, UnreadableModelFileStopsWith75AndAnEmptyReport) {
+  VORAN_SKIP_ON_WINDOWS("no file that can be written but not read");
+#ifndef _WIN32
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
   ScratchDir dir;
   writeFile(dir.file("VROut.txt"), "an earlier report\r\n");
@@ -146,9 +161,12 @@ TEST(FileSystemTest, UnreadableModelFileStopsWith75AndAnEmptyReport) {
   EXPECT_EQ(run.exitStatus, 75);
   EXPECT_EQ(run.standardError, "\nError 75 at pgm-ctr: 102");
   EXPECT_EQ(readFile(dir.file("VROut.txt")), "");
+#endif
 }
 
 TEST(FileSystemTest, EndlessModelFileStopsWith15InTheTitle) {
+  VORAN_SKIP_ON_WINDOWS("no endless device (/dev/zero) to link the model file to");
+#ifndef _WIN32
   if (!deviceUsable("/dev/zero", R_OK))
     GTEST_SKIP() << "/dev/zero cannot be opened by this user here";
   // A device that never ends: the title takes zero bytes until it is over
@@ -160,6 +178,7 @@ TEST(FileSystemTest, EndlessModelFileStopsWith15InTheTitle) {
   EXPECT_EQ(run.standardError, "\nError 15 at pgm-ctr: 201");
   EXPECT_EQ(readFile(dir.file("VROut.txt")), "");
   EXPECT_LT(run.seconds, 1.0 * timeScale());
+#endif
 }
 
 // An earlier report far longer than what the new run writes: the report file

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "runtime/file_calls.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
 
@@ -46,6 +47,34 @@ TEST(RunTest, ReadOnlyReportStopsWith75AndKeepsTheOldReport) {
   const ProcessResult run = runVoran(dir.path);
   EXPECT_EQ(run.exitStatus, 75);
   EXPECT_EQ(readFile(dir.file("VROut.txt")), "old report");
+}
+
+TEST(RunTest, ReportLockedByAnotherRunStopsWith70AndIsLeftAsItWas) {
+  // The lock another run holds, taken here with the system's own file
+  // calls: the run started meanwhile must neither cut nor write the report.
+  const std::string model = crlfLines(exampleModelLines());
+  ScratchDir alone;
+  writeFile(alone.file("VRIN.txt"), model);
+  ASSERT_EQ(runVoran(alone.path).exitStatus, 0);
+  const std::string full = readFile(alone.file("VROut.txt"));
+
+  ScratchDir dir;
+  const std::string earlier = "an earlier report, still being written\r\n";
+  writeFile(dir.file("VRIN.txt"), model);
+  writeFile(dir.file("VROut.txt"), earlier);
+  const FileCalls& system = kSystemFileCalls;
+  const int held = system.open(nullptr, dir.file("VROut.txt").c_str(), FileAccess::kWrite);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(system.lock(nullptr, held), 0);
+  const ProcessResult locked = runVoran(dir.path);
+  EXPECT_EQ(locked.exitStatus, 70);
+  EXPECT_EQ(locked.standardError, "\nError 70 at pgm-ctr: 101");
+  EXPECT_EQ(system.close(nullptr, held), 0);
+  EXPECT_EQ(readFile(dir.file("VROut.txt")), earlier);
+  // Once the other run has closed it, the report is this run's.
+  const ProcessResult free = runVoran(dir.path);
+  EXPECT_EQ(free.exitStatus, 0);
+  EXPECT_EQ(readFile(dir.file("VROut.txt")), full);
 }
 
 // What the report holds after a run that stopped or ended.

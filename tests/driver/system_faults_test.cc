@@ -72,27 +72,6 @@ bool sanitized() {
 #endif
 }
 
-TEST(SystemFaultsTest, ReportLockedByAnotherRunStopsWith70AndIsLeftAsItWas) {
-  // The lock another run holds, taken here: the run started meanwhile must
-  // neither cut nor write the report.
-  ScratchDir dir;
-  const std::string earlier = "an earlier report, still being written\r\n";
-  writeFile(dir.file("VRIN.txt"), exampleModel());
-  writeFile(dir.file("VROut.txt"), earlier);
-  const int held = open(dir.file("VROut.txt").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  const ProcessResult locked = runVoran(dir.path);
-  EXPECT_EQ(locked.exitStatus, 70);
-  EXPECT_EQ(locked.standardError, "\nError 70 at pgm-ctr: 101");
-  EXPECT_EQ(readFile(dir.file("VROut.txt")), earlier);
-  close(held);
-  // Once the other run has closed it, the report is this run's.
-  const ProcessResult free = runVoran(dir.path);
-  EXPECT_EQ(free.exitStatus, 0);
-  EXPECT_EQ(readFile(dir.file("VROut.txt")), fullReport(exampleModel()));
-}
-
 TEST(SystemFaultsTest, ReportOnAPipeWhoseReaderStopsEarlyStopsWith68) {
   // The largest report is far beyond what a pipe holds, so the run is still
   // writing when the reader goes.
