@@ -185,15 +185,20 @@ std::string readmeBlock(const std::string& readme, const std::string& start) {
   return readme.substr(from, readme.find("```", from) - from);
 }
 
-TEST(StudyProcessTest, ReadmeShowsTheRealOutput) {
-  const std::string readme = readFile(kSource + "/README.md");
+// The README and the user's guide show the plan of the example; the guide
+// also a schedule of the user's own.
+TEST(StudyProcessTest, ReadmeAndGuideShowTheRealOutput) {
   const std::string model = "examples/two-partial-states/VRIN.txt";
   const ProcessResult plan = study({"plan", model}, kSource);
-  EXPECT_EQ(readmeBlock(readme, "$ build/release/voran-study plan " + model + "\n"),
-            plan.standardOutput);
+  for (const char* document : {"/README.md", "/doc/guide.md"}) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(readmeBlock(readFile(kSource + document),
+                          "$ build/release/voran-study plan " + model + "\n"),
+              plan.standardOutput);
+  }
   const ProcessResult late = study({"plan", "--schedule", "2:1,3:2", model}, kSource);
   const std::string tail = late.standardOutput.substr(late.standardOutput.find("Schedule "));
-  EXPECT_EQ(readmeBlock(readme,
+  EXPECT_EQ(readmeBlock(readFile(kSource + "/doc/guide.md"),
                         "$ build/release/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
             tail);
 }
