@@ -1,14 +1,14 @@
 // A map: the runs of a model file over a grid of two of its numbers, the
 // optimum and the optimal schedule in every cell.
-#ifndef VORAN_STUDY_GRID_MAP_H_
-#define VORAN_STUDY_GRID_MAP_H_
+#ifndef VORAN_SWEEP_GRID_MAP_H_
+#define VORAN_SWEEP_GRID_MAP_H_
 
 #include <cstddef>
 #include <vector>
 
-#include "study/model_variant.h"
-#include "study/probe.h"
-#include "study/sweep.h"
+#include "sweep/model_variant.h"
+#include "sweep/probe.h"
+#include "sweep/sweep.h"
 
 namespace voran {
 
@@ -43,4 +43,4 @@ std::vector<MapCell> runMap(const MapRequest& request);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_GRID_MAP_H_
+#endif  // VORAN_SWEEP_GRID_MAP_H_

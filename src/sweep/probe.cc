@@ -1,7 +1,7 @@
-#include "study/probe.h"
+#include "sweep/probe.h"
 
 #include "driver/run.h"
-#include "study/optimal_schedule.h"
+#include "sweep/optimal_schedule.h"
 
 namespace voran {
 

@@ -1,6 +1,6 @@
 // Pictures of sweeps and maps: gnuplot draws a valid image of the expected
 // size, with one series per curve and one legend entry per region.
-#include "study/plot.h"
+#include "sweep/plot.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "study/model_variant.h"
+#include "sweep/model_variant.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
 

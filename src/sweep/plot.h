@@ -2,15 +2,15 @@
 // gnuplot-nox), which is started only when a picture is asked for. The
 // picture's file name never reaches gnuplot: it draws to its standard
 // output and the picture is written here.
-#ifndef VORAN_STUDY_PLOT_H_
-#define VORAN_STUDY_PLOT_H_
+#ifndef VORAN_SWEEP_PLOT_H_
+#define VORAN_SWEEP_PLOT_H_
 
 #include <string>
 #include <vector>
 
-#include "study/grid_map.h"
-#include "study/sweep.h"
-#include "study/sweep_output.h"
+#include "sweep/grid_map.h"
+#include "sweep/sweep.h"
+#include "sweep/sweep_output.h"
 
 namespace voran {
 
@@ -43,4 +43,4 @@ Drawing runGnuplot(const std::string& script);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_PLOT_H_
+#endif  // VORAN_SWEEP_PLOT_H_

@@ -1,9 +1,9 @@
-#include "study/sweep.h"
+#include "sweep/sweep.h"
 
 #include <cmath>
 
-#include "study/float_order.h"
-#include "study/parallel_runs.h"
+#include "sweep/float_order.h"
+#include "sweep/parallel_runs.h"
 
 namespace voran {
 

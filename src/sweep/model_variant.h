@@ -1,8 +1,8 @@
 // A model file with some of its numbers written anew: the very file a user
 // would make by editing those numbers, so that its run is the run of such a
 // file. The numbers' places are those a run of the file reads them from.
-#ifndef VORAN_STUDY_MODEL_VARIANT_H_
-#define VORAN_STUDY_MODEL_VARIANT_H_
+#ifndef VORAN_SWEEP_MODEL_VARIANT_H_
+#define VORAN_SWEEP_MODEL_VARIANT_H_
 
 #include <cstdint>
 #include <span>
@@ -48,4 +48,4 @@ float storedValueOf(double value);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_MODEL_VARIANT_H_
+#endif  // VORAN_SWEEP_MODEL_VARIANT_H_

@@ -1,4 +1,4 @@
-#include "study/sweep_command.h"
+#include "sweep/sweep_command.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,12 +14,12 @@
 #include "driver/write_all.h"
 #include "runtime/file_names.h"
 #include "study/file_bytes.h"
-#include "study/grid_map.h"
-#include "study/number_name.h"
-#include "study/parallel_runs.h"
-#include "study/plot.h"
-#include "study/sweep.h"
-#include "study/sweep_output.h"
+#include "sweep/grid_map.h"
+#include "sweep/number_name.h"
+#include "sweep/parallel_runs.h"
+#include "sweep/plot.h"
+#include "sweep/sweep.h"
+#include "sweep/sweep_output.h"
 
 namespace voran {
 

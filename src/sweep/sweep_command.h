@@ -1,6 +1,6 @@
 // The commands `sweep`, `map` and `merge` of voran-study.
-#ifndef VORAN_STUDY_SWEEP_COMMAND_H_
-#define VORAN_STUDY_SWEEP_COMMAND_H_
+#ifndef VORAN_SWEEP_SWEEP_COMMAND_H_
+#define VORAN_SWEEP_SWEEP_COMMAND_H_
 
 #include <string>
 #include <vector>
@@ -26,4 +26,4 @@ int mergeCommand(const std::vector<std::string>& arguments);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_SWEEP_COMMAND_H_
+#endif  // VORAN_SWEEP_SWEEP_COMMAND_H_

@@ -1,4 +1,4 @@
-#include "study/sweep_output.h"
+#include "sweep/sweep_output.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -25,7 +25,7 @@
 #include "study/schedule.h"
 #include "study/study.h"
 #include "study/study_json.h"
-#include "study/sweep_command.h"
+#include "sweep/sweep_command.h"
 #include "study/tables.h"
 #include "study/verify.h"
 

@@ -1,4 +1,4 @@
-#include "study/model_variant.h"
+#include "sweep/model_variant.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "study/grid_map.h"
+#include "sweep/grid_map.h"
 
-#include "study/parallel_runs.h"
+#include "sweep/parallel_runs.h"
 
 namespace voran {
 

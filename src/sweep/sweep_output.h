@@ -12,14 +12,14 @@
 //   index,i,j,<first number's name>,<second number's name>,epv,schedule,error,errorText
 // Numbers are written as the shortest text that reads back to the stored
 // single.
-#ifndef VORAN_STUDY_SWEEP_OUTPUT_H_
-#define VORAN_STUDY_SWEEP_OUTPUT_H_
+#ifndef VORAN_SWEEP_SWEEP_OUTPUT_H_
+#define VORAN_SWEEP_SWEEP_OUTPUT_H_
 
 #include <string>
 #include <vector>
 
-#include "study/grid_map.h"
-#include "study/sweep.h"
+#include "sweep/grid_map.h"
+#include "sweep/sweep.h"
 
 namespace voran {
 
@@ -51,4 +51,4 @@ MergeResult mergeOutputs(const std::vector<std::string>& outputs);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_SWEEP_OUTPUT_H_
+#endif  // VORAN_SWEEP_SWEEP_OUTPUT_H_

@@ -1,4 +1,4 @@
-#include "study/number_name.h"
+#include "sweep/number_name.h"
 
 #include <string>
 #include <vector>

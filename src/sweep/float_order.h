@@ -2,8 +2,8 @@
 // numbers: neighbouring singles have neighbouring keys, so that a search can
 // halve an interval of singles down to two adjacent ones. Both zeros have
 // the key 0 (a model file cannot tell them apart: "-0" reads as 0).
-#ifndef VORAN_STUDY_FLOAT_ORDER_H_
-#define VORAN_STUDY_FLOAT_ORDER_H_
+#ifndef VORAN_SWEEP_FLOAT_ORDER_H_
+#define VORAN_SWEEP_FLOAT_ORDER_H_
 
 #include <bit>
 #include <cstdint>
@@ -24,4 +24,4 @@ inline float fromOrderKey(std::int64_t key) {
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_FLOAT_ORDER_H_
+#endif  // VORAN_SWEEP_FLOAT_ORDER_H_

@@ -1,4 +1,4 @@
-#include "study/plot.h"
+#include "sweep/plot.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -2,15 +2,15 @@
 // evenly spaced values from A to B, the optimum and the optimal schedule of
 // each, and the exact values at which the schedule changes between two
 // neighbouring points, found on the single-precision values themselves.
-#ifndef VORAN_STUDY_SWEEP_H_
-#define VORAN_STUDY_SWEEP_H_
+#ifndef VORAN_SWEEP_SWEEP_H_
+#define VORAN_SWEEP_SWEEP_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "study/model_variant.h"
-#include "study/probe.h"
+#include "sweep/model_variant.h"
+#include "sweep/probe.h"
 
 namespace voran {
 
@@ -71,4 +71,4 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_SWEEP_H_
+#endif  // VORAN_SWEEP_SWEEP_H_

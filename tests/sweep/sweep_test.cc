@@ -2,7 +2,7 @@
 // written in, switch points are two adjacent singles with the two schedules,
 // and the output is the same for any number of threads and for shards
 // merged.
-#include "study/sweep.h"
+#include "sweep/sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "driver/run.h"
 #include "report/format_number.h"
 #include "study/csv.h"
-#include "study/grid_map.h"
-#include "study/number_name.h"
-#include "study/optimal_schedule.h"
-#include "study/sweep_output.h"
+#include "sweep/grid_map.h"
+#include "sweep/number_name.h"
+#include "sweep/optimal_schedule.h"
+#include "sweep/sweep_output.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
 

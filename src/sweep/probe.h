@@ -1,12 +1,12 @@
 // One point of a sweep or a map: the run of the model file with the varied
 // numbers written in, and what a sweep shows of it.
-#ifndef VORAN_STUDY_PROBE_H_
-#define VORAN_STUDY_PROBE_H_
+#ifndef VORAN_SWEEP_PROBE_H_
+#define VORAN_SWEEP_PROBE_H_
 
 #include <span>
 #include <string>
 
-#include "study/model_variant.h"
+#include "sweep/model_variant.h"
 
 namespace voran {
 
@@ -24,4 +24,4 @@ Probe probeModel(const ModelTemplate& model, std::span<const float> values);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_PROBE_H_
+#endif  // VORAN_SWEEP_PROBE_H_

@@ -1,4 +1,4 @@
-#include "study/optimal_schedule.h"
+#include "sweep/optimal_schedule.h"
 
 #include "study/plan.h"
 

@@ -1,8 +1,8 @@
 // The numbers of a model that a sweep can vary, named as voran-check names
 // them: interestRate, revenuePerUnit, entryCostPerUnit, volume(i),
 // entryCost(1, i) for the base costs and viaCost(j, i) for entering i via j.
-#ifndef VORAN_STUDY_NUMBER_NAME_H_
-#define VORAN_STUDY_NUMBER_NAME_H_
+#ifndef VORAN_SWEEP_NUMBER_NAME_H_
+#define VORAN_SWEEP_NUMBER_NAME_H_
 
 #include <optional>
 #include <string_view>
@@ -18,4 +18,4 @@ std::optional<FieldRole> parseNumberName(std::string_view name);
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_NUMBER_NAME_H_
+#endif  // VORAN_SWEEP_NUMBER_NAME_H_

@@ -1,8 +1,8 @@
 // Many independent runs on several threads. Each index is computed by one
 // thread into its own result, so the results are the same, in the same
 // order, for any number of threads.
-#ifndef VORAN_STUDY_PARALLEL_RUNS_H_
-#define VORAN_STUDY_PARALLEL_RUNS_H_
+#ifndef VORAN_SWEEP_PARALLEL_RUNS_H_
+#define VORAN_SWEEP_PARALLEL_RUNS_H_
 
 #include <algorithm>
 #include <atomic>
@@ -40,4 +40,4 @@ void forEachIndex(std::size_t count, int jobs, Work&& work) {
 
 }  // namespace voran
 
-#endif  // VORAN_STUDY_PARALLEL_RUNS_H_
+#endif  // VORAN_SWEEP_PARALLEL_RUNS_H_
