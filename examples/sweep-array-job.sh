@@ -11,12 +11,12 @@
 #
 #   sbatch examples/sweep-array-job.sh
 #   sbatch --dependency=afterok:<array job id> --wrap \
-#     'voran-study merge sweep-shard-*.csv > sweep.csv'
+#     'voran-study merge sweep-shard-*.csv > sweep.csv.partial && mv sweep.csv.partial sweep.csv'
 #
 #   sbatch --array=1-4 examples/sweep-array-job.sh map VRIN.txt \
 #     --vary interestRate 0 0.5 100 --vary "viaCost(1, 2)" 0 1000 100
 #   sbatch --dependency=afterok:<array job id> --wrap \
-#     'voran-study merge map-shard-*.csv > map.csv'
+#     'voran-study merge map-shard-*.csv > map.csv.partial && mv map.csv.partial map.csv'
 #
 # Task K writes <command>-shard-K.csv (.json with --format json) in the
 # folder the job was submitted from; a task that fails leaves no shard
@@ -24,7 +24,7 @@
 # be numbered 1..M; to run some of them again, give the whole count:
 #   sbatch --array=3,7 --export=ALL,VORAN_SHARDS=10 examples/sweep-array-job.sh
 #
-#SBATCH --job-name=voran-sweep
+#SBATCH --job-name=voran-shards
 #SBATCH --array=1-10
 #SBATCH --cpus-per-task=8
 #SBATCH --time=00:10:00
