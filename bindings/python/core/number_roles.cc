@@ -19,7 +19,8 @@ ModelTemplate templateFor(std::string_view bytes, const std::vector<std::string>
                             "entryCostPerUnit, volume(i), entryCost(1, i), viaCost(j, i))");
     }
     for (const FieldRole& earlier : roles) {
-      if (earlier == *role) throw py::value_error(std::string(argument) + ": " + name + " is named twice");
+      if (earlier == *role)
+        throw py::value_error(std::string(argument) + ": " + name + " is named twice");
     }
     roles.push_back(*role);
   }

@@ -44,7 +44,8 @@ Singles stepValues(double from, double to, int steps) {
   if (steps < 1 || steps > 10000000) throw py::value_error("steps: from 1 to 10000000");
   Singles out(static_cast<py::ssize_t>(steps) + 1);
   float* data = out.mutable_data();
-  for (int k = 0; k <= steps; ++k) data[k] = sweepValue(from, to, steps, static_cast<std::size_t>(k));
+  for (int k = 0; k <= steps; ++k)
+    data[k] = sweepValue(from, to, steps, static_cast<std::size_t>(k));
   return out;
 }
 
@@ -63,9 +64,11 @@ struct ProbeColumns {
     location.push_back(probe.errorLocation);
   }
   void into(py::dict& out, const std::string& prefix) const {
-    out[(prefix + "epv").c_str()] = py::array_t<float>(static_cast<py::ssize_t>(epv.size()), epv.data());
+    out[(prefix + "epv").c_str()] =
+        py::array_t<float>(static_cast<py::ssize_t>(epv.size()), epv.data());
     out[(prefix + "schedule").c_str()] = schedule;
-    out[(prefix + "error").c_str()] = py::array_t<int>(static_cast<py::ssize_t>(error.size()), error.data());
+    out[(prefix + "error").c_str()] =
+        py::array_t<int>(static_cast<py::ssize_t>(error.size()), error.data());
     out[(prefix + "location").c_str()] =
         py::array_t<int>(static_cast<py::ssize_t>(location.size()), location.data());
   }
