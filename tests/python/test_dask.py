@@ -57,3 +57,10 @@ def test_a_stop_on_a_worker_is_raised_here(client: Any) -> None:
     with pytest.raises(voran.RunError) as raised:
         client.submit(broken.solve).result()
     assert (raised.value.number, raised.value.text) == (broken.stop.number, broken.stop.text)
+
+
+def test_a_solve_on_a_worker_comes_back_whole(client: Any) -> None:
+    there = client.submit(FOUR.solve).result()
+    here = FOUR.solve()
+    assert there.present_value.tobytes() == here.present_value.tobytes()
+    assert there.plan() == here.plan()

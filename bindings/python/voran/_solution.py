@@ -160,6 +160,11 @@ class Solution:
         self.on_path = _readonly(tables["on_path"])
         self.entered = tables["entered"]
 
+    def __reduce__(self) -> tuple[Any, tuple[Model]]:
+        # Pickled as its model: solving the same bytes again gives the same
+        # tables, so a solution made on an executor's worker comes back whole.
+        return (_solve, (self.model,))
+
     def __repr__(self) -> str:
         periods, states = self.present_value.shape
         return f"<voran.Solution {periods} periods x {states} states, E(PV) {self.optimum!r}>"
@@ -230,3 +235,7 @@ class Solution:
         )
 
 
+
+
+def _solve(model: Model) -> Solution:
+    return model.solve()
