@@ -153,3 +153,17 @@ def test_map_matches_voran_study(path: Any, first: tuple[str, str, str, int],
         assert cells["error_text"][k] == record["errorText"]
         _check_point_or_side(record["epv"], record["schedule"], cells["epv"][k],
                              cells["schedule"][k], cells["error"][k])
+
+
+def test_without_pandas_the_results_are_dicts_of_arrays(monkeypatch: pytest.MonkeyPatch) -> None:
+    import sys
+
+    monkeypatch.setitem(sys.modules, "pandas", None)  # import pandas raises ImportError
+    model = voran.read_model(TWO)
+    points, switches = voran.sweep(model, "interestRate", voran.Steps(0, 2, 8))
+    assert isinstance(points, dict) and isinstance(switches, dict)
+    assert points["epv"].dtype == np.float32 and len(switches["index"]) == 1
+    cells = voran.map(model, "interestRate", [0.0, 0.1], "volume(1)", [1.0, 2.0, 3.0])
+    assert isinstance(cells, dict) and list(cells["j"]) == [0, 1, 2, 0, 1, 2]
+    with pytest.raises(ImportError):
+        voran.sweep(model, "interestRate", [0.1], as_pandas=True)
