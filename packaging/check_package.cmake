@@ -4,9 +4,9 @@
 # drops the sections no program needs at run time (the compilers' version
 # strings in .comment, and .note), as Debian's own packaging does.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
-if(NOT IS_DIRECTORY "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
-  # Some CMake versions stage into a folder named after the package.
-  file(GLOB root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+if(IS_DIRECTORY "${root}/tools${CPACK_PACKAGING_INSTALL_PREFIX}")
+  # A build with the Python package stages each package's component apart.
+  set(root "${root}/tools")
 endif()
 set(missing)
 foreach(file ${CPACK_VORAN_PACKAGE_FILES})
