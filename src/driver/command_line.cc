@@ -42,8 +42,9 @@ constexpr std::string_view kHelp =
     "\n"
     "voran-check shows how a run reads a model file and warns of the traps of\n"
     "its format; voran-study shows the optimal plan, tables, sweeps and maps of\n"
-    "a model and verifies old reports. More: man voran, man voran-check, man\n"
-    "voran-study, and README.md in share/doc/voran where voran is installed.\n";
+    "a model and verifies old reports.\n"
+    "More: man voran, man voran-check, man voran-study, and README.md in\n"
+    "share/doc/voran where voran is installed.\n";
 
 }  // namespace
 
