@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "check/model_file.h"
 #include "driver/write_all.h"
@@ -22,7 +24,9 @@ int studyOutput(std::string_view text) {
 }
 
 void warnFindings(const CheckReport& check, const std::string& path) {
+  std::set<std::pair<int, std::string>> warned;
   for (const Finding& finding : check.findings) {
+    if (!warned.insert({finding.line, finding.sentence}).second) continue;
     studyMessage("warning: " + shownFileName(path) + ", line " + std::to_string(finding.line) +
                  ": " + finding.sentence);
   }
