@@ -1,6 +1,7 @@
 // voran-check: shows how a run reads a model file, field by field, warns
 // about the traps of the file format and tells how a run on the file ends.
 // It reads the model file only and never writes a file.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -114,6 +115,9 @@ int checkCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of the output that has gone is a failed write, said and given
+  // its status, not the end of the process by a signal.
+  signal(SIGPIPE, SIG_IGN);
   try {
     return checkCommand(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/model_fixture.h"
 #include "support/process.h"
 #include "support/sanitized.h"
 
@@ -66,9 +67,40 @@ TEST(StudyFaultsTest, OutputThatCannotBeWrittenIsStatus4WithTheReason) {
               std::string::npos)
         << run.standardError;
   }
-  // A reader that has gone is a failed write too, not the end by SIGPIPE.
-  const ProcessResult gone = studyRedirected("| true", {"tables", "VRIN.txt"}, dir.path);
-  EXPECT_EQ(gone.signal, 0);
+}
+
+// A reader that has gone is a failed write too, not the end by SIGPIPE: an
+// output larger than a pipe holds, into a pipe whose reader ends at once.
+TEST(StudyFaultsTest, AReaderThatHasGoneIsStatus4NotASignal) {
+  ScratchDir dir;
+  writeFile(dir.file("large"), generatedModel(8, 25, 0));
+  std::string longTitle = kExample;
+  longTitle.insert(0, std::string(32000, 't'));
+  longTitle.insert(longTitle.find(" report"), std::string(32000, 'c'));
+  longTitle.insert(longTitle.find(" partial states"), std::string(32000, 'c'));
+  writeFile(dir.file("long-texts"), longTitle);
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {VORAN_STUDY_BINARY,
+       {"tables", "large"},
+       "voran-study: cannot write the output: Broken pipe"},
+      {VORAN_STUDY_BINARY,
+       {"plan", "--format", "json", "large"},
+       "voran-study: cannot write the output: Broken pipe"},
+      {VORAN_CHECK_BINARY, {"long-texts"}, "voran-check: cannot write the output: Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown(c.arguments));
+    std::vector<std::string> shell = {"-c", "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | true",
+                                      c.program};
+    shell.insert(shell.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = runProgram("/bin/sh", shell, dir.path);
+    EXPECT_EQ(run.standardError, std::string(c.message) + "\nstatus 4\n");
+  }
 }
 
 TEST(StudyFaultsTest, DashReadsTheModelOrTheReportFromStandardInput) {
