@@ -154,6 +154,8 @@ TEST(CheckCommandTest, LongAndDamagedFilesUnderMemoryLimitsEndAsDocumented) {
 // take about the same, a few times what is held.
 TEST(CheckCommandTest, MemoryDoesNotGrowWithTheFile) {
   if (runsUnderEmulator()) GTEST_SKIP() << "the emulator's memory, not the program's";
+  // The sanitizers' allocator keeps freed memory in quarantine.
+  if (programsSanitized()) GTEST_SKIP() << "the sanitizers' memory, not the program's";
   ScratchDir dir;
   long peaks[2] = {0, 0};
   const std::size_t sizes[2] = {std::size_t{20} << 20, std::size_t{200} << 20};

@@ -49,6 +49,27 @@ std::string shown(const std::vector<std::string>& arguments) {
   return text;
 }
 
+// "--" ends the options: a model file whose name begins with a dash.
+TEST(StudyFaultsTest, DoubleDashEndsTheOptions) {
+  ScratchDir dir;
+  writeFile(dir.file("-model"), kExample);
+  writeFile(dir.file("VRIN.txt"), kExample);
+  for (const std::string& command : {std::string("plan"), std::string("tables")}) {
+    SCOPED_TRACE(command);
+    const ProcessResult dashed =
+        runProgram(VORAN_STUDY_BINARY, {command, "--", "-model"}, dir.path);
+    const ProcessResult plain = runProgram(VORAN_STUDY_BINARY, {command, "VRIN.txt"}, dir.path);
+    EXPECT_EQ(dashed.exitStatus, 0);
+    EXPECT_EQ(dashed.standardError, "");
+    std::string expected = plain.standardOutput;
+    const std::size_t name = expected.find("VRIN.txt");
+    if (command == "plan" && name != std::string::npos) expected.replace(name, 8, "-model");
+    EXPECT_EQ(dashed.standardOutput, expected);
+  }
+  const ProcessResult option = runProgram(VORAN_STUDY_BINARY, {"plan", "-model"}, dir.path);
+  EXPECT_EQ(option.exitStatus, 3);
+}
+
 TEST(StudyFaultsTest, OutputThatCannotBeWrittenIsStatus4WithTheReason) {
   ScratchDir dir;
   writeFile(dir.file("VRIN.txt"), kExample);
@@ -223,15 +244,17 @@ TEST(StudyFaultsTest, TooLittleMemoryIsAStatusAndAMessage) {
   }
 }
 
-// verify reads an old report line by line: a report of 200 MiB takes about
-// what one of 20 MiB takes, and the differences listed are bounded, with the
+// verify reads an old report line by line: a report of 100 MB takes about
+// what one of 10 MB takes, and the differences listed are bounded, with the
 // rest counted.
 TEST(StudyFaultsTest, VerifyMemoryDoesNotGrowWithTheReport) {
   if (runsUnderEmulator()) GTEST_SKIP() << "the emulator's memory, not the program's";
+  // The sanitizers' allocator keeps freed memory in quarantine.
+  if (programsSanitized()) GTEST_SKIP() << "the sanitizers' memory, not the program's";
   ScratchDir dir;
   writeFile(dir.file("VRIN.txt"), kExample);
   long peaks[2] = {0, 0};
-  const std::size_t lines[2] = {std::size_t{1} << 20, std::size_t{10} << 20};
+  const std::size_t lines[2] = {std::size_t{1} << 19, std::size_t{5} << 20};
   for (int k = 0; k < 2; ++k) {
     std::string report;
     report.reserve(lines[k] * 20);
