@@ -46,6 +46,12 @@ std::string_view helpText();
 // The first line of `--help` and of a usage error of voran.
 std::string_view usageLine();
 
+// After a failed write of the text of --help or --version with `errnoValue`:
+// says so with the system's reason on standard error and returns the exit
+// status, the run-time error number a report write failing so stops with
+// (61 on a full disk), so that a text lost is never a success.
+int reportTextWriteFailure(int errnoValue);
+
 // "<program> <version>\n", the version of this build.
 std::string versionText(std::string_view program);
 

@@ -85,6 +85,14 @@ struct ModelMemory {
   }
 };
 
+// The text of --help or --version, or the run-time error number a report
+// write would stop with, after saying why on standard error.
+int writeText(std::string_view text) {
+  ignoreWriteSignals();
+  if (voran::writeAll(STDOUT_FILENO, text)) return 0;
+  return voran::reportTextWriteFailure(errno);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,11 +102,9 @@ int main(int argc, char** argv) {
       std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.action) {
     case voran::CommandAction::kHelp:
-      voran::writeAll(STDOUT_FILENO, voran::helpText());
-      return 0;
+      return writeText(voran::helpText());
     case voran::CommandAction::kVersion:
-      voran::writeAll(STDOUT_FILENO, voran::versionText("voran"));
-      return 0;
+      return writeText(voran::versionText("voran"));
     case voran::CommandAction::kUsageError:
       voran::writeAll(STDERR_FILENO, command.problem + "\n");
       voran::writeAll(STDERR_FILENO, voran::usageLine());

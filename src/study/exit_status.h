@@ -13,9 +13,12 @@ inline constexpr int kStudyRunStops = 2;        // the model stops with a run-ti
 inline constexpr int kStudyUsage = kUsageExit;  // 3, as voran and voran-check
 // A file cannot be read or written (the message names it and the reason).
 inline constexpr int kStudyFileFault = 4;
+// Not enough memory, as voran's "Program too big".
+inline constexpr int kStudyNoMemory = 7;
 
 static_assert(kStudyUsage != kStudyDone && kStudyUsage != kStudyReportsDiffer &&
-              kStudyUsage != kStudyRunStops && kStudyUsage != kStudyFileFault);
+              kStudyUsage != kStudyRunStops && kStudyUsage != kStudyFileFault &&
+              kStudyNoMemory != kStudyFileFault);
 
 }  // namespace voran
 

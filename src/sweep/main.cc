@@ -2,13 +2,17 @@
 // plan explained in money and weighed partial state by partial state, a
 // schedule of the user's own valued against it, and an old report verified
 // against the report this system writes. It never writes a report file and
-// never changes a file: everything goes to standard output and standard error.
+// changes no file; only sweep and map --plot write the picture they are asked
+// for.
 #include <getopt.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +31,13 @@
 #include "study/study_json.h"
 #include "sweep/sweep_command.h"
 #include "study/tables.h"
+#include "study/tool_messages.h"
 #include "study/verify.h"
+#include "study/verify_command.h"
 
 namespace {
 
 // Exit statuses.
-constexpr int kExitSuccess = voran::kStudyDone;
-constexpr int kExitReportsDiffer = voran::kStudyReportsDiffer;
 constexpr int kExitRunStops = voran::kStudyRunStops;
 constexpr int kExitFileFault = voran::kStudyFileFault;
 constexpr int kUsageExit = voran::kStudyUsage;
@@ -47,9 +51,10 @@ constexpr std::string_view kUsage =
     "       voran-study merge OUTPUT...\n"
     "       voran-study --help | --version\n"
     "\n"
-    "Studies a model in memory with the very run voran makes; writes no file.\n"
-    "Without MODEL, plan and tables read the model file voran would read in the\n"
-    "current directory (VRIN.txt, any case).\n"
+    "Studies a model in memory with the very run voran makes; the only file it\n"
+    "writes is the picture of --plot. Without MODEL, plan and tables read the\n"
+    "model file voran would read in the current directory (VRIN.txt, any case);\n"
+    "a MODEL or REPORT of - is standard input. -- ends the options.\n"
     "\n"
     "  plan      the optimal plan, its cash flows period by period with the\n"
     "            running E(PV), and what each partial state is worth\n"
@@ -79,11 +84,9 @@ constexpr std::string_view kUsage =
     "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
     "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
     "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
-    "missing).\n";
+    "missing); 7 not enough memory.\n";
 
-void message(const std::string& text) {
-  voran::writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
-}
+void message(const std::string& text) { voran::studyMessage(text); }
 
 int usageError(const std::string& problem) {
   message(problem);
@@ -91,19 +94,7 @@ int usageError(const std::string& problem) {
   return kUsageExit;
 }
 
-int output(std::string_view text) {
-  if (voran::writeAll(STDOUT_FILENO, text)) return kExitSuccess;
-  message(std::string("cannot write the output: ") + std::strerror(errno));
-  return kExitFileFault;
-}
-
-// The findings, one line each, so that a shifted file cannot pass silently.
-void warnFindings(const voran::CheckReport& check, const std::string& path) {
-  for (const voran::Finding& finding : check.findings) {
-    message("warning: " + path + ", line " + std::to_string(finding.line) + ": " +
-            finding.sentence);
-  }
-}
+int output(std::string_view text) { return voran::studyOutput(text); }
 
 struct Arguments {
   std::string command;
@@ -116,7 +107,7 @@ struct Arguments {
 // 0 when the arguments are good, else the exit status after the message.
 int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   done = false;
-  if (argc < 2) return usageError("a command is needed: plan, tables or verify");
+  if (argc < 2) return usageError("a command is needed: plan, tables, verify, sweep, map or merge");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h") {
     done = true;
@@ -179,6 +170,9 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   if (command == "verify") {
     if (!arguments.format.empty()) return usageError("--format does not belong to verify");
     if (arguments.files.size() != 2) return usageError("verify needs a MODEL and a REPORT");
+    if (arguments.files[0] == "-" && arguments.files[1] == "-") {
+      return usageError("verify reads only one of MODEL and REPORT from standard input");
+    }
     return 0;
   }
   const bool formatGood =
@@ -197,13 +191,13 @@ int studyCommand(const Arguments& arguments) {
                                                    : arguments.files.front();
   const voran::FileBytes file = voran::readFileBytes(path);
   if (!file.read) {
-    message("cannot read the model file " + path + ": " + file.reason);
+    message("cannot read the model file " + voran::shownFileName(path) + ": " + file.reason);
     return kExitFileFault;
   }
   const voran::ModelStudy study = voran::studyModel(file.bytes);
-  warnFindings(study.check, path);
+  voran::warnFindings(study.check, path);
   if (!study.loads()) {
-    message(path + ": " + study.check.outcome.sentence);
+    message(voran::shownFileName(path) + ": " + study.check.outcome.sentence);
     return kExitRunStops;
   }
 
@@ -230,67 +224,13 @@ int studyCommand(const Arguments& arguments) {
                      : voran::renderPlanText(study, path, evaluated));
 }
 
-int verifyCommand(const Arguments& arguments) {
-  const std::string& modelPath = arguments.files[0];
-  const std::string& reportPath = arguments.files[1];
-  const voran::FileBytes model = voran::readFileBytes(modelPath);
-  if (!model.read) {
-    message("cannot read the model file " + modelPath + ": " + model.reason);
-    return kExitFileFault;
-  }
-  const voran::FileBytes report = voran::readFileBytes(reportPath);
-  if (!report.read) {
-    message("cannot read the report " + reportPath + ": " + report.reason);
-    return kExitFileFault;
-  }
-  const voran::CheckReport check = voran::checkModel(model.bytes);
-  warnFindings(check, modelPath);
-  const voran::InMemoryRun run = voran::runModelBytes(model.bytes);
-  const std::vector<voran::ReportDifference> differences =
-      voran::compareReports(report.bytes, run.report);
-
-  std::string out;
-  const bool stops = run.outcome.errorNumber != 0;
-  if (stops) {
-    out += check.outcome.sentence + "\n";
-    if (arguments.error) {
-      out += *arguments.error == run.outcome.errorNumber
-                 ? "The old run stopped with the same error, " +
-                       std::to_string(run.outcome.errorNumber) + ".\n"
-                 : "The old run stopped with error " + std::to_string(*arguments.error) +
-                       ", this one stops with error " + std::to_string(run.outcome.errorNumber) +
-                       ".\n";
-    }
-  } else if (arguments.error) {
-    out += "The old run stopped with error " + std::to_string(*arguments.error) +
-           ", this one ends normally.\n";
-  }
-  const std::string what =
-      stops ? "what the run leaves of its report" : "the report of " + modelPath;
-  if (differences.empty()) {
-    out += reportPath + " is " + what + " (the credit lines 3 and 4 are not compared).\n";
-  } else {
-    out += reportPath + " differs from " + what + " in " + std::to_string(differences.size()) +
-           (differences.size() == 1 ? " place" : " places") +
-           " (the credit lines 3 and 4 are not compared):\n";
-    for (const voran::ReportDifference& difference : differences) {
-      out += "  " + voran::describeDifference(difference) + "\n";
-    }
-  }
-  const int written = output(out);
-  if (written != kExitSuccess) return written;
-  if (stops) return kExitRunStops;
-  const bool errorDiffers = arguments.error.has_value();
-  return differences.empty() && !errorDiffers ? kExitSuccess : kExitReportsDiffer;
-}
-
 }  // namespace
 
 // The commands that sweep a model's numbers read their own arguments.
 static_assert(voran::kSweepUsage == kUsageExit && voran::kSweepFileFault == kExitFileFault &&
               voran::kSweepModelStops == kExitRunStops);
 
-int main(int argc, char** argv) {
+int studyMain(int argc, char** argv) {
   if (argc >= 2) {
     const std::string_view command = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
@@ -306,5 +246,23 @@ int main(int argc, char** argv) {
   bool done = false;
   const int status = parseArguments(argc, argv, arguments, done);
   if (done || status != 0) return status;
-  return arguments.command == "verify" ? verifyCommand(arguments) : studyCommand(arguments);
+  if (arguments.command == "verify") {
+    return voran::verifyCommand({arguments.files[0], arguments.files[1], arguments.error});
+  }
+  return studyCommand(arguments);
+}
+
+int main(int argc, char** argv) {
+  // A reader of the output that has gone is a failed write, said and given
+  // its status, not the end of the process by a signal.
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return studyMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    message("not enough memory");
+    return voran::kStudyNoMemory;
+  } catch (const std::exception& error) {
+    message(std::string("cannot go on: ") + error.what());
+    return voran::kStudyNoMemory;
+  }
 }

@@ -137,7 +137,7 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
   };
   const std::string missing = dir.file("missing.txt");
   const std::vector<Case> cases = {
-      {{}, 3, "a command is needed"},
+      {{}, 3, "a command is needed: plan, tables, verify, sweep, map or merge"},
       {{"draw"}, 3, "unknown command draw"},
       {{"plan", "--colour"}, 3, "unknown option --colour"},
       {{"plan", "--format"}, 3, "option --format needs a value"},
