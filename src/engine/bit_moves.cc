@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/recursion.h"
+#include "engine/model.h"
 
 namespace voran {
 

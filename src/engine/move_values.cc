@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/recursion.h"
+#include "engine/model.h"
 
 namespace voran {
 
