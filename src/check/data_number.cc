@@ -23,11 +23,20 @@ std::string dataNumberText(float value) {
   const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, shortest.ptr);
   // The shortest text reads back straight into single precision; taking it
-  // through a double rounds twice, so make sure, and lengthen it if ever not.
-  for (int digits = 9; !readsBackThroughDouble(text, value) && digits <= 17; ++digits) {
+  // through a double rounds twice, and for a few singles (7.038531e-26 among
+  // them) that gives a neighbour. Those take the fewest digits more that read
+  // back both ways.
+  if (readsBackThroughDouble(text, value)) return text;
+  const std::string mantissa = text.substr(0, text.find('e'));
+  const std::size_t first = mantissa.find_first_not_of("-0.");
+  const std::size_t last = mantissa.find_last_not_of("0.");
+  int shortestDigits = 0;
+  for (std::size_t k = first; k <= last; ++k) shortestDigits += mantissa[k] != '.' ? 1 : 0;
+  for (int digits = shortestDigits + 1; digits <= 17; ++digits) {
     const auto longer =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
     text.assign(buffer, longer.ptr);
+    if (readsBackThroughDouble(text, value)) break;
   }
   return text;
 }

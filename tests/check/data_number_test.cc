@@ -84,6 +84,9 @@ TEST(DataNumberTest, TextsOfKnownValues) {
       {std::numeric_limits<float>::min(), "1.1754944e-38"},
       {std::numeric_limits<float>::denorm_min(), "1e-45"},
       {-999999.0f, "-999999"},
+      // The shortest text, 7.038531e-26, read into a double and then into a
+      // single, gives the neighbour 0x15ae43fc.
+      {std::bit_cast<float>(0x15ae43fdu), "7.0385307e-26"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dataNumberText(c.value), c.text) << describe(c.value);
