@@ -23,9 +23,9 @@ std::string dataNumberText(float value) {
   const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, shortest.ptr);
   // The shortest text reads back straight into single precision; taking it
-  // through a double rounds twice, and for a few singles (7.038531e-26 among
-  // them) that gives a neighbour. Those take the fewest digits more that read
-  // back both ways.
+  // through a double rounds twice, and for two of the finite singles,
+  // +-7.038531e-26, that gives a neighbour. They take the fewest digits more
+  // that read back both ways.
   if (readsBackThroughDouble(text, value)) return text;
   const std::string mantissa = text.substr(0, text.find('e'));
   const std::size_t first = mantissa.find_first_not_of("-0.");

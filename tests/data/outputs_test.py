@@ -397,5 +397,50 @@ class CashFlowLegendTest(unittest.TestCase):
                                      optimum - single_fraction(worth["optimumWithout"]))
 
 
+class GoldenOutputsTest(unittest.TestCase):
+    """The outputs of the examples and the extreme models, byte for byte, in
+    tests/data/golden/<model>/. With VORAN_UPDATE_GOLDEN=1 in the environment
+    the files are written instead; a change of format raises its version."""
+
+    def outputs(self, folder):
+        model = os.path.join(folder, "VRIN.txt")
+        commands = {
+            "tables.csv": ["tables", model],
+            "tables.json": ["tables", "--format", "json", model],
+            "plan.txt": ["plan", model],
+        }
+        schedule_file = os.path.join(SOURCE, folder, "schedule")
+        if os.path.exists(schedule_file):
+            with open(schedule_file, encoding="utf-8") as file:
+                schedule = file.read().strip()
+            commands["plan-schedule.txt"] = ["plan", "--schedule", schedule, model]
+            commands["plan-schedule.json"] = ["plan", "--format", "json", "--schedule", schedule,
+                                              model]
+        return commands
+
+    def test_outputs_are_the_golden_files(self):
+        folders = sorted(glob.glob("examples/*/", root_dir=SOURCE) +
+                         glob.glob("tests/data/models/*/", root_dir=SOURCE))
+        self.assertGreaterEqual(len(folders), 6)
+        update = os.environ.get("VORAN_UPDATE_GOLDEN") == "1"
+        for folder in folders:
+            folder = folder.rstrip("/")
+            golden = os.path.join(SOURCE, "tests/data/golden", os.path.basename(folder))
+            for file_name, arguments in self.outputs(folder).items():
+                with self.subTest(model=folder, output=file_name):
+                    result = subprocess.run([STUDY, *arguments], cwd=SOURCE, check=False,
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                            timeout=60)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    path = os.path.join(golden, file_name)
+                    if update:
+                        os.makedirs(golden, exist_ok=True)
+                        with open(path, "wb") as file:
+                            file.write(result.stdout)
+                        continue
+                    with open(path, "rb") as file:
+                        self.assertEqual(result.stdout.decode(), file.read().decode())
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
