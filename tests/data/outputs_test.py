@@ -45,6 +45,7 @@ DOUBLE = {"discountedCashFlow"}
 def repository_models():
     """(name, path) of every model file, sorted by name."""
     found = []
+    # The same folders as the C++ tests' repositoryModels().
     for pattern in ("examples/*/VRIN.txt", "tests/golden/*/VRIN.txt", "tests/check/*/VRIN.txt",
                     "tests/data/models/*/VRIN.txt"):
         for path in glob.glob(os.path.join(SOURCE, pattern)):
