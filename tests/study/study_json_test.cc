@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "check/check_json.h"
 #include "runtime/arithmetic_mode.h"
 #include "study/model_digest.h"
+#include "study/move_arithmetic.h"
 #include "support/model_fixture.h"
+#include "support/repository_models.h"
 
 namespace voran::testing {
 namespace {
@@ -123,6 +127,70 @@ TEST(StudyJsonTest, ScheduleMemberWhenOneIsEvaluated) {
   EXPECT_EQ(schedule.at("departsInPeriod"), 1);
   EXPECT_EQ(schedule.at("path"), json({1, 1, 3, 4, 4}));
   EXPECT_EQ(schedule.at("plan").size(), 2u);
+}
+
+// Every number of both documents, on every model of the repository, read as
+// a JSON reader reads it (a double, then a single), is the very single that
+// the checker, the loader, the recursion or the cash flows hold.
+TEST(StudyJsonTest, NumbersOfEveryRepositoryModelReadBackToTheVerySingles) {
+  int loading = 0;
+  for (const RepositoryModel& repositoryModel : repositoryModels()) {
+    SCOPED_TRACE(repositoryModel.name);
+    const ModelStudy study = studyModel(repositoryModel.bytes);
+    const json check = json::parse(renderCheckJson(study.check, "VRIN.txt"));
+    const json& fields = check.at("fields");
+    ASSERT_EQ(fields.size(), study.check.fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const CheckedField& field = study.check.fields[k];
+      if (field.kind == FieldKind::kText) continue;
+      if (std::isinf(field.stored)) {
+        EXPECT_TRUE(fields[k].at("stored").is_null());
+        EXPECT_TRUE(fields[k].at("overflow").get<bool>());
+      } else {
+        EXPECT_EQ(readBack(fields[k].at("stored")), bits(field.stored)) << "field " << k;
+        EXPECT_FALSE(fields[k].at("overflow").get<bool>());
+      }
+    }
+    if (!study.loads()) continue;
+    ++loading;
+    const Model& model = study.model();
+    const json document = json::parse(renderStudyJson(study, "VRIN.txt", nullptr));
+    const json& echo = document.at("model");
+    EXPECT_EQ(readBack(echo.at("interestRate")), bits(model.parameters.interestRate));
+    EXPECT_EQ(readBack(echo.at("revenuePerUnit")), bits(model.parameters.revenuePerUnit));
+    EXPECT_EQ(readBack(echo.at("entryCostPerUnit")), bits(model.parameters.entryCostPerUnit));
+    const int partials = studiedPartialStateCount(model);
+    for (int i = 1; i <= partials; ++i) {
+      const auto at = static_cast<std::size_t>(i - 1);
+      EXPECT_EQ(readBack(echo.at("volume")[at]), bits(model.volume.v[i]));
+      EXPECT_EQ(readBack(echo.at("entryCost")[at]), bits(model.entryCost.v[1][i]));
+      for (int j = 1; j <= partials; ++j) {
+        EXPECT_EQ(readBack(echo.at("viaCost")[static_cast<std::size_t>(j - 1)][at]),
+                  bits(model.viaCost.v[j][i]));
+      }
+    }
+    for (const json& row : document.at("tables")) {
+      const int t = row.at("period");
+      const int s = row.at("state");
+      EXPECT_EQ(readBack(row.at("presentValue")), bits(model.presentValue.v[t][s]));
+    }
+    const json& flows = document.at("cashFlows");
+    for (std::size_t k = 0; k < flows.size(); ++k) {
+      const PeriodCashFlow& flow = study.cashFlows.periods[k];
+      EXPECT_EQ(readBack(flows[k].at("revenue")), bits(flow.revenue));
+      EXPECT_EQ(readBack(flows[k].at("profit")), bits(flow.profit));
+      EXPECT_EQ(readBack(flows[k].at("discount")), bits(flow.discount));
+      EXPECT_EQ(readBack(flows[k].at("runningPresentValue")), bits(flow.value));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(flows[k].at("discountedCashFlow").get<double>()),
+                std::bit_cast<std::uint64_t>(flow.discountedCashFlow));
+    }
+    for (std::size_t k = 0; k < study.worth.size(); ++k) {
+      if (study.worth[k].errorNumber != 0) continue;
+      EXPECT_EQ(readBack(document.at("worth")[k].at("optimumWithout")),
+                bits(study.worth[k].valueWithout));
+    }
+  }
+  EXPECT_GE(loading, 10);
 }
 
 }  // namespace
