@@ -59,8 +59,12 @@ std::string problemWith(float value) {
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
                       static_cast<int>(significant) - 1);
     const std::string fewer(buffer, shorter.ptr);
+    // 7.038531e-26 is shorter than the text of its neighbour 0x15ae43fe and
+    // reads back to it through a double, but straight to 0x15ae43fd: a
+    // shorter text counts only when it reads back both ways.
     if (fewer.size() < text.size() &&
-        static_cast<float>(std::strtod(fewer.c_str(), nullptr)) == value) {
+        static_cast<float>(std::strtod(fewer.c_str(), nullptr)) == value &&
+        std::strtof(fewer.c_str(), nullptr) == value) {
       return describe(value) + ": \"" + text + "\" is longer than \"" + fewer + "\"";
     }
   }
@@ -87,6 +91,7 @@ TEST(DataNumberTest, TextsOfKnownValues) {
       // The shortest text, 7.038531e-26, read into a double and then into a
       // single, gives the neighbour 0x15ae43fc.
       {std::bit_cast<float>(0x15ae43fdu), "7.0385307e-26"},
+      {std::bit_cast<float>(0x15ae43feu), "7.0385313e-26"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dataNumberText(c.value), c.text) << describe(c.value);

@@ -116,7 +116,10 @@ def shortest_problem(number):
         return f"{number.text} has more digits than a single needs"
     if len(digits) > 1:
         fewer = "%.*g" % (len(digits) - 1, value)
-        if len(fewer) < len(number.text) and single_of(float(fewer)) == single:
+        # A shorter text counts when it reads back both ways: through a
+        # double and straight to the nearest single.
+        if (len(fewer) < len(number.text) and single_of(float(fewer)) == single
+                and to_single(Fraction(decimal.Decimal(fewer))) == Fraction(single)):
             return f"{number.text} is longer than {fewer}"
     return None
 
