@@ -46,9 +46,9 @@ json roleJson(const FieldRole& role) {
   return roleJson(filledName(role.filled), indexesOf(role), role.comment);
 }
 
-// A number beyond single precision is no JSON number: it is stored as null,
+// A number beyond single precision is no JSON number: it is written as null,
 // and "overflow" says why.
-json storedNumber(float value) { return std::isinf(value) ? json(nullptr) : jsonSingle(value); }
+json storedNumber(float value) { return jsonSingle(value); }
 
 }  // namespace
 

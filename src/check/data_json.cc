@@ -1,5 +1,6 @@
 #include "check/data_json.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -55,9 +56,13 @@ DataJson jsonNumberText(std::string_view text) {
   return DataJson::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-DataJson jsonSingle(float value) { return jsonNumberText(dataNumberText(value)); }
+DataJson jsonSingle(float value) {
+  return std::isfinite(value) ? jsonNumberText(dataNumberText(value)) : DataJson(nullptr);
+}
 
-DataJson jsonDouble(double value) { return jsonNumberText(dataNumberText(value)); }
+DataJson jsonDouble(double value) {
+  return std::isfinite(value) ? jsonNumberText(dataNumberText(value)) : DataJson(nullptr);
+}
 
 std::string renderDataJson(const DataJson& document) {
   std::string out;

@@ -14,10 +14,11 @@ namespace voran {
 
 using DataJson = nlohmann::ordered_json;
 
-// A stored single. REQUIRES: value is finite.
+// A stored single; null for a value that is not finite, which JSON has no
+// number for.
 DataJson jsonSingle(float value);
 
-// A double, in the shortest text that reads back to it. REQUIRES: finite.
+// A double, in the shortest text that reads back to it; null when not finite.
 DataJson jsonDouble(double value);
 
 // A number given as its text, such as an exact decimal.

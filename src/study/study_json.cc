@@ -15,7 +15,7 @@ namespace {
 using json = DataJson;
 
 // A solved model's numbers are all finite: a value beyond single precision
-// stops the run that would store it.
+// stops the run that would store it (and would be written as null).
 json number(float value) { return jsonSingle(value); }
 
 json modelEcho(const ModelStudy& study, std::string_view path) {

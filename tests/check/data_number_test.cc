@@ -158,6 +158,9 @@ TEST(DataJsonTest, NumbersUnquotedStringsEscapedLayoutIndented) {
             "    \"x\": 0.5\n"
             "  }\n"
             "}\n");
+  // JSON has no number for these.
+  EXPECT_TRUE(jsonSingle(std::numeric_limits<float>::infinity()).is_null());
+  EXPECT_TRUE(jsonDouble(std::numeric_limits<double>::quiet_NaN()).is_null());
   const DataJson back = DataJson::parse(text);
   EXPECT_EQ(back.at("single").get<double>(), 0.05);
   EXPECT_TRUE(std::signbit(back.at("list")[0].get<double>()));
