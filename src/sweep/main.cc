@@ -217,7 +217,7 @@ int studyCommand(const Arguments& arguments) {
 
   const bool json = arguments.format == "json";
   if (arguments.command == "tables" && !json) {
-    return output(voran::renderTablesCsv(voran::solvedTableRows(study.model())));
+    return output(voran::renderTablesCsv(study.model()));
   }
   const voran::ScheduleEvaluation* evaluated = schedule ? &*schedule : nullptr;
   return output(json ? voran::renderStudyJson(study, path, evaluated)

@@ -15,8 +15,8 @@ struct RepositoryModel {
   std::string bytes;   // of its VRIN.txt
 };
 
-// Sorted by name; every folder under tests/golden, examples, tests/check and
-// tests/cluster that holds a VRIN.txt.
+// Sorted by name; every folder under tests/golden, examples, tests/check,
+// tests/cluster and tests/data/models that holds a VRIN.txt.
 std::vector<RepositoryModel> repositoryModels();
 
 }  // namespace voran::testing
