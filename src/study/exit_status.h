@@ -13,9 +13,14 @@ inline constexpr int kStudyRunStops = 2;        // the model stops with a run-ti
 inline constexpr int kStudyUsage = kUsageExit;  // 3, as voran and voran-check
 // A file cannot be read or written (the message names it and the reason).
 inline constexpr int kStudyFileFault = 4;
+// merge: an output is damaged, cut short, or not of the same run as the rest.
+inline constexpr int kStudyDataFault = 5;
+// The memory or the threads a command needs cannot be had.
+inline constexpr int kStudyNoResources = 6;
 
 static_assert(kStudyUsage != kStudyDone && kStudyUsage != kStudyReportsDiffer &&
-              kStudyUsage != kStudyRunStops && kStudyUsage != kStudyFileFault);
+              kStudyUsage != kStudyRunStops && kStudyUsage != kStudyFileFault &&
+              kStudyUsage != kStudyDataFault && kStudyUsage != kStudyNoResources);
 
 }  // namespace voran
 

@@ -8,8 +8,9 @@ std::vector<MapCell> runMap(const MapRequest& request) {
   const std::size_t columns = request.second.count();
   const std::size_t cells = request.first.count() * columns;
   std::vector<std::size_t> wanted;
-  for (std::size_t k = 0; k < cells; ++k) {
-    if (request.shard.holds(k)) wanted.push_back(k);
+  for (std::size_t k = static_cast<std::size_t>(request.shard.index - 1); k < cells;
+       k += static_cast<std::size_t>(request.shard.count)) {
+    wanted.push_back(k);
   }
   std::vector<MapCell> result(wanted.size());
   forEachIndex(wanted.size(), request.jobs, [&](std::size_t w) {

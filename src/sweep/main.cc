@@ -25,9 +25,10 @@
 #include "study/schedule.h"
 #include "study/study.h"
 #include "study/study_json.h"
-#include "sweep/sweep_command.h"
 #include "study/tables.h"
 #include "study/verify.h"
+#include "sweep/model_warnings.h"
+#include "sweep/sweep_command.h"
 
 namespace {
 
@@ -95,14 +96,6 @@ int output(std::string_view text) {
   if (voran::writeAll(STDOUT_FILENO, text)) return kExitSuccess;
   message(std::string("cannot write the output: ") + std::strerror(errno));
   return kExitFileFault;
-}
-
-// The findings, one line each, so that a shifted file cannot pass silently.
-void warnFindings(const voran::CheckReport& check, const std::string& path) {
-  for (const voran::Finding& finding : check.findings) {
-    message("warning: " + path + ", line " + std::to_string(finding.line) + ": " +
-            finding.sentence);
-  }
 }
 
 struct Arguments {
@@ -201,7 +194,7 @@ int studyCommand(const Arguments& arguments) {
     return kExitFileFault;
   }
   const voran::ModelStudy study = voran::studyModel(file.bytes);
-  warnFindings(study.check, path);
+  voran::warnFindings(study.check, path);
   if (!study.loads()) {
     message(path + ": " + study.check.outcome.sentence);
     return kExitRunStops;
@@ -244,7 +237,7 @@ int verifyCommand(const Arguments& arguments) {
     return kExitFileFault;
   }
   const voran::CheckReport check = voran::checkModel(model.bytes);
-  warnFindings(check, modelPath);
+  voran::warnFindings(check, modelPath);
   const voran::InMemoryRun run = voran::runModelBytes(model.bytes);
   const std::vector<voran::ReportDifference> differences =
       voran::compareReports(report.bytes, run.report);

@@ -32,6 +32,7 @@ struct SweepRequest {
   int steps = 1;  // K: points k = 0..K at from + (to - from) k / K
   int jobs = 1;
   Shard shard;
+  int maxSwitches = 200;  // the switch search's budget per interval
 };
 
 struct SweepPoint {
@@ -43,13 +44,17 @@ struct SweepPoint {
 
 // Between two neighbouring points whose plans differ: two adjacent singles,
 // `below` with the plan of the lower point's side and `above` with the next
-// one. An interval can hold several.
+// one. An interval can hold several. Where the search would find more than
+// its budget, one record stands for the whole interval instead: `below` and
+// `above` are then the interval's two points, and the plan changes at least
+// `atLeast` times between them.
 struct SwitchPoint {
   std::size_t index = 0;  // the interval's first point
   float below = 0;
   Probe belowProbe;
   float above = 0;
   Probe aboveProbe;
+  int atLeast = 0;  // 0: an exact switch
 };
 
 struct SweepResult {
@@ -63,11 +68,15 @@ float sweepValue(double from, double to, int steps, std::size_t k);
 SweepResult runSweep(const SweepRequest& request);
 
 // The switch points between two singles whose probes show different plans,
-// in increasing order: the interval is halved on the singles between them
-// until the plans of two adjacent ones differ. A part of the interval whose
-// two ends show the same plan is taken to hold no switch.
+// in the sweep's direction: the interval is halved on the singles between
+// them until the plans of two adjacent ones differ. A part of the interval
+// whose two ends show the same plan is taken to hold no switch. Once more
+// than `maxSwitches` are found, the search stops and gives the one record
+// of the whole interval with the number found so far: each probe is a run,
+// and a plan near a tie can change at almost every single in a range.
 std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
-                                      const Probe& lowProbe, float high, const Probe& highProbe);
+                                      const Probe& lowProbe, float high, const Probe& highProbe,
+                                      int maxSwitches);
 
 }  // namespace voran
 

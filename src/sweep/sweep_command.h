@@ -16,6 +16,16 @@ inline constexpr int kSweepModelStops =
 inline constexpr int kSweepFileFault =
     kStudyFileFault;  // a file cannot be read or written, or no gnuplot
 inline constexpr int kSweepUsage = kStudyUsage;
+inline constexpr int kSweepDataFault = kStudyDataFault;      // merge: outputs that do not fit
+inline constexpr int kSweepNoResources = kStudyNoResources;  // no memory or threads
+
+// The most points or cells one run of a sweep or a map holds: the shard's
+// own (a few hundred bytes each in memory, and their output).
+inline constexpr std::size_t kMaxPointsPerRun = 10000000;
+// The most bytes `merge` reads in all, and the largest model file a sweep or
+// a map reads.
+inline constexpr std::size_t kMaxMergeBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kMaxModelBytes = std::size_t{64} << 20;
 
 // Each gets the arguments after the command's name, writes its output to
 // standard output and its messages to standard error, and returns the exit

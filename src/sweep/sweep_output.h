@@ -11,7 +11,18 @@
 // side whose run stops). A map's CSV has one record per cell:
 //   index,i,j,<first number's name>,<second number's name>,epv,schedule,error,errorText
 // Numbers are written as the shortest text that reads back to the stored
-// single.
+// single. Where the plan changes more often inside one interval than the
+// search may follow, the interval is one record of kind "many" instead of
+// its switches: value and nextValue are the interval's ends, with their E(PV)
+// and schedule, and `changed` holds K, the plan changing at least K times.
+//
+// The output of one shard of several ends with what `merge` needs to tell
+// shards apart and whole from cut: in CSV a last record
+//   #shard,K,M,records,sha256,model,name,from,to,steps[,name,from,to,steps]
+// (the shard, the number of records before this one, the SHA-256 of the
+// model file's bytes and its path as given, and each varied number as
+// asked for), in JSON a last member "shard" holding the same. A whole run's
+// output has neither.
 #ifndef VORAN_SWEEP_SWEEP_OUTPUT_H_
 #define VORAN_SWEEP_SWEEP_OUTPUT_H_
 
@@ -31,23 +42,44 @@ struct VariedNumber {
   int steps = 1;
 };
 
-std::string renderSweepCsv(const SweepResult& sweep);
-std::string renderSweepJson(const VariedNumber& varied, const Shard& shard,
-                            const SweepResult& sweep);
+// Where an output's points come from: the numbers varied (one for a sweep,
+// two for a map), the shard, and the model file.
+struct OutputSource {
+  std::vector<VariedNumber> varied;
+  Shard shard;
+  std::string modelPath;    // as given on the command line
+  std::string modelSha256;  // of the bytes the points were computed from
+};
 
-std::string renderMapCsv(const VariedNumber& first, const VariedNumber& second,
-                         const std::vector<MapCell>& cells);
-std::string renderMapJson(const VariedNumber& first, const VariedNumber& second, const Shard& shard,
-                          const std::vector<MapCell>& cells);
+std::string renderSweepCsv(const OutputSource& source, const SweepResult& sweep);
+std::string renderSweepJson(const OutputSource& source, const SweepResult& sweep);
+
+// REQUIRES: source.varied.size() == 2.
+std::string renderMapCsv(const OutputSource& source, const std::vector<MapCell>& cells);
+std::string renderMapJson(const OutputSource& source, const std::vector<MapCell>& cells);
+
+// The largest JSON nesting an output to merge may have: a sweep's or a
+// map's own is four.
+inline constexpr int kMergeMaxDepth = 16;
+
+struct MergeInput {
+  std::string name;  // the file, for messages
+  std::string bytes;
+};
 
 struct MergeResult {
   std::string text;
-  std::string error;  // empty when the outputs were joined
+  std::string error;  // empty when the outputs were joined; else names the file and the reason
+  // The models the shards name (path and SHA-256), once each when joined.
+  std::string modelPath;
+  std::string modelSha256;
 };
 
-// Joins the outputs of the shards of one sweep or one map, all CSV or all
-// JSON, given in any order, into the output of the whole run.
-MergeResult mergeOutputs(const std::vector<std::string>& outputs);
+// Joins the outputs of all the shards of one sweep or one map, all CSV or
+// all JSON, given in any order, into the output of the whole run. Refuses
+// outputs that are damaged, cut, not of a shard, of different models, grids
+// or shard counts, a shard given twice and a shard missing.
+MergeResult mergeOutputs(const std::vector<MergeInput>& inputs);
 
 }  // namespace voran
 

@@ -84,7 +84,7 @@ TEST(SweepCommandTest, UsageAndFileErrors) {
        0,
        ""},
       {{"map", kModel, "--vary", "interestRate", "0", "1", "2"}, 3, "--vary twice"},
-      {{"merge", dir.file("taken.svg")}, 3, "cannot merge"},
+      {{"merge", dir.file("taken.svg")}, 5, "cannot merge"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.message);

@@ -15,12 +15,12 @@
 #include "driver/run.h"
 #include "report/format_number.h"
 #include "study/csv.h"
+#include "support/model_fixture.h"
+#include "support/process.h"
 #include "sweep/grid_map.h"
 #include "sweep/number_name.h"
 #include "sweep/optimal_schedule.h"
 #include "sweep/sweep_output.h"
-#include "support/model_fixture.h"
-#include "support/process.h"
 
 namespace voran::testing {
 namespace {
@@ -217,27 +217,32 @@ TEST(SweepTest, OutputIsTheSameForAnyNumberOfThreadsAndForMergedShards) {
   request.from = 0;
   request.to = 0.6;
   request.steps = 30;
+  const OutputSource whole{{varied}, Shard{}, "VRIN.txt", std::string(64, 'a')};
   std::string csv;
   std::string json;
   for (const int jobs : {1, 2, 8}) {
     request.jobs = jobs;
     const SweepResult sweep = runSweep(request);
     if (jobs == 1) {
-      csv = renderSweepCsv(sweep);
-      json = renderSweepJson(varied, Shard{}, sweep);
+      csv = renderSweepCsv(whole, sweep);
+      json = renderSweepJson(whole, sweep);
       continue;
     }
-    EXPECT_EQ(renderSweepCsv(sweep), csv) << jobs << " jobs";
-    EXPECT_EQ(renderSweepJson(varied, Shard{}, sweep), json) << jobs << " jobs";
+    EXPECT_EQ(renderSweepCsv(whole, sweep), csv) << jobs << " jobs";
+    EXPECT_EQ(renderSweepJson(whole, sweep), json) << jobs << " jobs";
   }
-  std::vector<std::string> csvShards;
-  std::vector<std::string> jsonShards;
+  std::vector<MergeInput> csvShards;
+  std::vector<MergeInput> jsonShards;
   for (const int shard : {3, 1, 2}) {
     request.shard = Shard{shard, 3};
     const SweepResult part = runSweep(request);
-    csvShards.push_back(renderSweepCsv(part));
-    jsonShards.push_back(renderSweepJson(varied, request.shard, part));
+    OutputSource source = whole;
+    source.shard = request.shard;
+    const std::string name = "shard-" + std::to_string(shard);
+    csvShards.push_back({name + ".csv", renderSweepCsv(source, part)});
+    jsonShards.push_back({name + ".json", renderSweepJson(source, part)});
   }
+  EXPECT_EQ(mergeOutputs(csvShards).error, "");
   EXPECT_EQ(mergeOutputs(csvShards).text, csv);
   EXPECT_EQ(mergeOutputs(jsonShards).text, json);
   EXPECT_NE(mergeOutputs({jsonShards[0], jsonShards[1]}).error, "") << "a shard is missing";
@@ -271,7 +276,9 @@ TEST(SweepTest, APointThatStopsIsARowWithItsError) {
   const int errors[] = {6, 0, 6, 6, 5};
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(sweep.points[k].probe.errorNumber, errors[k]) << k;
   std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(parseCsv(renderSweepCsv(sweep), records));
+  ASSERT_TRUE(parseCsv(
+      renderSweepCsv(OutputSource{{{"interestRate", "-20", "3000", 4}}, Shard{}, "", ""}, sweep),
+      records));
   bool errorRow = false;
   for (const auto& record : records) {
     if (record[0] == "point" && record[6] != "0") {
@@ -300,13 +307,21 @@ TEST(MapTest, CellsAreRunsAndShardsMergeToTheWholeMap) {
     ASSERT_EQ(run.outcome.errorNumber, cell.probe.errorNumber);
     EXPECT_EQ(run.model->presentValue.v[1][1], cell.probe.optimum);
   }
-  const std::string whole = renderMapJson(first, second, Shard{}, cells);
-  std::vector<std::string> shards;
+  const OutputSource source{{first, second}, Shard{}, "VRIN.txt", std::string(64, 'b')};
+  const std::string whole = renderMapJson(source, cells);
+  const std::string wholeCsv = renderMapCsv(source, cells);
+  std::vector<MergeInput> shards;
+  std::vector<MergeInput> csvShards;
   for (const int shard : {2, 3, 1}) {
     request.shard = Shard{shard, 3};
-    shards.push_back(renderMapJson(first, second, request.shard, runMap(request)));
+    OutputSource part = source;
+    part.shard = request.shard;
+    const std::vector<MapCell> partCells = runMap(request);
+    shards.push_back({"shard.json", renderMapJson(part, partCells)});
+    csvShards.push_back({"shard.csv", renderMapCsv(part, partCells)});
   }
   EXPECT_EQ(mergeOutputs(shards).text, whole);
+  EXPECT_EQ(mergeOutputs(csvShards).text, wholeCsv);
 }
 
 }  // namespace
