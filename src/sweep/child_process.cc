@@ -62,6 +62,14 @@ ChildResult runChild(const std::string& program, const char* name, std::string_v
     closeBoth(in);
     return result;
   }
+  // Only this side's end of the input never blocks: a write takes what the
+  // pipe has room for, and the loop goes back to reading the output.
+  if (fcntl(in[1], F_SETFL, O_NONBLOCK) != 0) {
+    result.startError = errno;
+    closeBoth(in);
+    closeBoth(out);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
