@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "sweep/float_order.h"
 #include "sweep/parallel_runs.h"
@@ -36,6 +37,17 @@ bool halve(const ModelTemplate& model, std::size_t index, std::int64_t low, cons
   return true;
 }
 
+// How many interior points the interval between two points gets before its
+// switches are searched: -1 when it is not searched at all (the two ends
+// show the same plan and no refinement is asked for).
+int probesInside(const SweepRequest& request, const Probe& low, const Probe& high) {
+  if (!low.samePlan(high)) return 0;
+  if (low.errorNumber != 0 && high.errorNumber != 0) {
+    return std::max(request.refine, kStoppedProbes);
+  }
+  return request.refine > 0 ? request.refine : -1;
+}
+
 }  // namespace
 
 float sweepValue(double from, double to, int steps, std::size_t k) {
@@ -51,7 +63,7 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
   std::int64_t a = orderKey(low);
   std::int64_t b = orderKey(high);
   if (a == b || lowProbe.samePlan(highProbe)) return found;
-  const std::size_t budget = static_cast<std::size_t>(std::max(maxSwitches, 1));
+  const std::size_t budget = static_cast<std::size_t>(std::max(maxSwitches, 0));
   // A sweep may run downwards; the search runs upwards and the switches are
   // listed in the sweep's direction.
   const bool downwards = a > b;
@@ -106,15 +118,41 @@ SweepResult runSweep(const SweepRequest& request) {
     SweepPoint point = at(k);
     if (k > 0) point.changed = !point.probe.samePlan(at(k - 1).probe);
     result.points.push_back(point);
-    if (k + 1 < count && !at(k + 1).probe.samePlan(point.probe)) intervals.push_back(k);
+    if (k + 1 < count && probesInside(request, point.probe, at(k + 1).probe) >= 0) {
+      intervals.push_back(k);
+    }
   }
   std::vector<std::vector<SwitchPoint>> found(intervals.size());
   forEachIndex(intervals.size(), request.jobs, [&](std::size_t n) {
     const std::size_t k = intervals[n];
     const SweepPoint& low = at(k);
     const SweepPoint& high = at(k + 1);
-    found[n] = findSwitches(request.model, k, low.value, low.probe, high.value, high.probe,
-                            request.maxSwitches);
+    const int inside = probesInside(request, low.probe, high.probe);
+    // The interval's ends with its interior points between them, searched
+    // pair by pair.
+    std::vector<std::pair<float, Probe>> chain{{low.value, low.probe}};
+    for (int m = 1; m <= inside; ++m) {
+      const double position = static_cast<double>(k) + static_cast<double>(m) / (inside + 1);
+      const float value =
+          storedValueOf(request.from + (request.to - request.from) * position / request.steps);
+      if (value == chain.back().first || value == high.value) continue;
+      chain.emplace_back(value, probeAt(request.model, value));
+    }
+    chain.emplace_back(high.value, high.probe);
+    // The budget is the interval's: once its pieces together pass it, the
+    // whole interval is the one record.
+    for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
+      const int left = request.maxSwitches - static_cast<int>(found[n].size());
+      std::vector<SwitchPoint> part =
+          findSwitches(request.model, k, chain[c].first, chain[c].second, chain[c + 1].first,
+                       chain[c + 1].second, left);
+      if (!part.empty() && part.front().atLeast > 0) {
+        const int atLeast = static_cast<int>(found[n].size()) + part.front().atLeast;
+        found[n] = {SwitchPoint{k, low.value, low.probe, high.value, high.probe, atLeast}};
+        break;
+      }
+      found[n].insert(found[n].end(), part.begin(), part.end());
+    }
   });
   for (std::vector<SwitchPoint>& each : found) {
     result.switches.insert(result.switches.end(), each.begin(), each.end());

@@ -33,7 +33,15 @@ struct SweepRequest {
   int jobs = 1;
   Shard shard;
   int maxSwitches = 200;  // the switch search's budget per interval
+  // Interior points probed in every interval whose two ends show the same
+  // plan, so that a band of another plan narrower than the interval is
+  // found. An interval whose two ends both stop is probed at
+  // max(refine, kStoppedProbes) interior points: a valid region may lie
+  // inside it.
+  int refine = 0;
 };
+
+inline constexpr int kStoppedProbes = 8;
 
 struct SweepPoint {
   std::size_t index = 0;
@@ -74,6 +82,7 @@ SweepResult runSweep(const SweepRequest& request);
 // than `maxSwitches` are found, the search stops and gives the one record
 // of the whole interval with the number found so far: each probe is a run,
 // and a plan near a tie can change at almost every single in a range.
+// REQUIRES: maxSwitches >= 0.
 std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
                                       const Probe& lowProbe, float high, const Probe& highProbe,
                                       int maxSwitches);

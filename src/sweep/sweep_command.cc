@@ -72,6 +72,7 @@ struct Common {
   bool force = false;                              // --plot may replace a file
   int plotSeconds = kPlotSeconds;
   int maxSwitches = 200;
+  int refine = 0;
   std::string modelBytes;  // once read
 };
 
@@ -133,6 +134,13 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
     const std::string* value = next();
     if (value != nullptr && !parseCount(*value, common.maxSwitches, 1, 100000)) {
       error = "--max-switches needs a whole number from 1 to 100000";
+    }
+    return true;
+  }
+  if (option == "--refine") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.refine, 0, 1000)) {
+      error = "--refine needs a whole number from 0 to 1000";
     }
     return true;
   }
@@ -250,6 +258,7 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   request.jobs = common.jobs;
   request.shard = common.shard;
   request.maxSwitches = common.maxSwitches;
+  request.refine = common.refine;
   const SweepResult sweep = runSweep(request);
   const OutputSource source{{varied}, common.shard, common.model, sha256Hex(common.modelBytes)};
   return finish(common,

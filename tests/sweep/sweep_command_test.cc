@@ -274,5 +274,51 @@ TEST(SweepCommandTest, OutputFailuresAndFindings) {
   EXPECT_NE(damaged.standardError.find(merge[2] + ":"), std::string::npos) << damaged.standardError;
 }
 
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
+  if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
+  ScratchDir dir;
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"map", kModel, "--vary", "interestRate", "0", "1", "3000", "--vary", "volume(1)", "0",
+        "100", "3000", "--jobs", "2"},
+       6,
+       "not enough memory for map"},
+      {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "3000000",
+        "--jobs", "2"},
+       6,
+       "not enough memory for sweep"},
+      {{"merge", "/dev/zero"}, 4, "cannot read /dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ProcessOptions options;
+    options.arguments = c.arguments;
+    options.timeoutSeconds = 60;
+    options.limits = {{RLIMIT_AS, rlim_t{200} << 20}};
+    const ProcessResult run = runProgram(VORAN_STUDY_BINARY, dir.path, options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitStatus, c.status) << run.standardError;
+    EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "");
+  }
+}
+
 }  // namespace
 }  // namespace voran::testing

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/shown_text.h"
@@ -17,6 +18,7 @@
 #include "study/csv.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
+#include "sweep/float_order.h"
 #include "sweep/grid_map.h"
 #include "sweep/number_name.h"
 #include "sweep/optimal_schedule.h"
@@ -322,6 +324,100 @@ TEST(MapTest, CellsAreRunsAndShardsMergeToTheWholeMap) {
   }
   EXPECT_EQ(mergeOutputs(shards).text, whole);
   EXPECT_EQ(mergeOutputs(csvShards).text, wholeCsv);
+}
+
+std::vector<std::pair<float, float>> switchPairs(const SweepResult& sweep) {
+  std::vector<std::pair<float, float>> pairs;
+  for (const SwitchPoint& s : sweep.switches) pairs.emplace_back(s.below, s.above);
+  return pairs;
+}
+
+TEST(SweepTest, IntervalsWhoseEndsAgreeOrStopAreSearchedInside) {
+  // Interest rates from -20 to 1490 (T = 8): both ends stop with error 6,
+  // runs in between end normally.
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = -20;
+  request.to = 1490;
+  request.steps = 30;
+  const SweepResult fine = runSweep(request);
+  ASSERT_EQ(fine.points.front().probe.errorNumber, 6);
+  ASSERT_EQ(fine.points.back().probe.errorNumber, 6);
+  ASSERT_FALSE(fine.switches.empty());
+  request.steps = 1;
+  for (const int refine : {0, 29}) {
+    SCOPED_TRACE("refine " + std::to_string(refine));
+    request.refine = refine;
+    const SweepResult coarse = runSweep(request);
+    ASSERT_EQ(coarse.points.size(), 2u);
+    ASSERT_FALSE(coarse.switches.empty());
+    for (const SwitchPoint& s : coarse.switches) {
+      EXPECT_EQ(s.atLeast, 0);
+      EXPECT_EQ(std::abs(orderKey(s.above) - orderKey(s.below)), 1);
+      EXPECT_FALSE(s.belowProbe.samePlan(s.aboveProbe));
+      const float below[] = {s.below};
+      const float above[] = {s.above};
+      EXPECT_EQ(probeModel(request.model, below).schedule, s.belowProbe.schedule);
+      EXPECT_EQ(probeModel(request.model, above).schedule, s.aboveProbe.schedule);
+    }
+    // Probed at the fine sweep's own points, it finds its switches.
+    if (refine == 29) {
+      EXPECT_EQ(switchPairs(coarse), switchPairs(fine));
+    }
+  }
+  // Ends that agree are not searched inside unless asked to.
+  request.from = 0;
+  request.to = 0.01;
+  request.refine = 0;
+  const SweepResult same = runSweep(request);
+  ASSERT_TRUE(same.points[0].probe.samePlan(same.points[1].probe));
+  EXPECT_TRUE(same.switches.empty());
+}
+
+TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = -20;
+  request.to = 1490;
+  request.steps = 1;
+  const SweepResult all = runSweep(request);
+  ASSERT_GE(all.switches.size(), 3u);
+  const struct {
+    int budget;
+    int atLeast;  // 0: the switches themselves
+  } cases[] = {
+      {1, 2},
+      {static_cast<int>(all.switches.size()) - 1, static_cast<int>(all.switches.size())},
+      {static_cast<int>(all.switches.size()), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("budget " + std::to_string(c.budget));
+    request.maxSwitches = c.budget;
+    request.refine = 0;
+    const SweepResult sweep = runSweep(request);
+    if (c.atLeast == 0) {
+      EXPECT_EQ(switchPairs(sweep), switchPairs(all));
+      continue;
+    }
+    // The interval, probed inside in several pieces, is one record from its
+    // two ends once their switches together pass the budget.
+    ASSERT_EQ(sweep.switches.size(), 1u);
+    const SwitchPoint& s = sweep.switches[0];
+    EXPECT_EQ(s.atLeast, c.atLeast);
+    EXPECT_EQ(s.below, sweep.points[0].value);
+    EXPECT_EQ(s.above, sweep.points[1].value);
+    EXPECT_EQ(s.belowProbe.schedule, "error 6");
+  }
+  // In the output: a record of kind many with the count.
+  request.maxSwitches = 1;
+  std::vector<std::vector<std::string>> records;
+  ASSERT_TRUE(
+      parseCsv(renderSweepCsv(OutputSource{{{"interestRate", "-20", "1490", 1}}, Shard{}, "", ""},
+                              runSweep(request)),
+               records));
+  bool found = false;
+  for (const auto& record : records) found = found || (record[0] == "many" && record[5] == "2");
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
