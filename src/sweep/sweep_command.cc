@@ -1,6 +1,7 @@
 #include "sweep/sweep_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -260,7 +261,9 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   request.maxSwitches = common.maxSwitches;
   request.refine = common.refine;
   const SweepResult sweep = runSweep(request);
-  const OutputSource source{{varied}, common.shard, common.model, sha256Hex(common.modelBytes)};
+  const OutputSource source{{varied},           common.shard,
+                            common.model,       sha256Hex(common.modelBytes),
+                            common.maxSwitches, common.refine};
   return finish(common,
                 common.json ? renderSweepJson(source, sweep) : renderSweepCsv(source, sweep),
                 common.plot.empty() ? "" : sweepPlotScript(varied, sweep, common.plotFormat));
@@ -337,7 +340,9 @@ int mapCommand(const std::vector<std::string>& arguments) {
   request.jobs = common.jobs;
   request.shard = common.shard;
   const std::vector<MapCell> cells = runMap(request);
-  const OutputSource source{varied, common.shard, common.model, sha256Hex(common.modelBytes)};
+  const OutputSource source{
+      varied,       common.shard, common.model, sha256Hex(common.modelBytes), common.maxSwitches,
+      common.refine};
   return finish(
       common, common.json ? renderMapJson(source, cells) : renderMapCsv(source, cells),
       common.plot.empty() ? "" : mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
@@ -364,7 +369,11 @@ int mergeCommand(const std::vector<std::string>& arguments) {
   if (!merged.error.empty()) return failure(kSweepDataFault, "cannot merge: " + merged.error);
   // The findings of the model the shards name, when it is still there as it
   // was.
-  BoundedRead model = readAtMost(merged.modelPath, kMaxModelBytes);
+  // Only a regular file is read: the path comes from the outputs, and a
+  // pipe or a device of that name could hang or flood the merge.
+  struct stat info {};
+  const bool regular = stat(merged.modelPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  BoundedRead model = regular ? readAtMost(merged.modelPath, kMaxModelBytes) : BoundedRead{};
   if (model.read && sha256Hex(model.bytes) == merged.modelSha256) {
     warnFindings(checkModel(model.bytes), merged.modelPath);
   } else {

@@ -154,10 +154,10 @@ MergeResult mergeCsv(const std::vector<MergeInput>& inputs) {
     std::uint64_t count = 0;
     std::uint64_t recordCount = 0;
     std::vector<std::uint64_t> steps(varied);
-    bool good = trailer.size() == 6 + 4 * varied && wholeNumber(trailer[1], index) &&
+    bool good = trailer.size() == 8 + 4 * varied && wholeNumber(trailer[1], index) &&
                 wholeNumber(trailer[2], count) && wholeNumber(trailer[3], recordCount);
     for (std::size_t v = 0; good && v < varied; ++v) {
-      good = wholeNumber(trailer[9 + 4 * v], steps[v]);
+      good = wholeNumber(trailer[11 + 4 * v], steps[v]);
     }
     if (!good) return failed(input.name + ": the closing #shard record is damaged");
     if (recordCount != records.size() - 2) {
@@ -296,7 +296,8 @@ MergeResult mergeJson(const std::vector<MergeInput>& inputs) {
     }
     shards.modelPath = (*model)["path"].get<std::string>();
     shards.modelSha256 = (*model)["sha256"].get<std::string>();
-    std::string identity = std::to_string(count) + " " + (*model)["sha256"].dump();
+    std::string identity = std::to_string(count) + " " + (*model)["sha256"].dump() + " " +
+                           (shard->contains("search") ? (*shard)["search"].dump() : "");
     part.erase("shard");
     std::uint64_t entries = 0;
     for (const auto& [key, value] : part.items()) {
@@ -375,7 +376,9 @@ std::vector<std::string> shardRecord(const OutputSource& source, std::size_t rec
                                      std::to_string(source.shard.count),
                                      std::to_string(records),
                                      source.modelSha256,
-                                     source.modelPath};
+                                     source.modelPath,
+                                     std::to_string(source.maxSwitches),
+                                     std::to_string(source.refine)};
   for (const VariedNumber& number : source.varied) {
     fields.insert(fields.end(),
                   {number.name, number.from, number.to, std::to_string(number.steps)});
@@ -387,7 +390,8 @@ json shardJson(const OutputSource& source, std::size_t records) {
   return json{{"index", source.shard.index},
               {"count", source.shard.count},
               {"records", records},
-              {"model", json{{"path", source.modelPath}, {"sha256", source.modelSha256}}}};
+              {"model", json{{"path", source.modelPath}, {"sha256", source.modelSha256}}},
+              {"search", json{{"maxSwitches", source.maxSwitches}, {"refine", source.refine}}}};
 }
 
 }  // namespace

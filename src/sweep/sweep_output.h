@@ -18,10 +18,11 @@
 //
 // The output of one shard of several ends with what `merge` needs to tell
 // shards apart and whole from cut: in CSV a last record
-//   #shard,K,M,records,sha256,model,name,from,to,steps[,name,from,to,steps]
+//   #shard,K,M,records,sha256,model,maxSwitches,refine,name,from,to,steps[,...]
 // (the shard, the number of records before this one, the SHA-256 of the
-// model file's bytes and its path as given, and each varied number as
-// asked for), in JSON a last member "shard" holding the same. A whole run's
+// model file's bytes and its path as given, the switch search's settings,
+// and each varied number as asked for), in JSON a last member "shard"
+// holding the same. A whole run's
 // output has neither.
 #ifndef VORAN_SWEEP_SWEEP_OUTPUT_H_
 #define VORAN_SWEEP_SWEEP_OUTPUT_H_
@@ -49,6 +50,9 @@ struct OutputSource {
   Shard shard;
   std::string modelPath;    // as given on the command line
   std::string modelSha256;  // of the bytes the points were computed from
+  // The switch search's settings, which shards of one run share.
+  int maxSwitches = 200;
+  int refine = 0;
 };
 
 std::string renderSweepCsv(const OutputSource& source, const SweepResult& sweep);

@@ -27,7 +27,7 @@ struct Outputs {
 
 // A sweep of 13 points in three shards, from one model (its digest `sha`)
 // and one grid (`steps`).
-Outputs sweepOutputs(const std::string& sha, int steps) {
+Outputs sweepOutputs(const std::string& sha, int steps, int refine = 0) {
   const FieldRole rate{Filled::kInterestRate};
   SweepRequest request;
   request.model = makeTemplate(readFile(kModelPath), std::vector<FieldRole>{rate}).model;
@@ -35,9 +35,10 @@ Outputs sweepOutputs(const std::string& sha, int steps) {
   request.to = 0.6;
   request.steps = steps;
   request.jobs = 4;
+  request.refine = refine;
   const VariedNumber varied{"interestRate", "0", "0.6", steps};
   Outputs out;
-  OutputSource source{{varied}, Shard{}, "VRIN.txt", sha};
+  OutputSource source{{varied}, Shard{}, "VRIN.txt", sha, 200, refine};
   const SweepResult whole = runSweep(request);
   out.wholeCsv = renderSweepCsv(source, whole);
   out.wholeJson = renderSweepJson(source, whole);
@@ -84,6 +85,7 @@ TEST(MergeTest, ShardsThatDoNotMakeOneWholeRunAreRefused) {
   const Outputs out = sweepOutputs(std::string(64, 'a'), 12);
   const Outputs otherModel = sweepOutputs(std::string(64, 'b'), 12);
   const Outputs otherGrid = sweepOutputs(std::string(64, 'a'), 15);
+  const Outputs otherSearch = sweepOutputs(std::string(64, 'a'), 12, 2);
   using Inputs = std::vector<MergeInput>;
   const auto with = [](Inputs inputs, std::size_t k, std::string bytes) {
     inputs[k].bytes = std::move(bytes);
@@ -121,6 +123,12 @@ TEST(MergeTest, ShardsThatDoNotMakeOneWholeRunAreRefused) {
        "s2.csv: not a shard of the same run"},
       {"another grid, JSON",
        {out.json[0], otherGrid.json[1], out.json[2]},
+       "s2.json: not a shard of the same run"},
+      {"another search",
+       {out.csv[0], otherSearch.csv[1], out.csv[2]},
+       "s2.csv: not a shard of the same run"},
+      {"another search, JSON",
+       {out.json[0], otherSearch.json[1], out.json[2]},
        "s2.json: not a shard of the same run"},
       {"a whole run's output",
        {out.csv[0], {"whole.csv", out.wholeCsv}},
