@@ -318,6 +318,25 @@ TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
     EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
     EXPECT_EQ(run.standardOutput, "");
   }
+  // Threads that cannot be had: the work goes on with those there are, and
+  // says so. Each thread's stack is as large as the stack limit, and 64 of
+  // 8 MiB do not fit in 150 MiB.
+  const std::vector<std::string> sweep = {"sweep", kModel, "--vary",  "interestRate", "--from", "0",
+                                          "--to",  "0.6",  "--steps", "100",          "--jobs"};
+  std::vector<std::string> one = sweep;
+  one.push_back("1");
+  const ProcessResult alone = study(one, dir.path);
+  ASSERT_EQ(alone.exitStatus, 0);
+  ProcessOptions options;
+  options.arguments = sweep;
+  options.arguments.push_back("64");
+  options.limits = {{RLIMIT_AS, rlim_t{150} << 20}, {RLIMIT_STACK, rlim_t{8} << 20}};
+  const ProcessResult fewer = runProgram(VORAN_STUDY_BINARY, dir.path, options);
+  EXPECT_EQ(fewer.exitStatus, 0) << fewer.standardError;
+  EXPECT_NE(fewer.standardError.find("of 64 threads could be started; the work goes on"),
+            std::string::npos)
+      << fewer.standardError;
+  EXPECT_EQ(fewer.standardOutput, alone.standardOutput);
 }
 
 }  // namespace
