@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "sweep/float_order.h"
@@ -84,18 +85,22 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
   return found;
 }
 
-SweepResult runSweep(const SweepRequest& request) {
+namespace {
+
+// The shard's points from index `first` (one of them) up to `stop`, with the
+// switches of the intervals that start at them.
+SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size_t stop) {
   const std::size_t count = static_cast<std::size_t>(request.steps) + 1;
   const std::size_t shards = static_cast<std::size_t>(request.shard.count);
-  // The shard's points, and the points before and after each (for whether
+  // The block's points, and the points before and after each (for whether
   // the plan changed, and for the interval that starts at it), which may
-  // belong to other shards: no more than three points per point of the shard
-  // are held.
+  // belong to other shards or blocks: no more than three points per point
+  // of the block are held.
   std::vector<std::size_t> wanted;  // increasing, each once
   const auto want = [&](std::size_t k) {
     if (wanted.empty() || wanted.back() < k) wanted.push_back(k);
   };
-  for (std::size_t k = static_cast<std::size_t>(request.shard.index - 1); k < count; k += shards) {
+  for (std::size_t k = first; k < stop; k += shards) {
     if (k > 0) want(k - 1);
     want(k);
     if (k + 1 < count) want(k + 1);
@@ -114,7 +119,7 @@ SweepResult runSweep(const SweepRequest& request) {
   };
   SweepResult result;
   std::vector<std::size_t> intervals;
-  for (std::size_t k = static_cast<std::size_t>(request.shard.index - 1); k < count; k += shards) {
+  for (std::size_t k = first; k < stop; k += shards) {
     SweepPoint point = at(k);
     if (k > 0) point.changed = !point.probe.samePlan(at(k - 1).probe);
     result.points.push_back(point);
@@ -158,6 +163,31 @@ SweepResult runSweep(const SweepRequest& request) {
     result.switches.insert(result.switches.end(), each.begin(), each.end());
   }
   return result;
+}
+
+}  // namespace
+
+bool streamSweep(const SweepRequest& request, const std::function<bool(const SweepResult&)>& sink,
+                 std::size_t blockPoints) {
+  const std::size_t count = static_cast<std::size_t>(request.steps) + 1;
+  const std::size_t shards = static_cast<std::size_t>(request.shard.count);
+  const std::size_t perBlock = std::max<std::size_t>(blockPoints, 1);
+  for (std::size_t first = static_cast<std::size_t>(request.shard.index - 1); first < count;
+       first += perBlock * shards) {
+    const std::size_t stop = std::min(count, first + perBlock * shards);
+    if (!sink(sweepBlock(request, first, stop))) return false;
+  }
+  return true;
+}
+
+SweepResult runSweep(const SweepRequest& request) {
+  SweepResult all;
+  streamSweep(request, [&](const SweepResult& block) {
+    all.points.insert(all.points.end(), block.points.begin(), block.points.end());
+    all.switches.insert(all.switches.end(), block.switches.begin(), block.switches.end());
+    return true;
+  });
+  return all;
 }
 
 }  // namespace voran

@@ -6,6 +6,7 @@
 #define VORAN_SWEEP_SWEEP_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,17 @@ struct SweepResult {
 // The value of point k: the single stored for from + (to - from) k / K.
 float sweepValue(double from, double to, int steps, std::size_t k);
 
+// The points of a block the stream hands on at a time: a sweep holds no
+// more than about three times this many, whatever its steps.
+inline constexpr std::size_t kSweepBlockPoints = 4096;
+
+// Computes the shard's points in index order, `blockPoints` at a time, and
+// hands each block with the switches of the intervals that start at its
+// points to `sink`; stops early, returning false, when `sink` does.
+bool streamSweep(const SweepRequest& request, const std::function<bool(const SweepResult&)>& sink,
+                 std::size_t blockPoints = kSweepBlockPoints);
+
+// All of the shard's points and switches at once.
 SweepResult runSweep(const SweepRequest& request);
 
 // The switch points between two singles whose probes show different plans,

@@ -177,6 +177,10 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
   return kSweepDone;
 }
 
+int outputFailure() {
+  return failure(kSweepFileFault, std::string("cannot write the output: ") + std::strerror(errno));
+}
+
 int finish(const Common& common, const std::string& output, const std::string& script) {
   if (!common.plot.empty()) {
     // A picture goes to a new file only: voran-study changes no file it did
@@ -260,13 +264,24 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   request.shard = common.shard;
   request.maxSwitches = common.maxSwitches;
   request.refine = common.refine;
-  const SweepResult sweep = runSweep(request);
   const OutputSource source{{varied},           common.shard,
                             common.model,       sha256Hex(common.modelBytes),
                             common.maxSwitches, common.refine};
-  return finish(common,
-                common.json ? renderSweepJson(source, sweep) : renderSweepCsv(source, sweep),
-                common.plot.empty() ? "" : sweepPlotScript(varied, sweep, common.plotFormat));
+  if (!common.plot.empty()) {
+    // A picture needs every point at once.
+    const SweepResult sweep = runSweep(request);
+    return finish(common,
+                  common.json ? renderSweepJson(source, sweep) : renderSweepCsv(source, sweep),
+                  sweepPlotScript(varied, sweep, common.plotFormat));
+  }
+  // Otherwise the points go out as they are computed, a block at a time.
+  SweepWriter writer{source, common.json, 0, 0, ""};
+  bool written = writeAll(STDOUT_FILENO, sweepBegin(writer));
+  written = written && streamSweep(request, [&](const SweepResult& block) {
+              return writeAll(STDOUT_FILENO, sweepBlock(writer, block));
+            });
+  written = written && writeAll(STDOUT_FILENO, sweepEnd(writer));
+  return written ? kSweepDone : outputFailure();
 }
 
 int mapCommand(const std::vector<std::string>& arguments) {
@@ -339,13 +354,21 @@ int mapCommand(const std::vector<std::string>& arguments) {
   request.second = axes[1];
   request.jobs = common.jobs;
   request.shard = common.shard;
-  const std::vector<MapCell> cells = runMap(request);
   const OutputSource source{
       varied,       common.shard, common.model, sha256Hex(common.modelBytes), common.maxSwitches,
       common.refine};
-  return finish(
-      common, common.json ? renderMapJson(source, cells) : renderMapCsv(source, cells),
-      common.plot.empty() ? "" : mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
+  if (!common.plot.empty()) {
+    const std::vector<MapCell> cells = runMap(request);
+    return finish(common, common.json ? renderMapJson(source, cells) : renderMapCsv(source, cells),
+                  mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
+  }
+  MapWriter writer{source, common.json, 0};
+  bool written = writeAll(STDOUT_FILENO, mapBegin(writer));
+  written = written && streamMap(request, [&](const std::vector<MapCell>& block) {
+              return writeAll(STDOUT_FILENO, mapBlock(writer, block));
+            });
+  written = written && writeAll(STDOUT_FILENO, mapEnd(writer));
+  return written ? kSweepDone : outputFailure();
 }
 
 int mergeCommand(const std::vector<std::string>& arguments) {

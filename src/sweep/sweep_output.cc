@@ -396,99 +396,188 @@ json shardJson(const OutputSource& source, std::size_t records) {
 
 }  // namespace
 
-std::string renderSweepCsv(const OutputSource& source, const SweepResult& sweep) {
-  std::string text = csvRecord(sweepHeader());
+namespace {
+
+// `value` as dump(2) writes it `depth` levels down in a document: every line
+// after the first indented by two spaces a level. A JSON text holds no raw
+// line break inside a string, so the lines are the printer's own.
+std::string nested(const json& value, int depth) {
+  const std::string text = value.dump(2);
+  const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
+  std::string out;
+  out.reserve(text.size() + 64);
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += indent;
+  }
+  return out;
+}
+
+// One entry of a top-level list, after those before it.
+void appendEntry(std::string& text, std::size_t& entries, const json& entry) {
+  text += entries == 0 ? "\n    " : ",\n    ";
+  text += nested(entry, 2);
+  ++entries;
+}
+
+std::string listEnd(std::size_t entries) { return entries == 0 ? "]" : "\n  ]"; }
+
+json pointJson(const SweepPoint& point) {
+  json entry = json{{"index", point.index}, {"value", number(point.value)}};
+  entry.update(probeJson(point.probe));
+  entry["changed"] = point.changed;
+  return entry;
+}
+
+json switchJson(const SwitchPoint& s) {
+  json below = json{{"value", number(s.below)}};
+  below.update(probeJson(s.belowProbe));
+  json above = json{{"value", number(s.above)}};
+  above.update(probeJson(s.aboveProbe));
+  json entry = json{{"index", s.index}};
+  if (s.atLeast > 0) entry["changesAtLeast"] = s.atLeast;
+  entry["below"] = std::move(below);
+  entry["above"] = std::move(above);
+  return entry;
+}
+
+json cellJson(const MapCell& cell) {
+  json entry = json{{"index", cell.index},
+                    {"i", cell.i},
+                    {"j", cell.j},
+                    {"values", json::array({number(cell.firstValue), number(cell.secondValue)})}};
+  entry.update(probeJson(cell.probe));
+  return entry;
+}
+
+std::string documentStart(const char* format, const json& vary) {
+  return "{\n  \"format\": " + json(format).dump() +
+         ",\n  \"formatVersion\": " + std::to_string(kFormatVersion) +
+         ",\n  \"vary\": " + nested(vary, 1) + ",\n";
+}
+
+std::string documentEnd(const OutputSource& source, std::size_t records) {
+  std::string text;
+  if (source.shard.count > 1) text += ",\n  \"shard\": " + nested(shardJson(source, records), 1);
+  return text + "\n}\n";
+}
+
+}  // namespace
+
+std::string sweepBegin(SweepWriter& writer) {
+  if (!writer.json) return csvRecord(sweepHeader());
+  return documentStart("voran-study sweep", variedJson(writer.source.varied.at(0))) +
+         "  \"points\": [";
+}
+
+std::string sweepBlock(SweepWriter& writer, const SweepResult& block) {
+  std::string text;
+  if (writer.json) {
+    for (const SweepPoint& point : block.points) appendEntry(text, writer.points, pointJson(point));
+    for (const SwitchPoint& s : block.switches) {
+      appendEntry(writer.switchesText, writer.switches, switchJson(s));
+    }
+    return text;
+  }
   std::size_t next = 0;
-  std::size_t records = 0;
-  for (const SweepPoint& point : sweep.points) {
+  for (const SweepPoint& point : block.points) {
     const Probe& p = point.probe;
     const bool stopped = p.errorNumber != 0;
     text += csvRecord({"point", std::to_string(point.index), number(point.value), epvText(p),
                        stopped ? "" : p.schedule, point.changed ? "yes" : "no",
                        std::to_string(p.errorNumber),
                        stopped ? std::string(errorText(p.errorNumber)) : "", "", "", ""});
-    ++records;
-    for (; next < sweep.switches.size() && sweep.switches[next].index == point.index; ++next) {
-      const SwitchPoint& s = sweep.switches[next];
+    ++writer.points;
+    for (; next < block.switches.size() && block.switches[next].index == point.index; ++next) {
+      const SwitchPoint& s = block.switches[next];
       const bool many = s.atLeast > 0;
       text += csvRecord({many ? "many" : "switch", std::to_string(s.index), number(s.below),
                          epvText(s.belowProbe), s.belowProbe.schedule,
                          many ? std::to_string(s.atLeast) : "", "", "", number(s.above),
                          epvText(s.aboveProbe), s.aboveProbe.schedule});
-      ++records;
+      ++writer.switches;
     }
   }
-  if (source.shard.count > 1) text += csvRecord(shardRecord(source, records));
   return text;
 }
 
-std::string renderSweepJson(const OutputSource& source, const SweepResult& sweep) {
-  json document = json::object();
-  document["format"] = "voran-study sweep";
-  document["formatVersion"] = kFormatVersion;
-  document["vary"] = variedJson(source.varied.at(0));
-  json points = json::array();
-  for (const SweepPoint& point : sweep.points) {
-    json entry = json{{"index", point.index}, {"value", number(point.value)}};
-    entry.update(probeJson(point.probe));
-    entry["changed"] = point.changed;
-    points.push_back(std::move(entry));
+std::string sweepEnd(SweepWriter& writer) {
+  const std::size_t records = writer.points + writer.switches;
+  if (!writer.json) {
+    return writer.source.shard.count > 1 ? csvRecord(shardRecord(writer.source, records)) : "";
   }
-  document["points"] = std::move(points);
-  json switches = json::array();
-  for (const SwitchPoint& s : sweep.switches) {
-    json below = json{{"value", number(s.below)}};
-    below.update(probeJson(s.belowProbe));
-    json above = json{{"value", number(s.above)}};
-    above.update(probeJson(s.aboveProbe));
-    json entry = json{{"index", s.index}};
-    if (s.atLeast > 0) entry["changesAtLeast"] = s.atLeast;
-    entry["below"] = std::move(below);
-    entry["above"] = std::move(above);
-    switches.push_back(std::move(entry));
-  }
-  document["switches"] = std::move(switches);
-  if (source.shard.count > 1) {
-    document["shard"] = shardJson(source, sweep.points.size() + sweep.switches.size());
-  }
-  return dumped(document);
+  std::string text = listEnd(writer.points) + ",\n  \"switches\": [" + writer.switchesText +
+                     listEnd(writer.switches);
+  writer.switchesText.clear();
+  return text + documentEnd(writer.source, records);
 }
 
-std::string renderMapCsv(const OutputSource& source, const std::vector<MapCell>& cells) {
-  const VariedNumber& first = source.varied.at(0);
-  const VariedNumber& second = source.varied.at(1);
-  std::string text = csvRecord(
-      {"index", "i", "j", first.name, second.name, "epv", "schedule", "error", "errorText"});
+std::string mapBegin(MapWriter& writer) {
+  const VariedNumber& first = writer.source.varied.at(0);
+  const VariedNumber& second = writer.source.varied.at(1);
+  if (!writer.json) {
+    return csvRecord(
+        {"index", "i", "j", first.name, second.name, "epv", "schedule", "error", "errorText"});
+  }
+  return documentStart("voran-study map", json::array({variedJson(first), variedJson(second)})) +
+         "  \"cells\": [";
+}
+
+std::string mapBlock(MapWriter& writer, const std::vector<MapCell>& cells) {
+  std::string text;
   for (const MapCell& cell : cells) {
+    if (writer.json) {
+      appendEntry(text, writer.cells, cellJson(cell));
+      continue;
+    }
     const Probe& p = cell.probe;
     const bool stopped = p.errorNumber != 0;
     text += csvRecord({std::to_string(cell.index), std::to_string(cell.i), std::to_string(cell.j),
                        number(cell.firstValue), number(cell.secondValue), epvText(p),
                        stopped ? "" : p.schedule, std::to_string(p.errorNumber),
                        stopped ? std::string(errorText(p.errorNumber)) : ""});
+    ++writer.cells;
   }
-  if (source.shard.count > 1) text += csvRecord(shardRecord(source, cells.size()));
   return text;
 }
 
-std::string renderMapJson(const OutputSource& source, const std::vector<MapCell>& cells) {
-  json document = json::object();
-  document["format"] = "voran-study map";
-  document["formatVersion"] = kFormatVersion;
-  document["vary"] =
-      json::array({variedJson(source.varied.at(0)), variedJson(source.varied.at(1))});
-  json out = json::array();
-  for (const MapCell& cell : cells) {
-    json entry = json{{"index", cell.index},
-                      {"i", cell.i},
-                      {"j", cell.j},
-                      {"values", json::array({number(cell.firstValue), number(cell.secondValue)})}};
-    entry.update(probeJson(cell.probe));
-    out.push_back(std::move(entry));
+std::string mapEnd(MapWriter& writer) {
+  if (!writer.json) {
+    return writer.source.shard.count > 1 ? csvRecord(shardRecord(writer.source, writer.cells)) : "";
   }
-  document["cells"] = std::move(out);
-  if (source.shard.count > 1) document["shard"] = shardJson(source, cells.size());
-  return dumped(document);
+  return listEnd(writer.cells) + documentEnd(writer.source, writer.cells);
+}
+
+std::string renderSweepCsv(const OutputSource& source, const SweepResult& sweep) {
+  SweepWriter writer{source, false, 0, 0, ""};
+  // One call after the other: the writer counts what each has written.
+  std::string text = sweepBegin(writer);
+  text += sweepBlock(writer, sweep);
+  return text + sweepEnd(writer);
+}
+
+std::string renderSweepJson(const OutputSource& source, const SweepResult& sweep) {
+  SweepWriter writer{source, true, 0, 0, ""};
+  // One call after the other: the writer counts what each has written.
+  std::string text = sweepBegin(writer);
+  text += sweepBlock(writer, sweep);
+  return text + sweepEnd(writer);
+}
+
+std::string renderMapCsv(const OutputSource& source, const std::vector<MapCell>& cells) {
+  MapWriter writer{source, false, 0};
+  // One call after the other: the writer counts what each has written.
+  std::string text = mapBegin(writer);
+  text += mapBlock(writer, cells);
+  return text + mapEnd(writer);
+}
+
+std::string renderMapJson(const OutputSource& source, const std::vector<MapCell>& cells) {
+  MapWriter writer{source, true, 0};
+  // One call after the other: the writer counts what each has written.
+  std::string text = mapBegin(writer);
+  text += mapBlock(writer, cells);
+  return text + mapEnd(writer);
 }
 
 MergeResult mergeOutputs(const std::vector<MergeInput>& inputs) {

@@ -55,6 +55,31 @@ struct OutputSource {
   int refine = 0;
 };
 
+// A sweep's or a map's output written a block of points at a time, in the
+// order they are computed: begin, then each block's text, then the end.
+// Only the switches of a JSON sweep are held until the end (they follow the
+// points there); a CSV output holds nothing.
+struct SweepWriter {
+  OutputSource source;
+  bool json = false;
+  std::size_t points = 0;    // written so far
+  std::size_t switches = 0;  // written (CSV) or held (JSON) so far
+  std::string switchesText;  // JSON: the held switch entries
+};
+std::string sweepBegin(SweepWriter& writer);
+std::string sweepBlock(SweepWriter& writer, const SweepResult& block);
+std::string sweepEnd(SweepWriter& writer);
+
+struct MapWriter {
+  OutputSource source;  // REQUIRES: two varied numbers
+  bool json = false;
+  std::size_t cells = 0;  // written so far
+};
+std::string mapBegin(MapWriter& writer);
+std::string mapBlock(MapWriter& writer, const std::vector<MapCell>& cells);
+std::string mapEnd(MapWriter& writer);
+
+// The whole output at once.
 std::string renderSweepCsv(const OutputSource& source, const SweepResult& sweep);
 std::string renderSweepJson(const OutputSource& source, const SweepResult& sweep);
 

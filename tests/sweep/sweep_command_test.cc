@@ -17,6 +17,8 @@ namespace voran::testing {
 namespace {
 
 const std::string kModel = std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt";
+const std::string kFastModel =
+    std::string(VORAN_SOURCE_DIR) + "/examples/two-partial-states/VRIN.txt";
 
 ProcessResult study(const std::vector<std::string>& arguments, const std::string& dir) {
   return runProgram(VORAN_STUDY_BINARY, arguments, dir, 60);
@@ -296,12 +298,18 @@ TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
     int status;
     const char* message;
   } cases[] = {
-      {{"map", kModel, "--vary", "interestRate", "0", "1", "3000", "--vary", "volume(1)", "0",
-        "100", "3000", "--jobs", "2"},
-       6,
-       "not enough memory for map"},
-      {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "3000000",
-        "--jobs", "2"},
+      // Streamed: a sweep or a map needs no memory for its points.
+      {{"sweep", kFastModel, "--vary", "interestRate", "--from", "0", "--to", "0.5", "--steps",
+        "300000", "--jobs", "4", "--format", "json"},
+       0,
+       ""},
+      {{"map", kFastModel, "--vary", "interestRate", "0", "0.5", "500", "--vary", "volume(1)", "1",
+        "50", "500", "--jobs", "4"},
+       0,
+       ""},
+      // A picture needs them all at once.
+      {{"sweep", kFastModel, "--vary", "interestRate", "--from", "0", "--to", "0.5", "--steps",
+        "3000000", "--jobs", "4", "--plot", "p.svg"},
        6,
        "not enough memory for sweep"},
       {{"merge", "/dev/zero"}, 4, "cannot read /dev/zero"},
@@ -316,7 +324,10 @@ TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, c.status) << run.standardError;
     EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
-    EXPECT_EQ(run.standardOutput, "");
+    if (c.status != 0) {
+      EXPECT_EQ(run.standardOutput, "");
+    }
+    EXPECT_FALSE(fileExists(dir.file("p.svg")));
   }
   // Threads that cannot be had: the work goes on with those there are, and
   // says so. Each thread's stack is as large as the stack limit, and 64 of

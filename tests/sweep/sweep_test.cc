@@ -420,5 +420,89 @@ TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
   EXPECT_TRUE(found);
 }
 
+TEST(SweepTest, PointsStreamedInBlocksGiveTheSameOutputAsAllAtOnce) {
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = 0;
+  request.to = 0.6;
+  request.steps = 20;
+  request.jobs = 3;
+  MapRequest map;
+  map.model = templateFor(switchingModel(),
+                          {FieldRole{Filled::kInterestRate}, FieldRole{Filled::kViaCost, 1, 4}});
+  map.first = Axis{0, 0.4, 4};
+  map.second = Axis{0, 800, 3};
+  map.jobs = 3;
+  const VariedNumber rate{"interestRate", "0", "0.6", 20};
+  const VariedNumber via{"viaCost(1, 4)", "0", "800", 3};
+  for (const Shard shard : {Shard{1, 1}, Shard{2, 3}}) {
+    request.shard = map.shard = shard;
+    const SweepResult whole = runSweep(request);
+    const std::vector<MapCell> cells = runMap(map);
+    for (const bool json : {false, true}) {
+      const OutputSource source{{rate}, shard, "VRIN.txt", std::string(64, 'c')};
+      const std::string expected =
+          json ? renderSweepJson(source, whole) : renderSweepCsv(source, whole);
+      OutputSource mapSource = source;
+      mapSource.varied = {rate, via};
+      const std::string expectedMap =
+          json ? renderMapJson(mapSource, cells) : renderMapCsv(mapSource, cells);
+      for (const std::size_t block : {1, 2, 3, 7, 100}) {
+        SCOPED_TRACE("shard " + std::to_string(shard.index) + (json ? " JSON" : " CSV") +
+                     ", blocks of " + std::to_string(block));
+        SweepWriter writer{source, json, 0, 0, ""};
+        std::string text = sweepBegin(writer);
+        std::size_t blocks = 0;
+        EXPECT_TRUE(streamSweep(
+            request,
+            [&](const SweepResult& part) {
+              EXPECT_LE(part.points.size(), block);
+              text += sweepBlock(writer, part);
+              ++blocks;
+              return true;
+            },
+            block));
+        text += sweepEnd(writer);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(blocks, (whole.points.size() + block - 1) / block);
+        MapWriter mapWriter{mapSource, json, 0};
+        std::string mapText = mapBegin(mapWriter);
+        EXPECT_TRUE(streamMap(
+            map,
+            [&](const std::vector<MapCell>& part) {
+              EXPECT_LE(part.size(), block);
+              mapText += mapBlock(mapWriter, part);
+              return true;
+            },
+            block));
+        mapText += mapEnd(mapWriter);
+        EXPECT_EQ(mapText, expectedMap);
+      }
+    }
+  }
+  // A sink that refuses stops the stream.
+  request.shard = Shard{};
+  std::size_t calls = 0;
+  EXPECT_FALSE(streamSweep(
+      request, [&](const SweepResult&) { return ++calls < 2; }, 3));
+  EXPECT_EQ(calls, 2u);
+}
+
+// The JSON of a sweep is the document nlohmann-json prints: the streamed
+// text, read back and printed again, is the same text.
+TEST(SweepTest, StreamedJsonIsTheDocumentTheLibraryPrints) {
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = -20;
+  request.to = 3000;
+  request.steps = 8;
+  for (const Shard shard : {Shard{1, 1}, Shard{1, 2}, Shard{3, 3}}) {
+    request.shard = shard;
+    const OutputSource source{{{"interestRate", "-20", "3000", 8}}, shard, "a\"b", "d"};
+    const std::string text = renderSweepJson(source, runSweep(request));
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+  }
+}
+
 }  // namespace
 }  // namespace voran::testing
