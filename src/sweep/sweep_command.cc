@@ -335,15 +335,15 @@ int mapCommand(const std::vector<std::string>& arguments) {
   if (!common.plot.empty() && common.shard.count > 1) {
     return usage("a shard draws no picture: draw it from a whole run");
   }
-  // The shard's cells are held, and their output: a grid with more is
-  // refused before any run.
+  // Each cell is a run: a grid with more than a run may compute is refused
+  // before any run, with its size.
   const std::uint64_t cellCount = static_cast<std::uint64_t>(axes[0].count()) * axes[1].count();
   const std::uint64_t shardCells =
       cellCount / static_cast<std::uint64_t>(common.shard.count) +
       (cellCount % static_cast<std::uint64_t>(common.shard.count) != 0 ? 1 : 0);
   if (shardCells > kMaxPointsPerRun) {
     return usage("the grid has " + std::to_string(cellCount) + " cells, " +
-                 std::to_string(shardCells) + " in this run; one run holds at most " +
+                 std::to_string(shardCells) + " in this run; one run computes at most " +
                  std::to_string(kMaxPointsPerRun) + " (fewer steps, or --shard K/M)");
   }
   MapRequest request;

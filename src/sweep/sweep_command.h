@@ -19,8 +19,8 @@ inline constexpr int kSweepUsage = kStudyUsage;
 inline constexpr int kSweepDataFault = kStudyDataFault;      // merge: outputs that do not fit
 inline constexpr int kSweepNoResources = kStudyNoResources;  // no memory or threads
 
-// The most points or cells one run of a sweep or a map holds: the shard's
-// own (a few hundred bytes each in memory, and their output).
+// The most cells one run of a map computes (those of its shard), as a sweep
+// computes at most 10,000,001 points: each is a run of the model.
 inline constexpr std::size_t kMaxPointsPerRun = 10000000;
 // The most bytes `merge` reads in all, and the largest model file a sweep or
 // a map reads.
