@@ -388,6 +388,13 @@ int mergeCommand(const std::vector<std::string>& arguments) {
     total += file.bytes.size();
     inputs.push_back(MergeInput{path, std::move(file.bytes)});
   }
+  if (!inputs.empty() && !inputs[0].bytes.empty() && inputs[0].bytes[0] == '{' &&
+      total > kMaxMergeJsonBytes) {
+    return failure(kSweepNoResources, "cannot merge: JSON outputs of " + std::to_string(total) +
+                                          " bytes pass the " + std::to_string(kMaxMergeJsonBytes) +
+                                          " a JSON merge reads (CSV merges up to " +
+                                          std::to_string(kMaxMergeBytes) + ")");
+  }
   const MergeResult merged = mergeOutputs(inputs);
   if (!merged.error.empty()) return failure(kSweepDataFault, "cannot merge: " + merged.error);
   // The findings of the model the shards name, when it is still there as it

@@ -25,6 +25,8 @@ inline constexpr std::size_t kMaxPointsPerRun = 10000000;
 // The most bytes `merge` reads in all, and the largest model file a sweep or
 // a map reads.
 inline constexpr std::size_t kMaxMergeBytes = std::size_t{1} << 30;
+// JSON outputs are parsed whole, at some ten times their size in memory.
+inline constexpr std::size_t kMaxMergeJsonBytes = std::size_t{128} << 20;
 inline constexpr std::size_t kMaxModelBytes = std::size_t{64} << 20;
 
 // Each gets the arguments after the command's name, writes its output to
