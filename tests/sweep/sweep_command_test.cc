@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -348,6 +349,37 @@ TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
             std::string::npos)
       << fewer.standardError;
   EXPECT_EQ(fewer.standardOutput, alone.standardOutput);
+}
+
+TEST(SweepCommandTest, APictureOnAFullDiskLeavesNothing) {
+  // A small tmpfs, mounted in a mount namespace of the test's own, which
+  // goes with its last process: nothing outside it sees the mount.
+  if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and unshare(1) for a private tmpfs";
+  }
+  ScratchDir dir;
+  ScratchDir bin;
+  ASSERT_EQ(mkdir(dir.file("disk").c_str(), 0755), 0);
+  // A whole SVG of 200 kB, more than the disk holds.
+  writeFile(bin.file("gnuplot"),
+            "#!/bin/sh\ncat >/dev/null\nprintf '<svg>'\nhead -c 200000 /dev/zero | tr '\\0' ' '\n"
+            "printf '</svg>'\n");
+  ASSERT_EQ(chmod(bin.file("gnuplot").c_str(), 0755), 0);
+  const std::string disk = dir.file("disk");
+  const std::string script = "mount -t tmpfs -o size=64k voran-test '" + disk + "' || exit 99\n" +
+                             "PATH='" + bin.path + ":/usr/bin:/bin' '" + VORAN_STUDY_BINARY +
+                             "' sweep '" + kModel +
+                             "' --vary interestRate --from 0 --to 0.6 --steps 4 --plot '" + disk +
+                             "/p.svg' >/dev/null\nstatus=$?\nls -A '" + disk + "'\nexit $status\n";
+  const ProcessResult run =
+      runProgram("/usr/bin/unshare", {"-m", "--propagation", "private", "/bin/sh", "-c", script},
+                 dir.path, 60);
+  if (run.exitStatus == 99) GTEST_SKIP() << "no tmpfs can be mounted here: " << run.standardError;
+  EXPECT_EQ(run.exitStatus, 4) << run.standardError;
+  EXPECT_NE(run.standardError.find("No space left on device"), std::string::npos)
+      << run.standardError;
+  EXPECT_EQ(run.standardOutput, "") << "left on the full disk";
+  EXPECT_FALSE(fileExists(disk + "/p.svg"));
 }
 
 }  // namespace
