@@ -29,11 +29,11 @@
 #include "study/schedule.h"
 #include "study/study.h"
 #include "study/study_json.h"
-#include "sweep/sweep_command.h"
 #include "study/tables.h"
 #include "study/tool_messages.h"
 #include "study/verify.h"
 #include "study/verify_command.h"
+#include "sweep/sweep_command.h"
 
 namespace {
 
@@ -75,8 +75,13 @@ constexpr std::string_view kUsage =
     "    --jobs N            runs on N threads (default: one per core)\n"
     "    --shard K/M         only the K-th of M interleaved parts of the points\n"
     "    --plot FILE         also draw a picture, FILE.svg or FILE.png (gnuplot);\n"
-    "                        FILE must not exist yet\n"
-    "  merge     join the outputs of the shards of one sweep or map\n"
+    "                        FILE must not exist yet, unless --force\n"
+    "    --plot-seconds S    the time gnuplot gets (default 60)\n"
+    "    --max-switches N    switches searched per interval before it is one\n"
+    "                        record \"many\" (default 200)\n"
+    "    --refine K          sweep: probe K points inside every interval whose\n"
+    "                        ends agree (default 0)\n"
+    "  merge     join the outputs of all the shards of one sweep or map\n"
     "\n"
     "Findings of voran-check are printed on standard error as warnings.\n"
     "\n"
@@ -84,7 +89,8 @@ constexpr std::string_view kUsage =
     "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
     "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
     "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
-    "missing); 7 not enough memory.\n";
+    "missing or fails); 5 merge: an output is damaged, cut or of another run;\n"
+    "7 not enough memory.\n";
 
 void message(const std::string& text) { voran::studyMessage(text); }
 
@@ -235,9 +241,15 @@ int studyMain(int argc, char** argv) {
     const std::string_view command = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
     const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
-    if (!help && command == "sweep") return voran::sweepCommand(rest);
-    if (!help && command == "map") return voran::mapCommand(rest);
-    if (!help && command == "merge") return voran::mergeCommand(rest);
+    try {
+      if (!help && command == "sweep") return voran::sweepCommand(rest);
+      if (!help && command == "map") return voran::mapCommand(rest);
+      if (!help && command == "merge") return voran::mergeCommand(rest);
+    } catch (const std::bad_alloc&) {
+      message("not enough memory for " + std::string(command) +
+              " (fewer points per run, or --shard K/M)");
+      return voran::kStudyNoMemory;
+    }
     if (help && (command == "sweep" || command == "map" || command == "merge")) {
       return output(kUsage);
     }
