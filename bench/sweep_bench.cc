@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "study/parallel_runs.h"
-#include "study/sweep.h"
+#include "sweep/parallel_runs.h"
+#include "sweep/sweep.h"
 
 namespace {
 

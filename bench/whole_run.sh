@@ -6,7 +6,9 @@
 #     call, flushes them to stable storage as voran flushes its report, and
 #     closes the file: the floor of producing the report.
 # Both runs happen in folders on a tmpfs (/dev/shm), where a flush costs
-# nothing, so that the ratios measure the programs and not the disk.
+# nothing, so that the ratios measure the programs and not the disk. The
+# references are linked statically, as voran is: a dynamic reference would
+# pay for the loader that voran does not, and flatter voran.
 #
 # Usage: bench/whole_run.sh [VORAN_BINARY] [ROUNDS]
 # Prints, for the path-mode and the every-state model, the median over
@@ -25,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/empty.c" <<'C'
 int main(void) { return 0; }
 C
-cc -O2 -o "$work/empty" "$work/empty.c"
+cc -O2 -static -o "$work/empty" "$work/empty.c"
 
 for model in largest-path largest-every-state; do
   mkdir -p "$work/$model/voran" "$work/$model/reference"
@@ -48,7 +50,7 @@ int main(void) {
 }
 C
   } >"$work/$model/write_once.c"
-  cc -O2 -o "$work/$model/write_once" "$work/$model/write_once.c"
+  cc -O2 -static -o "$work/$model/write_once" "$work/$model/write_once.c"
   (cd "$work/$model/reference" && "$work/$model/write_once")
   cmp "$work/$model/voran/VROut.txt" "$work/$model/reference/VROut.txt"
 done

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/console.h"
 #include "runtime/error_numbers.h"
 #include "runtime/termination.h"
 
@@ -45,6 +46,12 @@ std::string_view helpText();
 
 // The first line of `--help` and of a usage error of voran.
 std::string_view usageLine();
+
+// After a failed write of the text of --help or --version: says so with the
+// system's reason on standard error and returns the exit status, the
+// run-time error number a report write failing so stops with (61 on a full
+// disk), so that a text lost is never a success.
+int reportTextWriteFailure(const WriteFailure& why);
 
 // "<program> <version>\n", the version of this build.
 std::string versionText(std::string_view program);

@@ -42,6 +42,15 @@ struct ModelMemory {
   }
 };
 
+// The text of --help or --version, or the run-time error number a report
+// write would stop with, after saying why on standard error.
+int writeText(std::string_view text) {
+  voran::failWritesWithoutSignals();
+  voran::WriteFailure why;
+  if (voran::writeConsole(voran::ConsoleStream::kOutput, text, &why)) return 0;
+  return voran::reportTextWriteFailure(why);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,11 +60,9 @@ int main(int argc, char** argv) {
       std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.action) {
     case voran::CommandAction::kHelp:
-      voran::writeConsole(voran::ConsoleStream::kOutput, voran::helpText());
-      return 0;
+      return writeText(voran::helpText());
     case voran::CommandAction::kVersion:
-      voran::writeConsole(voran::ConsoleStream::kOutput, voran::versionText("voran"));
-      return 0;
+      return writeText(voran::versionText("voran"));
     case voran::CommandAction::kUsageError:
       voran::writeConsole(voran::ConsoleStream::kError, command.problem + "\n");
       voran::writeConsole(voran::ConsoleStream::kError, voran::usageLine());

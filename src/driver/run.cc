@@ -29,7 +29,9 @@ struct RunIo {
   std::size_t reportBufferFields = 0;
 };
 
-// Steps 2 to 12 of a run on `model`, which must be all zero.
+// A whole run on `model`, which must be all zero: open the report and the
+// model, load it, solve it and write the results, and on a fault the error
+// stop. Returns the run's exit status and, on a fault, its error.
 RunOutcome executeRun(Model& model, const RunIo& io) {
   const ArithmeticScope arithmetic;
   ChannelTable channels;

@@ -1,11 +1,11 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "driver/startup.h"
+#include "runtime/console.h"
 
 namespace voran {
 
@@ -24,19 +24,11 @@ void takeStandardDescriptors() {
   }
 }
 
-// A report on a pipe whose reader has gone, or over the file-size limit,
-// would end the process by a signal; ignored, the write fails with EPIPE or
-// EFBIG and the run stops with that write's numbered error.
-void ignoreWriteSignals() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
-
 }  // namespace
 
 void prepareProcess() {
   takeStandardDescriptors();
-  ignoreWriteSignals();
+  failWritesWithoutSignals();
 }
 
 // The model's pages are mapped in one request with their page-table entries

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/recursion.h"
+#include "engine/model.h"
+#include "runtime/single_rounding.h"
 
 namespace voran {
 
@@ -31,16 +32,21 @@ Doubles2 loadDoubles(const double* p) {
 
 void storeFloats(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
 
-// The rules of bitSumKind on the low and high 32-bit halves of four sums:
-// lanes of -1 where a sum needs its state valued again (a halfway point, a
-// zero, a subnormal) in `again`, and where it may overflow in the result.
+// bitSumKind's rule (runtime/single_rounding.h) on the low and high 32-bit
+// halves of four sums: lanes of -1 where a sum needs its state valued again
+// (a halfway point, a zero, a subnormal) in `again`, and where it may
+// overflow in the result.
 Ints4 unusualSums(Doubles2 first, Doubles2 second, Ints4& again) {
+  constexpr auto kBelowMask = static_cast<std::int32_t>(kBelowSingleMask);
+  constexpr auto kHalfway = static_cast<std::int32_t>(kHalfwayBelowSingle);
+  constexpr auto kNormalHigh = static_cast<std::int32_t>(kSmallestNormalHigh);
+  constexpr auto kOverflowHigh = static_cast<std::int32_t>(kMayOverflowHigh);
   const Ints4 a = reinterpret_cast<Ints4>(first);
   const Ints4 b = reinterpret_cast<Ints4>(second);
   const Ints4 low = __builtin_shufflevector(a, b, 0, 2, 4, 6);
   const Ints4 high = __builtin_shufflevector(a, b, 1, 3, 5, 7) & 0x7FFFFFFF;
-  again = (((low ^ 0x10000000) & 0x1FFFFFFF) == 0) | (high < 0x38100000);
-  return high > 0x47EFFFFE;
+  again = (((low ^ kHalfway) & kBelowMask) == 0) | (high < kNormalHigh);
+  return high >= kOverflowHigh;
 }
 
 Floats4 select(Ints4 mask, Floats4 yes, Floats4 no) {
@@ -85,12 +91,13 @@ BitSumKind bitSumKind(double sum) {
   std::memcpy(&bits, &sum, sizeof bits);
   const auto low = static_cast<std::uint32_t>(bits);
   const auto high = static_cast<std::uint32_t>(bits >> 32) & 0x7FFFFFFFu;
-  // From the high half 0x47EFFFFF of the largest float plus half its unit
-  // on, the store may overflow; below the smallest normal float 2^-126 (zero
-  // among them) and at a halfway point between two floats (bits 0..28 of
-  // 1000...0) its value may differ from the rounded double.
-  if (high > 0x47EFFFFEu) return BitSumKind::kMayOverflow;
-  if (((low ^ 0x10000000u) & 0x1FFFFFFFu) == 0 || high < 0x38100000u) return BitSumKind::kAgain;
+  // The thresholds of runtime/single_rounding.h on the two halves; the high
+  // half alone cannot tell the last ordinary sums below the overflow point
+  // from it, nor a zero from a subnormal.
+  if (high >= kMayOverflowHigh) return BitSumKind::kMayOverflow;
+  if ((low & kBelowSingleMask) == kHalfwayBelowSingle || high < kSmallestNormalHigh) {
+    return BitSumKind::kAgain;
+  }
   return BitSumKind::kOrdinary;
 }
 

@@ -56,7 +56,8 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
 enum class BitSumKind { kOrdinary, kAgain, kMayOverflow };
 
 // The rule valuePeriodByBits applies to each move's sum, on the two halves
-// of the double.
+// of the double: runtime/single_rounding.h's thresholds as the high half can
+// test them.
 BitSumKind bitSumKind(double sum);
 
 }  // namespace voran

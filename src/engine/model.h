@@ -19,6 +19,10 @@ inline constexpr int kMaxPeriodRow = 26;
 // The report's scratch row has room for 10 partial states.
 inline constexpr int kMaxBitRow = 10;
 
+// The value no move has to beat in the recursion: six nines, not minus
+// infinity.
+inline constexpr float kNoMoveValue = -999999.0f;
+
 struct ModelParameters {
   std::string title;
   float reportMode = 0;

@@ -4,18 +4,19 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/recursion.h"
+#include "engine/model.h"
+#include "runtime/single_rounding.h"
 
 namespace voran {
 
 int valueStatesQuickly(const SuccessorTable& successors, int first, int states,
                        const double* profit, double discount, const float* nextValues,
                        float* bestValues, float* bestStates) {
-  // Magnitudes of double sums: the smallest normal float, and the first sum
-  // past the halfway point between the largest float and 2^128, where the
-  // store overflows (the halfway point itself is caught as one).
-  constexpr std::uint64_t kNormal = std::uint64_t{1023 - 126} << 52;
-  constexpr std::uint64_t kOverflow = (std::uint64_t{1023 + 127} << 52 | 0xFFFFFF0000000) + 1;
+  // The rule and its thresholds are those of runtime/single_rounding.h:
+  // every sum must be at least the smallest normal float in magnitude, below
+  // the first that overflows, and no halfway point.
+  constexpr std::uint64_t kNormal = kSmallestNormalSingleBits;
+  constexpr std::uint64_t kOverflow = kOverflowSingleBits;
   const Move* const moves = successors.moves.data();
   for (int s = first; s <= states; ++s) {
     float bestValue = kNoMoveValue;
@@ -30,8 +31,8 @@ int valueStatesQuickly(const SuccessorTable& successors, int first, int states,
       const int successor = moves[k].successor;
       const double sum = profit[k] * discount + static_cast<double>(nextValues[successor]);
       const std::uint64_t bits = std::bit_cast<std::uint64_t>(sum);
-      range = std::max(range, (bits & 0x7FFFFFFFFFFFFFFFu) - kNormal);
-      halfway = std::min(halfway, (bits ^ 0x10000000u) << 35);
+      range = std::max(range, (bits & ~kDoubleSignBit) - kNormal);
+      halfway = std::min(halfway, (bits ^ kHalfwayBelowSingle) << (64 - kBelowSingleBits));
       const float moveValue = static_cast<float>(sum);
       // A branch, not selections: measured faster (BM_Recursion), though
       // which move is best is data.

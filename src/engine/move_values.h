@@ -12,8 +12,8 @@ namespace voran {
 // IEEE double: the product of two floats is exact there, and the sum rounded
 // to single precision is exactly the value the move's store gives unless it
 // is a halfway point between two floats, below the normal floats, zero, or
-// past the largest float (the tests of productSumToFloat; a zero sum is
-// exact too, but telling it apart costs a test per move, and it is rare).
+// past the largest float (the rule of runtime/single_rounding.h; a zero sum
+// is exact too, but telling it apart costs a test per move, and it is rare).
 // While every move of a state is such a sum, the state's best value (the
 // first of the greatest, beating kNoMoveValue) and its successor are stored
 // in bestValues[s] and bestStates[s]. Returns the first state with a move

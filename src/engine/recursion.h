@@ -8,12 +8,16 @@
 
 namespace voran {
 
-// The value no move has to beat: six nines, not minus infinity.
-inline constexpr float kNoMoveValue = -999999.0f;
-
 // presentValue(T + 1, s) = 0 for every state: nothing is earned after the
 // horizon. Stops with 9 when T + 1 lies outside the table.
 void setBoundaryRow(Model& model);
+
+struct RecursionOptions {
+  // A partial state (1..N) that is never entered: every move that enters it
+  // is left out of every state's successors. 0 leaves nothing out, the run's
+  // own recursion.
+  int leftOutPartialState = 0;
+};
 
 // Fills presentValue and nextState for t = T down to 1.
 //
@@ -22,9 +26,11 @@ void setBoundaryRow(Model& model);
 // shows them), in ascending order, and the period-independent cash flows are
 // computed once, during the first period's pass and in the same order as a
 // full scan of all pairs would meet them, so that the results and the first
-// fault are those of that scan.
+// fault are those of that scan. The scan itself, written straight from the
+// rules, is the test tree's literal recursion (tests/support/
+// literal_recursion.cc), which this one is checked against.
 // REQUIRES: setBoundaryRow, buildStateBits and deriveEntryCosts have run.
-void runRecursion(Model& model);
+void runRecursion(Model& model, const RecursionOptions& options = {});
 
 }  // namespace voran
 

@@ -1,7 +1,6 @@
 #include "engine/successors.h"
 
-#include <bit>
-
+#include "engine/move_arithmetic.h"
 #include "engine/state_encoding.h"
 
 namespace voran {
@@ -35,11 +34,7 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
     return;
   }
   std::uint32_t mask[kMaxState + 1] = {};
-  for (int s = 1; s <= states; ++s) {
-    for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] == 1) mask[s] |= 1u << i;
-    }
-  }
+  for (int s = 1; s <= states; ++s) mask[s] = partialStateMask(model, s, partials);
   // The state of each row of the table (bits 1..8 of a mask), while no two
   // states share a row, as with every whole N.
   std::uint16_t stateOfRow[1u << (kMaxPartialState + 1)] = {};
@@ -79,15 +74,30 @@ void buildSuccessors(const Model& model, int states, int partials, SuccessorTabl
       continue;
     }
     for (int s2 = 1; s2 <= states; ++s2) {
-      const std::uint32_t dropped = mask[s] & ~mask[s2];
-      const std::uint32_t added = mask[s2] & ~mask[s];
-      if (dropped != 0 || std::popcount(added) > 1) continue;
+      const int entered = enteredByMove(mask[s], mask[s2]);
+      if (entered < 0) continue;
       table.moves.push_back(
-          Move{static_cast<std::uint16_t>(s2),
-               static_cast<std::int8_t>(added == 0 ? 0 : std::countr_zero(added))});
+          Move{static_cast<std::uint16_t>(s2), static_cast<std::int8_t>(entered)});
     }
   }
   table.firstMove[states + 1] = static_cast<int>(table.moves.size());
+}
+
+void leaveOutPartialState(int partial, int states, SuccessorTable& table) {
+  std::size_t kept = 0;
+  for (int s = 1; s <= states; ++s) {
+    const int end = table.firstMove[s + 1];
+    const int first = table.firstMove[s];
+    table.firstMove[s] = static_cast<int>(kept);
+    for (int k = first; k < end; ++k) {
+      if (table.moves[k].entered != partial) table.moves[kept++] = table.moves[k];
+    }
+  }
+  table.firstMove[states + 1] = static_cast<int>(kept);
+  table.moves.resize(kept);
+  // Every state keeps its move of staying, but the moves are no longer
+  // those of the binary numbering.
+  table.binaryNumbering = false;
 }
 
 }  // namespace voran

@@ -36,6 +36,10 @@ struct SuccessorTable {
 // REQUIRES: 1 <= states <= kMaxState, partials <= kMaxPartialState.
 void buildSuccessors(const Model& model, int states, int partials, SuccessorTable& table);
 
+// Drops every move that enters `partial` from the lists of states 1..states,
+// keeping the order of the others. REQUIRES: partial >= 1.
+void leaveOutPartialState(int partial, int states, SuccessorTable& table);
+
 }  // namespace voran
 
 #endif  // VORAN_ENGINE_SUCCESSORS_H_

@@ -19,6 +19,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "runtime/single_rounding.h"
+
 namespace voran {
 
 // Products and quotients of two significands (a GNU extension both compilers
@@ -548,24 +550,13 @@ constexpr bool isOddInteger(Extended x) {
 #endif
 
 inline float productSumToFloat(float a, float b, float c) {
-  // The product of two floats is exact in double. The sum rounded to 53 bits
-  // and then to 24 equals the sum rounded to 64 and then to 24 unless it
-  // lands exactly on a point halfway between two floats: rounding is
-  // monotonic and every such halfway point (25 bits) is a double and an
-  // extended value, so neither rounding crosses one without reaching it, and
-  // reaching it in 64 bits means being within half a 64-bit unit of it,
-  // which rounds to it in 53 bits as well. Halfway points are told by the 29
-  // bits below the float significand being 1000...0 in the normal float
-  // range; below it, the grid of the subnormals is not that simple, and the
-  // rare operands there take the general path. A zero sum is exact, with the
-  // same sign in either format.
+  // The product of two floats is exact in double; the sum rounded to double
+  // and then to single is the store's value except where
+  // sumNeedsGeneralStore says (runtime/single_rounding.h, which holds the
+  // rule and why it holds), and the rare operands there take the general
+  // path.
   const double sum = static_cast<double>(a) * static_cast<double>(b) + static_cast<double>(c);
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(sum);
-  const std::uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFFu;
-  constexpr std::uint64_t kSmallestNormalFloat = std::uint64_t{1023 - 126} << 52;
-  const bool belowFloatNormals = magnitude - 1 < kSmallestNormalFloat - 1;  // nonzero, below 2^-126
-  const bool halfway = (bits & 0x1FFFFFFF) == 0x10000000;
-  if (!(belowFloatNormals || halfway)) [[likely]] {
+  if (!sumNeedsGeneralStore(std::bit_cast<std::uint64_t>(sum))) [[likely]] {
     return static_cast<float>(sum);
   }
   return extended_detail::productSumToFloatRare(a, b, c);

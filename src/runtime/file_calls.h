@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "runtime/os_error.h"
 
@@ -35,6 +36,10 @@ struct FileFacts {
 // interrupted call. The failure of the POSIX form's calls, and of test
 // doubles that fail by setting errno on any system.
 int errnoFailure(void* context, FileOperation operation);
+
+// The system's reason for the failure errno tells of ("No such file or
+// directory"), for a message to a person.
+std::string errnoReason(void* context);
 
 struct FileCalls {
   void* context = nullptr;
@@ -57,7 +62,14 @@ struct FileCalls {
   // `operation`; 0 when a signal interrupted it before it did anything and
   // it is to be made again.
   int (*failure)(void* context, FileOperation operation) = errnoFailure;
+  // The system's reason for the same failure, for a message to a person;
+  // asked before `failure`, or after it with nothing else called between.
+  std::string (*reason)(void* context) = errnoReason;
 };
+
+// The number of the process's standard input, for reading through the real
+// calls (never to be closed by them); -1 when the process has none.
+int standardInputFile();
 
 // The real calls of the system the program was built for.
 extern const FileCalls kSystemFileCalls;

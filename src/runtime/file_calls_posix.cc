@@ -55,7 +55,10 @@ int systemClose(void*, int fd) { return ::close(fd); }
 
 }  // namespace
 
-const FileCalls kSystemFileCalls{nullptr,    systemOpen, systemRead,  systemWrite, systemFlush,
-                                 systemLock, systemCut,  systemFacts, systemClose, errnoFailure};
+const FileCalls kSystemFileCalls{nullptr,     systemOpen,   systemRead, systemWrite,
+                                 systemFlush, systemLock,   systemCut,  systemFacts,
+                                 systemClose, errnoFailure, errnoReason};
+
+int standardInputFile() { return STDIN_FILENO; }
 
 }  // namespace voran

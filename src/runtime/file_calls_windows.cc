@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/file_calls.h"
+#include "runtime/system_reason.h"
 
 namespace voran {
 
@@ -102,9 +103,21 @@ int systemFailure(void*, FileOperation operation) {
   return errorNumberForWindowsError(GetLastError(), operation);
 }
 
+std::string systemReason(void*) { return lastSystemReason(); }
+
 }  // namespace
 
-const FileCalls kSystemFileCalls{nullptr,    systemOpen, systemRead,  systemWrite, systemFlush,
-                                 systemLock, systemCut,  systemFacts, systemClose, systemFailure};
+const FileCalls kSystemFileCalls{nullptr,     systemOpen,    systemRead,  systemWrite,
+                                 systemFlush, systemLock,    systemCut,   systemFacts,
+                                 systemClose, systemFailure, systemReason};
+
+// The handle as it is: ReadFile on it takes the bytes as they come, with no
+// translation of line ends and no end-of-file byte, from a file, a pipe or
+// the console alike.
+int standardInputFile() {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return -1;
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
 
 }  // namespace voran

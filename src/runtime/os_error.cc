@@ -1,5 +1,9 @@
 #include "runtime/os_error.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "runtime/errno_values.h"
 #include "runtime/file_calls.h"
 #include "runtime/run_error.h"
@@ -236,5 +240,7 @@ namespace voran {
 int errnoFailure(void*, FileOperation operation) {
   return errno == EINTR ? 0 : errorNumberForErrno(errno, operation);
 }
+
+std::string errnoReason(void*) { return std::strerror(errno); }
 
 }  // namespace voran

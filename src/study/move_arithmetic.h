@@ -1,11 +1,8 @@
-// The arithmetic of one move of the recursion, statement by statement, for
-// the study's own recursions and its cash flows along a path: how many states
-// and partial states the recursion's loops visit, which moves are feasible
-// (read from the state table, as the recursion reads it), the revenue of a
-// state with a store per partial state, the cash flow of a move, the period's
-// discount and the stored value of a move. Each step stores where the
-// recursion stores and checks for a pending fault where it does, so a value
-// computed here is bit for bit the value the recursion computes.
+// The engine's arithmetic of one move (engine/move_arithmetic.h) as the
+// study reads a solved model: the loops' counts within the tables, the
+// partial states of a state, the move that enters a partial state. The
+// statements themselves are the engine's, so a value computed from them is
+// bit for bit the value the recursion computes.
 #ifndef VORAN_STUDY_MOVE_ARITHMETIC_H_
 #define VORAN_STUDY_MOVE_ARITHMETIC_H_
 
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/move_arithmetic.h"
 
 namespace voran {
 
@@ -36,19 +34,8 @@ int moveEntry(const Model& model, int s, int s2);
 // entering `partial` leads to; 0 when there is none.
 int successorEntering(const Model& model, int s, int partial);
 
-// discount = e^(-r t), stored.
-float periodDiscount(const Model& model, float period);
-
-// The revenue of state s in one period, each partial sum stored.
+// The revenue of state s in one period, over the studied partial states.
 float stateRevenue(const Model& model, int s);
-
-// The cash flow of the move from s entering `entered` (0: none): the revenue
-// less entryCost(s, entered), stored.
-float moveProfit(const Model& model, int s, int entered, float revenue);
-
-// profit x discount + the value of the successor in the next period, formed
-// in extended precision and stored once.
-float moveValue(float profit, float discount, float successorValue);
 
 }  // namespace voran
 

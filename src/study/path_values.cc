@@ -1,6 +1,6 @@
 #include "study/path_values.h"
 
-#include "engine/recursion.h"
+#include "engine/model.h"
 #include "study/move_arithmetic.h"
 
 namespace voran {

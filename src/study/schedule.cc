@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
+#include "check/shown_text.h"
 #include "study/move_arithmetic.h"
 
 namespace voran {
@@ -37,6 +39,20 @@ ScheduleParse parseSchedule(std::string_view text, const Model& model) {
   ScheduleParse parse;
   const int periods = studiedPeriodCount(model);
   const int partials = studiedPartialStateCount(model);
+  // The recursion counts its periods down from T in steps of 1; only for a
+  // whole T are they the whole periods 1..T in which a schedule's entries
+  // fall and at which its cash flows are discounted. Valued otherwise, a
+  // schedule would be set against an optimum of other periods, and could
+  // seem to beat it.
+  const float horizon = model.parameters.horizon;
+  if (periods >= 1 && std::floor(horizon) != horizon) {
+    parse.error = "a schedule cannot be valued against this model's optimum: its horizon T = " +
+                  storedNumberText(horizon) +
+                  " is not a whole number, so the recursion's periods count down from T in "
+                  "steps of 1 and are not the whole periods 1.." +
+                  std::to_string(periods) + " of a schedule";
+    return parse;
+  }
   if (trimmed(text).empty()) return parse;
   std::vector<ScheduledEntry> entries;
   std::size_t start = 0;

@@ -28,7 +28,9 @@ struct ScheduleParse {
 // Reads the schedule and checks that it can be followed in `model`: every
 // entry of the form t:i with t in 1..T and i in 1..N, one entry per period at
 // most, every partial state entered once at most, and each entry a move the
-// state table allows. The error names the offending entry.
+// state table allows. The error names the offending entry. A model whose
+// horizon T is not a whole number takes no schedule: the recursion's periods
+// are then T, T - 1, ..., not the periods 1..floor(T) a schedule is valued in.
 ScheduleParse parseSchedule(std::string_view text, const Model& model);
 
 // The states the schedule goes through: state 1 in period 1, staying except

@@ -9,35 +9,6 @@ namespace voran {
 
 namespace {
 
-struct ReportLine {
-  std::string text;    // without its line end
-  std::string ending;  // "CR LF", "LF" or "none"
-};
-
-std::vector<ReportLine> splitLines(std::string_view report) {
-  std::vector<ReportLine> lines;
-  while (!report.empty()) {
-    const std::size_t feed = report.find('\n');
-    ReportLine line;
-    if (feed == std::string_view::npos) {
-      line.text = std::string(report);
-      line.ending = "none";
-      report = {};
-    } else {
-      std::string_view text = report.substr(0, feed);
-      line.ending = "LF";
-      if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-        line.ending = "CR LF";
-      }
-      line.text = std::string(text);
-      report.remove_prefix(feed + 1);
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 constexpr std::string_view kBlockPrefix = " t = ";
 constexpr int kBannerAndHeadingLines = 6;
 
@@ -112,72 +83,107 @@ int leadingNumber(const std::string& text) {
 
 }  // namespace
 
-std::vector<ReportDifference> compareReports(std::string_view oldReport,
-                                             std::string_view newReport) {
-  const std::vector<ReportLine> oldLines = splitLines(oldReport);
-  const std::vector<ReportLine> newLines = splitLines(newReport);
-  std::vector<ReportDifference> differences;
-  int period = 0;
-  const std::size_t count = std::max(oldLines.size(), newLines.size());
-  for (std::size_t k = 0; k < count; ++k) {
-    const int lineNumber = static_cast<int>(k) + 1;
-    const ReportLine* oldLine = k < oldLines.size() ? &oldLines[k] : nullptr;
-    const ReportLine* newLine = k < newLines.size() ? &newLines[k] : nullptr;
-    const ReportLine& shown = newLine != nullptr ? *newLine : *oldLine;
-    const bool inBlocks = lineNumber > kBannerAndHeadingLines;
-    if (inBlocks && isBlockHeading(shown.text)) {
-      period = leadingNumber(shown.text.substr(kBlockPrefix.size()));
-    }
-    if (lineNumber >= kFirstCreditLine && lineNumber <= kLastCreditLine) continue;
-    ReportDifference base;
-    base.line = lineNumber;
-    base.period = inBlocks ? period : 0;
-    if (oldLine == nullptr || newLine == nullptr) {
-      ReportDifference difference = base;
-      difference.column = "line";
-      difference.oldMissing = oldLine == nullptr;
-      difference.newMissing = newLine == nullptr;
-      if (oldLine != nullptr) difference.oldText = oldLine->text;
-      if (newLine != nullptr) difference.newText = newLine->text;
-      if (inBlocks && isRow(shown.text)) {
-        difference.state = leadingNumber(rowFields(shown.text)[0].text);
+std::vector<ReportLine> splitReportLines(std::string_view report) {
+  std::vector<ReportLine> lines;
+  while (!report.empty()) {
+    const std::size_t feed = report.find('\n');
+    ReportLine line;
+    if (feed == std::string_view::npos) {
+      line.text = std::string(report);
+      line.ending = "none";
+      report = {};
+    } else {
+      std::string_view text = report.substr(0, feed);
+      line.ending = "LF";
+      if (!text.empty() && text.back() == '\r') {
+        text.remove_suffix(1);
+        line.ending = "CR LF";
       }
-      differences.push_back(std::move(difference));
-      continue;
+      line.text = std::string(text);
+      report.remove_prefix(feed + 1);
     }
-    if (oldLine->text != newLine->text) {
-      if (inBlocks && isRow(oldLine->text) && isRow(newLine->text)) {
-        const std::vector<RowField> oldFields = rowFields(oldLine->text);
-        const std::vector<RowField> newFields = rowFields(newLine->text);
-        const int state = leadingNumber(newFields[0].text);
-        for (std::size_t f = 0; f < std::max(oldFields.size(), newFields.size()); ++f) {
-          const RowField* a = f < oldFields.size() ? &oldFields[f] : nullptr;
-          const RowField* b = f < newFields.size() ? &newFields[f] : nullptr;
-          if (a != nullptr && b != nullptr && a->text == b->text) continue;
-          ReportDifference difference = base;
-          difference.state = state;
-          difference.column = b != nullptr ? b->column : a->column;
-          difference.oldMissing = a == nullptr;
-          difference.newMissing = b == nullptr;
-          if (a != nullptr) difference.oldText = a->text;
-          if (b != nullptr) difference.newText = b->text;
-          differences.push_back(std::move(difference));
-        }
-      } else {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void compareReportLine(ReportComparison& comparison, const ReportLine* oldLine,
+                       const ReportLine* newLine, std::vector<ReportDifference>& differences) {
+  if (oldLine == nullptr && newLine == nullptr) return;
+  const int lineNumber = ++comparison.lineNumber;
+  const ReportLine& shown = newLine != nullptr ? *newLine : *oldLine;
+  const bool inBlocks = lineNumber > kBannerAndHeadingLines;
+  if (inBlocks && isBlockHeading(shown.text)) {
+    comparison.period = leadingNumber(shown.text.substr(kBlockPrefix.size()));
+  }
+  // The credit lines may say anything, but they are lines of the report
+  // like the others: one missing, or ended otherwise, is a difference.
+  const bool creditLine = lineNumber >= kFirstCreditLine && lineNumber <= kLastCreditLine;
+  ReportDifference base;
+  base.line = lineNumber;
+  base.period = inBlocks ? comparison.period : 0;
+  if (oldLine == nullptr || newLine == nullptr) {
+    ReportDifference difference = base;
+    difference.column = "line";
+    difference.oldMissing = oldLine == nullptr;
+    difference.newMissing = newLine == nullptr;
+    if (oldLine != nullptr) difference.oldText = oldLine->text;
+    if (newLine != nullptr) difference.newText = newLine->text;
+    if (inBlocks && isRow(shown.text)) {
+      difference.state = leadingNumber(rowFields(shown.text)[0].text);
+    }
+    differences.push_back(std::move(difference));
+    return;
+  }
+  const bool sameText = oldLine->text == newLine->text && oldLine->cutLength == 0;
+  if (!creditLine && !sameText) {
+    if (inBlocks && isRow(oldLine->text) && isRow(newLine->text) && oldLine->cutLength == 0) {
+      const std::vector<RowField> oldFields = rowFields(oldLine->text);
+      const std::vector<RowField> newFields = rowFields(newLine->text);
+      const int state = leadingNumber(newFields[0].text);
+      for (std::size_t f = 0; f < std::max(oldFields.size(), newFields.size()); ++f) {
+        const RowField* a = f < oldFields.size() ? &oldFields[f] : nullptr;
+        const RowField* b = f < newFields.size() ? &newFields[f] : nullptr;
+        if (a != nullptr && b != nullptr && a->text == b->text) continue;
         ReportDifference difference = base;
-        difference.column = "line";
-        difference.oldText = oldLine->text;
-        difference.newText = newLine->text;
+        difference.state = state;
+        difference.column = b != nullptr ? b->column : a->column;
+        difference.oldMissing = a == nullptr;
+        difference.newMissing = b == nullptr;
+        if (a != nullptr) difference.oldText = a->text;
+        if (b != nullptr) difference.newText = b->text;
         differences.push_back(std::move(difference));
       }
-    }
-    if (oldLine->ending != newLine->ending) {
+    } else {
       ReportDifference difference = base;
-      difference.column = "line end";
-      difference.oldText = oldLine->ending;
-      difference.newText = newLine->ending;
+      difference.column = "line";
+      difference.oldText = oldLine->text;
+      if (oldLine->cutLength != 0) {
+        difference.oldText += "... (" + std::to_string(oldLine->cutLength) + " bytes in all)";
+      }
+      difference.newText = newLine->text;
       differences.push_back(std::move(difference));
     }
+  }
+  if (oldLine->ending != newLine->ending) {
+    ReportDifference difference = base;
+    difference.column = "line end";
+    difference.oldText = oldLine->ending;
+    difference.newText = newLine->ending;
+    differences.push_back(std::move(difference));
+  }
+}
+
+std::vector<ReportDifference> compareReports(std::string_view oldReport,
+                                             std::string_view newReport) {
+  const std::vector<ReportLine> oldLines = splitReportLines(oldReport);
+  const std::vector<ReportLine> newLines = splitReportLines(newReport);
+  std::vector<ReportDifference> differences;
+  ReportComparison comparison;
+  const std::size_t count = std::max(oldLines.size(), newLines.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    compareReportLine(comparison, k < oldLines.size() ? &oldLines[k] : nullptr,
+                      k < newLines.size() ? &newLines[k] : nullptr, differences);
   }
   return differences;
 }

@@ -4,40 +4,9 @@
 
 #include "engine/recursion.h"
 #include "runtime/arithmetic_mode.h"
-#include "runtime/counted_loop.h"
-#include "runtime/table.h"
 #include "study/move_arithmetic.h"
 
 namespace voran {
-
-void solveLeavingOut(Model& model, int leftOut) {
-  const int states = studiedStateCount(model);
-  const ModelParameters& p = model.parameters;
-  for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {
-    const float discount = periodDiscount(model, t.counter);
-    if (states == 0) continue;
-    const int row = subscriptIndex(t.counter, kMaxPeriodRow, Stmt::kStoreBest);
-    const int nextRow =
-        subscriptIndex(static_cast<Ext>(t.counter) + 1, kMaxPeriodRow, Stmt::kMoveValue);
-    for (int s = 1; s <= states; ++s) {
-      const float revenue = stateRevenue(model, s);
-      float bestValue = kNoMoveValue;
-      int bestState = 0;
-      for (int s2 = 1; s2 <= states; ++s2) {
-        const int entered = moveEntry(model, s, s2);
-        if (entered < 0 || (leftOut != 0 && entered == leftOut)) continue;
-        const float value = moveValue(moveProfit(model, s, entered, revenue), discount,
-                                      model.presentValue.v[nextRow][s2]);
-        if (value > bestValue) {
-          bestValue = value;
-          bestState = s2;
-        }
-      }
-      model.presentValue.v[row][s] = bestValue;
-      model.nextState.v[row][s] = static_cast<float>(bestState);
-    }
-  }
-}
 
 std::vector<PartialStateWorth> worthOfPartialStates(const Model& solved) {
   std::vector<PartialStateWorth> worth;
@@ -50,7 +19,7 @@ std::vector<PartialStateWorth> worthOfPartialStates(const Model& solved) {
     *model = solved;
     const ArithmeticScope arithmetic;
     try {
-      solveLeavingOut(*model, i);
+      runRecursion(*model, RecursionOptions{i});
       entry.valueWithout = model->presentValue.v[1][1];
       entry.difference =
           storeFloat(static_cast<Ext>(optimum) - static_cast<Ext>(entry.valueWithout));

@@ -1,6 +1,6 @@
 // What each partial state is worth: the optimum when it may never be entered,
-// found by the same recursion with every move that enters it left out, and
-// how much less that is than the optimum.
+// found by the run's own recursion with every move that enters it left out,
+// and how much less that is than the optimum.
 #ifndef VORAN_STUDY_WORTH_H_
 #define VORAN_STUDY_WORTH_H_
 
@@ -10,13 +10,6 @@
 #include "study/plan.h"
 
 namespace voran {
-
-// The backward recursion once more on a solved model, every move that enters
-// `leftOut` skipped (0: none is skipped, which gives the run's own tables).
-// Rewrites presentValue and nextState of `model`; statement for statement the
-// arithmetic of the run's recursion, visiting every pair of states in
-// ascending order. REQUIRES: an ArithmeticScope; throws RunError on a fault.
-void solveLeavingOut(Model& model, int leftOut);
 
 struct PartialStateWorth {
   int partialState = 0;

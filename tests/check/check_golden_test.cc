@@ -164,7 +164,7 @@ TEST(CheckGoldenTest, UsageErrorsAndHelp) {
     const ProcessResult run = runProgram(VORAN_CHECK_BINARY, c.arguments, dir.path);
     EXPECT_EQ(run.exitStatus, c.exitStatus);
     const std::string& usage = c.usageOnStandardOutput ? run.standardOutput : run.standardError;
-    EXPECT_EQ(usage.rfind(c.message + "usage: voran-check [--json] [MODEL_FILE]\n", 0), 0u)
+    EXPECT_EQ(usage.rfind(c.message + "usage: voran-check [--json] [--] [MODEL_FILE | -]\n", 0), 0u)
         << usage;
     EXPECT_EQ(c.usageOnStandardOutput ? run.standardError : run.standardOutput, "");
   }

@@ -49,7 +49,7 @@ struct ArgumentCase {
 };
 
 TEST(CommandLineTest, ArgumentsOtherThanARunTouchNoFile) {
-  const std::string usage = "usage: voran [--help | --version]\n";
+  const std::string usage = "usage: voran [--help | --version | --]\n";
   const std::string noFileName =
       "voran: takes no file name: it always reads VRIN.txt of the current directory\n" + usage;
   const ArgumentCase cases[] = {
@@ -60,7 +60,14 @@ TEST(CommandLineTest, ArgumentsOtherThanARunTouchNoFile) {
       {{"VRIN.txt"}, kDocumentedUsageStatus, "", noFileName},
       {{""}, kDocumentedUsageStatus, "", noFileName},
       {{"--HELP"}, kDocumentedUsageStatus, "", "voran: unknown option --HELP\n" + usage},
-      {{"--"}, kDocumentedUsageStatus, "", "voran: unknown option --\n" + usage},
+      // After "--" everything is an operand, and voran takes none.
+      {{"--", "--help"}, kDocumentedUsageStatus, "", noFileName},
+      {{"--", "VRIN.txt"}, kDocumentedUsageStatus, "", noFileName},
+      {{"--", "--"}, kDocumentedUsageStatus, "", noFileName},
+      {{"--", "a", "b"},
+       kDocumentedUsageStatus,
+       "",
+       "voran: takes at most one argument, --help or --version\n" + usage},
       {{"-"}, kDocumentedUsageStatus, "", "voran: unknown option -\n" + usage},
       {{"--help", "junk"},
        kDocumentedUsageStatus,
@@ -101,21 +108,42 @@ TEST(CommandLineTest, ArgumentsOtherThanARunTouchNoFile) {
   }
 }
 
-// The same folder with no argument is a run: the earlier report is replaced.
+// The same folder with no argument, or with only "--", is a run: the earlier
+// report is replaced.
 TEST(CommandLineTest, NoArgumentRunsTheModel) {
   const std::string example = std::string(VORAN_SOURCE_DIR) + "/examples/two-partial-states";
-  ScratchDir dir;
-  writeFile(dir.file("VRIN.txt"), readFile(example + "/VRIN.txt"));
-  writeFile(dir.file("VROut.txt"), "an earlier report\r\n");
-  const ProcessResult run = runProgram(VORAN_BINARY, std::vector<std::string>{}, dir.path);
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(readFile(dir.file("VROut.txt")), readFile(example + "/VROut.txt"));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--"}}) {
+    SCOPED_TRACE(arguments.size());
+    ScratchDir dir;
+    writeFile(dir.file("VRIN.txt"), readFile(example + "/VRIN.txt"));
+    writeFile(dir.file("VROut.txt"), "an earlier report\r\n");
+    const ProcessResult run = runProgram(VORAN_BINARY, arguments, dir.path);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(readFile(dir.file("VROut.txt")), readFile(example + "/VROut.txt"));
+  }
+}
+
+// A text that cannot be written is never a success: a full device gives the
+// number a report write on a full disk gives, and the reason is said.
+TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ScratchDir dir;
+    const ProcessResult run = runProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", VORAN_BINARY, option}, dir.path);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitStatus, kErrorDiskFull);
+    EXPECT_EQ(run.standardError, "voran: cannot write the text: No space left on device\n");
+    EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
+  }
 }
 
 TEST(CommandLineTest, HelpNamesTheFilesAndEveryKindOfExitStatus) {
   ScratchDir dir;
   const std::string help = runProgram(VORAN_BINARY, {"--help"}, dir.path).standardOutput;
-  for (const char* needed : {"VRIN.txt", "VROut.txt", "Exit status", "voran-check", "man voran"}) {
+  for (const char* needed : {"VRIN.txt", "VROut.txt", "Exit status", "voran-check", "voran-study",
+                             "man voran", "man voran-study", "2>"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed << " missing from\n" << help;
   }
   EXPECT_NE(help.find("  " + std::to_string(kDocumentedUsageStatus) + "      usage error"),

@@ -69,8 +69,10 @@ Stopped prepare(Model& model) {
   });
 }
 
-Stopped recurse(Model& model, bool literal) {
-  return runStep([&] { literal ? literalRecursion(model) : runRecursion(model); });
+Stopped recurse(Model& model, bool literal, int leftOut = 0) {
+  return runStep([&] {
+    literal ? literalRecursion(model, leftOut) : runRecursion(model, RecursionOptions{leftOut});
+  });
 }
 
 TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
@@ -95,6 +97,36 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
   // Both outcomes must have been exercised for the comparison to mean much.
   EXPECT_GT(solved, 200);
   EXPECT_GT(stopped, 10);
+}
+
+// Every partial state left out in turn: the successor lists without its
+// moves (and without the binary numbering's path) against the literal scan
+// that skips the pairs entering it.
+TEST(RecursionComparisonTest, LeavingOutAPartialStateEqualsLiteralOnRandomModels) {
+  std::mt19937 random(20261225);
+  int compared = 0;
+  int stopped = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::unique_ptr<Model> model;
+    runStep([&] { model = randomModel(random); });
+    if (prepare(*model).number != 0) continue;
+    const int partials = static_cast<int>(std::floor(model->parameters.partialStateCount));
+    for (int leftOut = 1; leftOut <= partials && leftOut <= kMaxPartialState; ++leftOut) {
+      SCOPED_TRACE("round " + std::to_string(round) +
+                   " N=" + std::to_string(model->parameters.partialStateCount) + " left out " +
+                   std::to_string(leftOut));
+      auto fast = std::make_unique<Model>(*model);
+      auto literal = std::make_unique<Model>(*model);
+      const Stopped fastStop = recurse(*fast, false, leftOut);
+      const Stopped literalStop = recurse(*literal, true, leftOut);
+      ASSERT_EQ(fastStop, literalStop);
+      ASSERT_EQ(firstTableDifference(*fast, *literal), "");
+      ++compared;
+      if (fastStop.number != 0) ++stopped;
+    }
+  }
+  EXPECT_GT(compared, 200);
+  EXPECT_GT(stopped, 5);
 }
 
 }  // namespace

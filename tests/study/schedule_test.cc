@@ -117,5 +117,60 @@ TEST(ScheduleTest, AScheduleThatCannotBeFollowedNamesTheOffendingEntry) {
   EXPECT_EQ(staying.departsInPeriod, 1);
 }
 
+// No schedule can beat the optimum: every one the example's state table
+// allows, each partial state entered in any period or never, falls short by
+// 0 or more.
+TEST(ScheduleTest, NoScheduleOfTheExampleBeatsTheOptimum) {
+  const ModelStudy study = studyModel(exampleModel());
+  ASSERT_TRUE(study.loads());
+  int valued = 0;
+  for (int first = 0; first <= 5; ++first) {
+    for (int second = 0; second <= 5; ++second) {
+      std::string text;
+      if (first != 0) text += std::to_string(first) + ":1";
+      if (second != 0) text += (text.empty() ? "" : ",") + std::to_string(second) + ":2";
+      const ScheduleParse parse = parseSchedule(text, study.model());
+      if (!parse.error.empty()) continue;
+      ++valued;
+      const ArithmeticScope arithmetic;
+      const ScheduleEvaluation evaluation = evaluateSchedule(study.model(), parse.entries);
+      EXPECT_GE(evaluation.shortfall, 0.0f) << text;
+    }
+  }
+  EXPECT_GE(valued, 20);
+}
+
+// A horizon that is not a whole number has the recursion value the periods
+// T, T - 1, ...; a schedule, valued in the whole periods, could then seem to
+// beat the optimum (2.4 once showed a shortfall of -8.5). It is refused.
+TEST(ScheduleTest, AHorizonThatIsNotWholeTakesNoSchedule) {
+  struct Case {
+    const char* horizon;
+    bool refused;
+  };
+  const Case cases[] = {{"2.4", true}, {"5.5", true}, {"1.25", true}, {"3.0000002", true},
+                        {"2", false},  {"5", false},  {"1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.horizon);
+    const ModelStudy study =
+        studyModel(crlfLines(editedExample(4, std::string(c.horizon) + " periods")));
+    ASSERT_TRUE(study.loads());
+    const ScheduleParse parse = parseSchedule("1:1", study.model());
+    if (c.refused) {
+      EXPECT_EQ(parse.error.rfind("a schedule cannot be valued against this model's optimum: "
+                                  "its horizon T = " +
+                                      std::string(c.horizon) + " is not a whole number",
+                                  0),
+                0u)
+          << parse.error;
+      EXPECT_TRUE(parse.entries.empty());
+      EXPECT_NE(parseSchedule("", study.model()).error, "");
+    } else {
+      EXPECT_EQ(parse.error, "");
+      EXPECT_EQ(parse.entries.size(), 1u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace voran::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/shown_output.h"
 
 namespace voran::testing {
 namespace {
@@ -136,7 +137,7 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
   };
   const std::string missing = dir.file("missing.txt");
   const std::vector<Case> cases = {
-      {{}, 3, "a command is needed"},
+      {{}, 3, "a command is needed: plan, tables, verify, sweep, map or merge"},
       {{"draw"}, 3, "unknown command draw"},
       {{"plan", "--colour"}, 3, "unknown option --colour"},
       {{"plan", "--format"}, 3, "option --format needs a value"},
@@ -177,24 +178,20 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
   EXPECT_EQ(version.standardOutput.back(), '\n');
 }
 
-// The text between `start` and the next code fence.
-std::string readmeBlock(const std::string& readme, const std::string& start) {
-  const std::size_t begin = readme.find(start);
-  if (begin == std::string::npos) return "(missing: " + start + ")";
-  const std::size_t from = begin + start.size();
-  return readme.substr(from, readme.find("```", from) - from);
-}
-
-TEST(StudyProcessTest, ReadmeShowsTheRealOutput) {
-  const std::string readme = readFile(kSource + "/README.md");
+// The README and the user's guide show the plan of the example; the guide
+// also a schedule of the user's own.
+TEST(StudyProcessTest, ReadmeAndGuideShowTheRealOutput) {
   const std::string model = "examples/two-partial-states/VRIN.txt";
   const ProcessResult plan = study({"plan", model}, kSource);
-  EXPECT_EQ(readmeBlock(readme, "$ build/release/voran-study plan " + model + "\n"),
-            plan.standardOutput);
+  for (const char* document : {"README.md", "doc/guide.md"}) {
+    SCOPED_TRACE(document);
+    EXPECT_EQ(shownBlock(document, "$ build/release/voran-study plan " + model + "\n"),
+              plan.standardOutput);
+  }
   const ProcessResult late = study({"plan", "--schedule", "2:1,3:2", model}, kSource);
   const std::string tail = late.standardOutput.substr(late.standardOutput.find("Schedule "));
-  EXPECT_EQ(readmeBlock(readme,
-                        "$ build/release/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
+  EXPECT_EQ(shownBlock("doc/guide.md",
+                       "$ build/release/voran-study plan --schedule 2:1,3:2 " + model + "\n...\n"),
             tail);
 }
 

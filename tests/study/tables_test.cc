@@ -90,36 +90,23 @@ TEST(CsvReaderTest, ReadsQuotedFieldsAndRejectsBareLineFeeds) {
   EXPECT_EQ(problem, "LF without CR");
 }
 
-std::vector<int> numberList(const std::string& text) {
-  std::vector<int> numbers;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    numbers.push_back(std::stoi(text.substr(start, comma - start)));
-    start = comma + 1;
-  }
-  return numbers;
-}
-
-// A CSV record formatted as the report formats its row.
+// A CSV record (period, state, entered_1 .. entered_N, epv, next_state, dec,
+// cvia, on_path) formatted as the report formats its row.
 std::string rowAsReport(const std::vector<std::string>& record, int partials) {
+  const std::size_t after = 2 + static_cast<std::size_t>(partials);
   const float state = static_cast<float>(std::stoi(record[1]));
-  const float value = std::strtof(record[3].c_str(), nullptr);
+  const float value = std::strtof(record[after].c_str(), nullptr);
   std::string row = formatNumber("####", state) + formatNumber("##########.", value) +
-                    formatNumber("####", static_cast<float>(std::stoi(record[4]))) + "    ";
-  if (record[5].empty()) {
+                    formatNumber("####", static_cast<float>(std::stoi(record[after + 1]))) + "    ";
+  if (record[after + 2] == "0") {
     row += "        ";
   } else {
-    row += formatNumber("###", static_cast<float>(std::stoi(record[5])));
-    row += formatNumber("#####", static_cast<float>(std::stoi(record[6])));
+    row += formatNumber("###", static_cast<float>(std::stoi(record[after + 2])));
+    row += formatNumber("#####", static_cast<float>(std::stoi(record[after + 3])));
   }
   row += "    ";
-  const std::vector<int> entered = numberList(record[2]);
   for (int i = 1; i <= partials; ++i) {
-    bool in = false;
-    for (const int e : entered) in = in || e == i;
-    row += formatNumber("##", in ? 1.0f : 0.0f);
+    row += formatNumber("##", record[1 + static_cast<std::size_t>(i)] == "true" ? 1.0f : 0.0f);
   }
   return row;
 }
@@ -132,23 +119,31 @@ TEST(TablesTest, CsvValuesFormattedWithTheReportsMasksAreTheReportsRows) {
     if (run.outcome.errorNumber != 0) continue;
     ++loading;
     std::string problem;
-    const auto records = readCsv(renderTablesCsv(solvedTableRows(*run.model)), problem);
+    const auto records = readCsv(renderTablesCsv(*run.model), problem);
     ASSERT_EQ(problem, "");
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records[0], (std::vector<std::string>{"period", "state", "entered", "epv",
-                                                    "next_state", "dec", "cvia", "on_path"}));
-    const bool pathOnly = run.model->parameters.reportMode == 1;
     const int partials = studiedPartialStateCount(*run.model);
+    const std::size_t after = 2 + static_cast<std::size_t>(partials);
+    std::vector<std::string> header{"period", "state"};
+    for (int i = 1; i <= partials; ++i) header.push_back("entered_" + std::to_string(i));
+    for (const char* name : {"epv", "next_state", "dec", "cvia", "on_path"}) header.push_back(name);
+    EXPECT_EQ(records[0], header);
+    const bool pathOnly = run.model->parameters.reportMode == 1;
     std::vector<std::string> fromCsv;
     for (std::size_t k = 1; k < records.size(); ++k) {
-      ASSERT_EQ(records[k].size(), 8u) << "record " << k;
+      ASSERT_EQ(records[k].size(), header.size()) << "record " << k;
       const int state = std::stoi(records[k][1]);
       const int period = std::stoi(records[k][0]);
-      // Every E(PV) text reads back to the very single of the table.
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(records[k][3].c_str(), nullptr)),
+      // Every E(PV) text reads back to the very single of the table, also
+      // when read into a double first.
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(records[k][after].c_str(), nullptr)),
                 std::bit_cast<std::uint32_t>(run.model->presentValue.v[period][state]))
           << "record " << k;
-      if (!pathOnly || records[k][7] == "true")
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(
+                    static_cast<float>(std::strtod(records[k][after].c_str(), nullptr))),
+                std::bit_cast<std::uint32_t>(run.model->presentValue.v[period][state]))
+          << "record " << k;
+      if (!pathOnly || records[k][after + 4] == "true")
         fromCsv.push_back(rowAsReport(records[k], partials));
     }
     EXPECT_EQ(fromCsv, stateRows(run.report));

@@ -82,5 +82,35 @@ TEST(VerifyTest, MissingLinesAndOtherLineEndsAreDifferences) {
   EXPECT_EQ(compareReports(report, banner).size(), 27u);
 }
 
+// The credit lines may say anything, but they are lines like the others:
+// a report cut within them, or one of them ended by LF alone, differs.
+TEST(VerifyTest, CreditLinesAreComparedForPresenceAndLineEnd) {
+  const std::string report = exampleReport();
+  const std::vector<ReportLine> lines = splitReportLines(report);
+  ASSERT_GE(lines.size(), 4u);
+  const std::string firstTwo = report.substr(0, report.find("\r\n", report.find("\r\n") + 2) + 2);
+  const std::vector<ReportDifference> cut = compareReports(firstTwo, report);
+  ASSERT_GE(cut.size(), 2u);
+  EXPECT_EQ(describeDifference(cut[0]).rfind("line 3, line: old (none), new \"", 0), 0u)
+      << describeDifference(cut[0]);
+  EXPECT_EQ(describeDifference(cut[1]).rfind("line 4, line: old (none), new \"", 0), 0u);
+  // The banner is four lines: a run stopped after it leaves all four.
+  const std::string banner = report.substr(0, kReportBanner.size());
+  EXPECT_TRUE(compareReports(banner.substr(0, firstTwo.size()), banner).size() == 2u);
+  EXPECT_TRUE(compareReports(banner, banner).empty());
+
+  for (const int line : {3, 4}) {
+    SCOPED_TRACE(line);
+    std::string lineFeed = report;
+    std::size_t end = 0;
+    for (int k = 0; k < line; ++k) end = lineFeed.find("\r\n", end) + 2;
+    lineFeed.erase(end - 2, 1);
+    const std::vector<ReportDifference> ends = compareReports(lineFeed, report);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(describeDifference(ends[0]),
+              "line " + std::to_string(line) + ", line end: old \"LF\", new \"CR LF\"");
+  }
+}
+
 }  // namespace
 }  // namespace voran::testing

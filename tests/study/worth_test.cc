@@ -1,5 +1,6 @@
-// What each partial state is worth. The study's recursion with nothing left
-// out is the run's recursion bit for bit; with partial state i left out it
+// What each partial state is worth. The run's recursion once more on a
+// solved model gives its tables again, whatever its rows held; with partial
+// state i left out it
 // gives what the run gives for the model with i taken out of the file (the
 // states without i keep their order, and an absent partial state adds exactly
 // 0 to every revenue), which the test builds and runs independently.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "engine/recursion.h"
 #include "runtime/arithmetic_mode.h"
 #include "study/study.h"
 #include "support/model_fixture.h"
@@ -24,7 +26,7 @@ namespace {
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-TEST(WorthTest, RecursionLeavingNothingOutIsTheRunsRecursion) {
+TEST(WorthTest, RecursionOnASolvedModelOverwritesEveryRowWithTheRunsTables) {
   int compared = 0;
   for (const RepositoryModel& repositoryModel : repositoryModels()) {
     SCOPED_TRACE(repositoryModel.name);
@@ -47,7 +49,7 @@ TEST(WorthTest, RecursionLeavingNothingOutIsTheRunsRecursion) {
       }
     }
     const ArithmeticScope arithmetic;
-    solveLeavingOut(*again, 0);
+    runRecursion(*again);
     EXPECT_EQ(firstTableDifference(*again, *run.model, "study", "run"), "");
     ++compared;
   }

@@ -83,13 +83,16 @@ ScratchDir::~ScratchDir() {
   // changed: tests plant links to /dev/null, /dev/full and /dev/zero here,
   // and a mode set through one of them would change the device for every
   // user of the machine. The iterator does not descend through a link.
+  // A folder that cannot be opened up stays, as remove_all would leave it.
   const auto openUp = [](const std::filesystem::path& folder) {
-    fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+    return fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW) == 0;
   };
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) openUp(path);
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)))
+    static_cast<void>(openUp(path));
   for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (std::filesystem::is_directory(it->symlink_status(ignored))) openUp(it->path());
+    if (std::filesystem::is_directory(it->symlink_status(ignored)))
+      static_cast<void>(openUp(it->path()));
   }
   std::filesystem::remove_all(path, ignored);
 }

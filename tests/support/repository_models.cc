@@ -11,7 +11,8 @@ std::vector<RepositoryModel> repositoryModels() {
   namespace fs = std::filesystem;
   const fs::path source = VORAN_SOURCE_DIR;
   std::vector<RepositoryModel> models;
-  for (const char* parent : {"tests/golden", "examples", "tests/check"}) {
+  for (const char* parent :
+       {"tests/golden", "examples", "tests/check", "tests/cluster", "tests/data/models"}) {
     if (!fs::is_directory(source / parent)) continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(source / parent)) {
       const fs::path model = entry.path() / "VRIN.txt";

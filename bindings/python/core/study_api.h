@@ -1,0 +1,28 @@
+// Everything of the tools' libraries the compiled core calls, in one place:
+// the whole runs in memory, voran-check's reading of a model, voran-study's
+// plan, tables, schedules and worth, and its sweeps and maps. The core's
+// other files include only this header.
+#ifndef VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_
+#define VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_
+
+#include "check/model_check.h"
+#include "driver/run.h"
+#include "engine/model.h"
+#include "input/field_log.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/error_numbers.h"
+#include "runtime/run_error.h"
+#include "study/move_arithmetic.h"
+#include "study/plan.h"
+#include "study/schedule.h"
+#include "study/study.h"
+#include "study/tables.h"
+#include "study/worth.h"
+#include "sweep/grid_map.h"
+#include "sweep/model_variant.h"
+#include "sweep/number_name.h"
+#include "sweep/parallel_runs.h"
+#include "sweep/probe.h"
+#include "sweep/sweep.h"
+
+#endif  // VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_

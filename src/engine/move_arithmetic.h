@@ -1,0 +1,111 @@
+// The arithmetic of one move, statement by statement, written once for every
+// path that values moves one at a time: the recursion's first period and its
+// exact path, the literal recursion of the tests, and voran-study's cash
+// flows along a path. Each statement stores where a store is due and checks
+// for a pending fault right after it, so a value computed here is bit for
+// bit, and fault for fault, the value of the recursion.
+//
+// Also here: how many passes the loops over states and partial states make,
+// and which moves are feasible, read from the state table.
+#ifndef VORAN_ENGINE_MOVE_ARITHMETIC_H_
+#define VORAN_ENGINE_MOVE_ARITHMETIC_H_
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/model.h"
+#include "runtime/exponential.h"
+#include "runtime/number.h"
+
+namespace voran {
+
+// How many passes a loop from 1 to `limit` in steps of 1 makes. Limits far
+// beyond the tables only need to be told apart from those within them.
+inline int passesFromOne(float limit) {
+  if (!(limit >= 1)) return 0;
+  return limit < 65536 ? static_cast<int>(std::floor(limit)) : 65536;
+}
+
+// Partial states 1..partials of state s as bits 1..partials: set where
+// stateBit(s, i) is 1. REQUIRES: partials <= kMaxPartialState.
+inline std::uint32_t partialStateMask(const Model& model, int s, int partials) {
+  std::uint32_t mask = 0;
+  for (int i = 1; i <= partials; ++i) {
+    if (model.stateBit.v[s][i] == 1) mask |= 1u << i;
+  }
+  return mask;
+}
+
+// The feasibility test of a move between two states' masks: the partial
+// state it enters, 0 when it enters none, -1 when it is not feasible (it
+// leaves a partial state or enters more than one).
+inline int enteredByMove(std::uint32_t from, std::uint32_t to) {
+  const std::uint32_t dropped = from & ~to;
+  const std::uint32_t added = to & ~from;
+  if (dropped != 0 || std::popcount(added) > 1) return -1;
+  return added == 0 ? 0 : std::countr_zero(added);
+}
+
+// discount = e^(-r t) of period t, stored.
+inline float periodDiscount(const Model& model, float period) {
+  const float discount = storeFloat(
+      naturalExp(-static_cast<Ext>(model.parameters.interestRate) * static_cast<Ext>(period)));
+  checkFault(Stmt::kDiscount);
+  return discount;
+}
+
+// One partial sum of a state's revenue: bit x revenue per unit x volume plus
+// the revenue so far, stored.
+inline float addRevenue(float revenue, float bit, float revenuePerUnit, float volume) {
+  float sum;
+  if (bit == 0 || bit == 1) [[likely]] {
+    // A bit of 0 or 1 times the revenue per unit is exactly what the
+    // single-precision product gives (the revenue, or a zero of its sign),
+    // so the statement is one product of two singles plus a single.
+    sum = storeProductSum(bit * revenuePerUnit, volume, revenue);
+  } else {
+    sum = storeFloat(static_cast<Ext>(bit) * static_cast<Ext>(revenuePerUnit) *
+                         static_cast<Ext>(volume) +
+                     static_cast<Ext>(revenue));
+  }
+  checkFault(Stmt::kRevenueSum);
+  return sum;
+}
+
+// The revenue of state s in one period, partial states 1..partials in order.
+// REQUIRES: partials <= kMaxPartialState.
+inline float stateRevenue(const Model& model, int s, int partials) {
+  float revenue = 0;
+  for (int i = 1; i <= partials; ++i) {
+    revenue = addRevenue(revenue, model.stateBit.v[s][i], model.parameters.revenuePerUnit,
+                         model.volume.v[i]);
+  }
+  return revenue;
+}
+
+// The cash flow less the cost of entering a partial state, stored.
+inline float subtractEntryCost(float profit, float entryCost) {
+  const float rest = storeSum(profit, -entryCost);
+  checkFault(Stmt::kEntryCostSubtract);
+  return rest;
+}
+
+// The cash flow of the move from s entering `entered` (0: none): the revenue
+// less entryCost(s, entered).
+inline float moveProfit(const Model& model, int s, int entered, float revenue) {
+  if (entered == 0) return revenue;
+  return subtractEntryCost(revenue, model.entryCost.v[s][entered]);
+}
+
+// profit x discount + the value of the successor in the next period, formed
+// in extended precision and stored once.
+inline float moveValue(float profit, float discount, float successorValue) {
+  const float value = storeProductSum(profit, discount, successorValue);
+  checkFault(Stmt::kMoveValue);
+  return value;
+}
+
+}  // namespace voran
+
+#endif  // VORAN_ENGINE_MOVE_ARITHMETIC_H_

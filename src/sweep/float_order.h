@@ -1,0 +1,27 @@
+// Single-precision values in their order on the number line, as whole
+// numbers: neighbouring singles have neighbouring keys, so that a search can
+// halve an interval of singles down to two adjacent ones. Both zeros have
+// the key 0 (a model file cannot tell them apart: "-0" reads as 0).
+#ifndef VORAN_SWEEP_FLOAT_ORDER_H_
+#define VORAN_SWEEP_FLOAT_ORDER_H_
+
+#include <bit>
+#include <cstdint>
+
+namespace voran {
+
+// REQUIRES: value is finite.
+inline std::int64_t orderKey(float value) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::int64_t magnitude = bits & 0x7fffffffu;
+  return (bits >> 31) != 0 ? -magnitude : magnitude;
+}
+
+inline float fromOrderKey(std::int64_t key) {
+  const std::uint32_t magnitude = static_cast<std::uint32_t>(key < 0 ? -key : key);
+  return std::bit_cast<float>(key < 0 ? magnitude | 0x80000000u : magnitude);
+}
+
+}  // namespace voran
+
+#endif  // VORAN_SWEEP_FLOAT_ORDER_H_

@@ -1,0 +1,280 @@
+// voran-study: the solved model as data (tables as CSV or JSON), the optimal
+// plan explained in money and weighed partial state by partial state, a
+// schedule of the user's own valued against it, and an old report verified
+// against the report this system writes. It never writes a report file and
+// changes no file; only sweep and map --plot write the picture they are asked
+// for.
+#include <getopt.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/model_check.h"
+#include "driver/run.h"
+#include "driver/write_all.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/file_names.h"
+#include "study/exit_status.h"
+#include "study/file_bytes.h"
+#include "study/plan_text.h"
+#include "study/schedule.h"
+#include "study/study.h"
+#include "study/study_json.h"
+#include "study/tables.h"
+#include "study/tool_messages.h"
+#include "study/verify.h"
+#include "study/verify_command.h"
+#include "sweep/sweep_command.h"
+
+namespace {
+
+// Exit statuses.
+constexpr int kExitRunStops = voran::kStudyRunStops;
+constexpr int kExitFileFault = voran::kStudyFileFault;
+constexpr int kUsageExit = voran::kStudyUsage;
+
+constexpr std::string_view kUsage =
+    "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [MODEL]\n"
+    "       voran-study tables [--format csv|json] [MODEL]\n"
+    "       voran-study verify [--error NUMBER] MODEL REPORT\n"
+    "       voran-study sweep MODEL --vary NAME --from A --to B --steps K [OPTIONS]\n"
+    "       voran-study map MODEL --vary NAME A B K --vary NAME2 A2 B2 K2 [OPTIONS]\n"
+    "       voran-study merge OUTPUT...\n"
+    "       voran-study --help | --version\n"
+    "\n"
+    "Studies a model in memory with the very run voran makes; the only file it\n"
+    "writes is the picture of --plot. Without MODEL, plan and tables read the\n"
+    "model file voran would read in the current directory (VRIN.txt, any case);\n"
+    "a MODEL or REPORT of - is standard input. -- ends the options.\n"
+    "\n"
+    "  plan      the optimal plan, its cash flows period by period with the\n"
+    "            running E(PV), and what each partial state is worth\n"
+    "    --schedule T:I,...  also value this schedule (partial state I entered\n"
+    "            in period T) against the optimal plan\n"
+    "    --format json       the JSON document of tables --format json\n"
+    "  tables    every period and state: entered partial states, E(PV), next\n"
+    "            state, DEC, CVIA, on the optimal path; CSV (default) or JSON\n"
+    "  verify    compare REPORT with the report of MODEL, ignoring the two\n"
+    "            credit lines below the title\n"
+    "    --error NUMBER      the error number the old run stopped with, if any\n"
+    "  sweep     runs of MODEL with the number NAME (interestRate, revenuePerUnit,\n"
+    "            entryCostPerUnit, volume(i), entryCost(1, i), viaCost(j, i)) set\n"
+    "            to K + 1 values from A to B: the optimum and the optimal schedule\n"
+    "            of each, and the exact switch points between them\n"
+    "  map       the same over a grid of two numbers\n"
+    "    --format csv|json   CSV (default) or JSON\n"
+    "    --jobs N            runs on N threads (default: one per core)\n"
+    "    --shard K/M         only the K-th of M interleaved parts of the points\n"
+    "    --plot FILE         also draw a picture, FILE.svg or FILE.png (gnuplot);\n"
+    "                        FILE must not exist yet, unless --force\n"
+    "    --plot-seconds S    the time gnuplot gets (default 60)\n"
+    "    --max-switches N    switches searched per interval before it is one\n"
+    "                        record \"many\" (default 200)\n"
+    "    --refine K          sweep: probe K points inside every interval whose\n"
+    "                        ends agree (default 0)\n"
+    "  merge     join the outputs of all the shards of one sweep or map\n"
+    "\n"
+    "Findings of voran-check are printed on standard error as warnings.\n"
+    "\n"
+    "Exit status: 0 done (verify: the reports are the same); 1 verify: they\n"
+    "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
+    "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
+    "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
+    "missing or fails); 5 merge: an output is damaged, cut or of another run;\n"
+    "7 not enough memory.\n";
+
+void message(const std::string& text) { voran::studyMessage(text); }
+
+int usageError(const std::string& problem) {
+  message(problem);
+  voran::writeAll(STDERR_FILENO, "Try 'voran-study --help'.\n");
+  return kUsageExit;
+}
+
+int output(std::string_view text) { return voran::studyOutput(text); }
+
+struct Arguments {
+  std::string command;
+  std::string format;
+  std::optional<std::string> schedule;
+  std::optional<int> error;
+  std::vector<std::string> files;
+};
+
+// 0 when the arguments are good, else the exit status after the message.
+int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
+  done = false;
+  if (argc < 2) return usageError("a command is needed: plan, tables, verify, sweep, map or merge");
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") {
+    done = true;
+    return output(kUsage);
+  }
+  if (first == "--version") {
+    done = true;
+    return output("voran-study " VORAN_VERSION "\n");
+  }
+  if (first != "plan" && first != "tables" && first != "verify") {
+    return usageError("unknown command " + std::string(first) +
+                      " (the commands are plan, tables, verify, sweep, map and merge)");
+  }
+  arguments.command = first;
+  enum Option { kFormat = 1, kSchedule, kError, kHelp };
+  static const option kOptions[] = {{"format", required_argument, nullptr, kFormat},
+                                    {"schedule", required_argument, nullptr, kSchedule},
+                                    {"error", required_argument, nullptr, kError},
+                                    {"help", no_argument, nullptr, kHelp},
+                                    {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  optind = 2;
+  int option;
+  while ((option = getopt_long(argc, argv, "+:", kOptions, nullptr)) != -1) {
+    const std::string name = optind - 1 < argc ? argv[optind - 1] : "";
+    switch (option) {
+      case kHelp:
+        done = true;
+        return output(kUsage);
+      case kFormat:
+        arguments.format = optarg;
+        break;
+      case kSchedule:
+        arguments.schedule = optarg;
+        break;
+      case kError: {
+        const std::string text = optarg;
+        if (text.empty() || text.size() > 3 ||
+            text.find_first_not_of("0123456789") != std::string::npos) {
+          return usageError("--error needs a run-time error number, not \"" + text + "\"");
+        }
+        arguments.error = std::stoi(text);
+        break;
+      }
+      case ':':
+        return usageError("option " + name + " needs a value");
+      default:
+        return usageError("unknown option " + name);
+    }
+  }
+  for (int k = optind; k < argc; ++k) arguments.files.emplace_back(argv[k]);
+
+  const std::string& command = arguments.command;
+  if (arguments.schedule && command != "plan") {
+    return usageError("--schedule belongs to the command plan");
+  }
+  if (arguments.error && command != "verify") {
+    return usageError("--error belongs to the command verify");
+  }
+  if (command == "verify") {
+    if (!arguments.format.empty()) return usageError("--format does not belong to verify");
+    if (arguments.files.size() != 2) return usageError("verify needs a MODEL and a REPORT");
+    if (arguments.files[0] == "-" && arguments.files[1] == "-") {
+      return usageError("verify reads only one of MODEL and REPORT from standard input");
+    }
+    return 0;
+  }
+  const bool formatGood =
+      arguments.format.empty() || arguments.format == "json" ||
+      (command == "plan" ? arguments.format == "text" : arguments.format == "csv");
+  if (!formatGood) {
+    return usageError("--format " + arguments.format + " is not a format of " + command +
+                      (command == "plan" ? " (text or json)" : " (csv or json)"));
+  }
+  if (arguments.files.size() > 1) return usageError(command + " studies one MODEL");
+  return 0;
+}
+
+int studyCommand(const Arguments& arguments) {
+  const std::string path = arguments.files.empty() ? voran::resolveFileName(voran::kModelFileName)
+                                                   : arguments.files.front();
+  const voran::FileBytes file = voran::readFileBytes(path);
+  if (!file.read) {
+    message("cannot read the model file " + voran::shownFileName(path) + ": " + file.reason);
+    return kExitFileFault;
+  }
+  const voran::ModelStudy study = voran::studyModel(file.bytes);
+  voran::warnFindings(study.check, path);
+  if (!study.loads()) {
+    message(voran::shownFileName(path) + ": " + study.check.outcome.sentence);
+    return kExitRunStops;
+  }
+
+  std::optional<voran::ScheduleEvaluation> schedule;
+  if (arguments.schedule) {
+    const voran::ScheduleParse parse = voran::parseSchedule(*arguments.schedule, study.model());
+    if (!parse.error.empty()) return usageError(parse.error);
+    const voran::ArithmeticScope arithmetic;
+    try {
+      schedule = voran::evaluateSchedule(study.model(), parse.entries);
+    } catch (const voran::RunError& error) {
+      message("the cash flows of the schedule stop with error " + std::to_string(error.number) +
+              " (" + std::string(voran::errorText(error.number)) + ")");
+      return kExitRunStops;
+    }
+  }
+
+  const bool json = arguments.format == "json";
+  if (arguments.command == "tables" && !json) {
+    return output(voran::renderTablesCsv(study.model()));
+  }
+  const voran::ScheduleEvaluation* evaluated = schedule ? &*schedule : nullptr;
+  return output(json ? voran::renderStudyJson(study, path, evaluated)
+                     : voran::renderPlanText(study, path, evaluated));
+}
+
+}  // namespace
+
+// The commands that sweep a model's numbers read their own arguments.
+static_assert(voran::kSweepUsage == kUsageExit && voran::kSweepFileFault == kExitFileFault &&
+              voran::kSweepModelStops == kExitRunStops);
+
+int studyMain(int argc, char** argv) {
+  if (argc >= 2) {
+    const std::string_view command = argv[1];
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
+    try {
+      if (!help && command == "sweep") return voran::sweepCommand(rest);
+      if (!help && command == "map") return voran::mapCommand(rest);
+      if (!help && command == "merge") return voran::mergeCommand(rest);
+    } catch (const std::bad_alloc&) {
+      message("not enough memory for " + std::string(command) +
+              " (fewer points per run, or --shard K/M)");
+      return voran::kStudyNoMemory;
+    }
+    if (help && (command == "sweep" || command == "map" || command == "merge")) {
+      return output(kUsage);
+    }
+  }
+  Arguments arguments;
+  bool done = false;
+  const int status = parseArguments(argc, argv, arguments, done);
+  if (done || status != 0) return status;
+  if (arguments.command == "verify") {
+    return voran::verifyCommand({arguments.files[0], arguments.files[1], arguments.error});
+  }
+  return studyCommand(arguments);
+}
+
+int main(int argc, char** argv) {
+  // A reader of the output that has gone is a failed write, said and given
+  // its status, not the end of the process by a signal.
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return studyMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    message("not enough memory");
+    return voran::kStudyNoMemory;
+  } catch (const std::exception& error) {
+    message(std::string("cannot go on: ") + error.what());
+    return voran::kStudyNoMemory;
+  }
+}

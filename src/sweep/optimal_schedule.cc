@@ -1,0 +1,16 @@
+#include "sweep/optimal_schedule.h"
+
+#include "study/plan.h"
+
+namespace voran {
+
+std::string compactSchedule(const Model& model) {
+  std::string text;
+  for (const PlanEntry& entry : pathEntries(model, optimalPath(model))) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(entry.partialState) + "@" + std::to_string(entry.period);
+  }
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace voran

@@ -1,0 +1,69 @@
+// Many independent runs on several threads. Each index is computed by one
+// thread into its own result, so the results are the same, in the same
+// order, for any number of threads.
+#ifndef VORAN_SWEEP_PARALLEL_RUNS_H_
+#define VORAN_SWEEP_PARALLEL_RUNS_H_
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/write_all.h"
+
+namespace voran {
+
+// The number of threads `--jobs` means by default: one per core.
+inline int defaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// Calls work(k) for k = 0..count-1 on up to `jobs` threads, the calling one
+// among them. Where the system gives fewer threads than asked for, the work
+// goes on with those it gave, and says so on standard error. An exception of
+// work(k) (no memory) ends the others' work and is thrown here once all
+// have stopped.
+// REQUIRES: work(k) writes only what belongs to k.
+template <typename Work>
+void forEachIndex(std::size_t count, int jobs, Work&& work) {
+  const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1), count);
+  if (threads <= 1) {
+    for (std::size_t k = 0; k < count; ++k) work(k);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  const auto share = [&] {
+    try {
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
+    } catch (...) {
+      next.store(count);
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    pool.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(share);
+  } catch (const std::exception&) {
+    writeAll(STDERR_FILENO, "voran-study: warning: " + std::to_string(pool.size() + 1) + " of " +
+                                std::to_string(threads) +
+                                " threads could be started; the work goes on with those\n");
+  }
+  share();
+  for (std::thread& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace voran
+
+#endif  // VORAN_SWEEP_PARALLEL_RUNS_H_

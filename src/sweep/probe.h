@@ -1,0 +1,27 @@
+// One point of a sweep or a map: the run of the model file with the varied
+// numbers written in, and what a sweep shows of it.
+#ifndef VORAN_SWEEP_PROBE_H_
+#define VORAN_SWEEP_PROBE_H_
+
+#include <span>
+#include <string>
+
+#include "sweep/model_variant.h"
+
+namespace voran {
+
+struct Probe {
+  int errorNumber = 0;  // 0: the run ends normally
+  int errorLocation = 0;
+  float optimum = 0;     // presentValue(1, 1), the E(PV) from the empty state
+  std::string schedule;  // compactSchedule; for a stopped run "error N"
+
+  // Two probes show the same plan: the same schedule, or the same stop.
+  bool samePlan(const Probe& other) const { return schedule == other.schedule; }
+};
+
+Probe probeModel(const ModelTemplate& model, std::span<const float> values);
+
+}  // namespace voran
+
+#endif  // VORAN_SWEEP_PROBE_H_

@@ -1,0 +1,421 @@
+#include "sweep/sweep_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "check/model_check.h"
+#include "driver/write_all.h"
+#include "runtime/file_names.h"
+#include "study/model_digest.h"
+#include "sweep/bounded_read.h"
+#include "sweep/grid_map.h"
+#include "study/tool_messages.h"
+#include "sweep/number_name.h"
+#include "sweep/parallel_runs.h"
+#include "sweep/plot.h"
+#include "sweep/sweep.h"
+#include "sweep/sweep_output.h"
+#include "sweep/whole_file.h"
+
+namespace voran {
+
+namespace {
+
+int failure(int status, const std::string& text) {
+  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
+  return status;
+}
+
+int usage(const std::string& text) {
+  return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
+}
+
+bool parseNumber(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+// A value of a sweep or a map is written into the model file as the single
+// a run stores for it; one beyond the largest single would be written as
+// text no run reads as that number. Every point lies between the two ends,
+// so the ends decide for all of them. Empty when both are good.
+std::string unstorable(const std::string& option, const std::string& text, double value) {
+  if (std::isfinite(storedValueOf(value))) return "";
+  return option + " " + text +
+         " does not round to a finite single-precision number (the largest is "
+         "3.40282347e38)";
+}
+
+bool parseCount(const std::string& text, int& value, int low, int high) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+// The options both commands share.
+struct Common {
+  std::string model;
+  bool json = false;
+  int jobs = defaultJobs();
+  Shard shard;
+  std::string plot;
+  PictureFormat plotFormat = PictureFormat::kSvg;  // by the extension of `plot`
+  bool force = false;                              // --plot may replace a file
+  int plotSeconds = kPlotSeconds;
+  int maxSwitches = 200;
+  int refine = 0;
+  std::string modelBytes;  // once read
+};
+
+// Reads a shared option at arguments[k]; returns false when it is not one,
+// and an error text when it is one that is wrong.
+bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Common& common,
+                  std::string& error) {
+  const std::string& option = arguments[k];
+  const auto next = [&]() -> const std::string* {
+    if (k + 1 >= arguments.size()) {
+      error = option + " needs a value";
+      return nullptr;
+    }
+    return &arguments[++k];
+  };
+  if (option == "--format") {
+    const std::string* value = next();
+    if (value == nullptr) return true;
+    if (*value == "json") {
+      common.json = true;
+    } else if (*value == "csv") {
+      common.json = false;
+    } else {
+      error = "--format is csv or json, not " + *value;
+    }
+    return true;
+  }
+  if (option == "--jobs") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.jobs, 1, 4096)) {
+      error = "--jobs needs a whole number from 1 to 4096";
+    }
+    return true;
+  }
+  if (option == "--shard") {
+    const std::string* value = next();
+    if (value == nullptr) return true;
+    const std::size_t slash = value->find('/');
+    if (slash == std::string::npos ||
+        !parseCount(value->substr(0, slash), common.shard.index, 1, 1000000) ||
+        !parseCount(value->substr(slash + 1), common.shard.count, 1, 1000000) ||
+        common.shard.index > common.shard.count) {
+      error = "--shard needs K/M with 1 <= K <= M";
+    }
+    return true;
+  }
+  if (option == "--force") {
+    common.force = true;
+    return true;
+  }
+  if (option == "--plot-seconds") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.plotSeconds, 1, 86400)) {
+      error = "--plot-seconds needs a whole number from 1 to 86400";
+    }
+    return true;
+  }
+  if (option == "--max-switches") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.maxSwitches, 1, 100000)) {
+      error = "--max-switches needs a whole number from 1 to 100000";
+    }
+    return true;
+  }
+  if (option == "--refine") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.refine, 0, 1000)) {
+      error = "--refine needs a whole number from 0 to 1000";
+    }
+    return true;
+  }
+  if (option == "--plot") {
+    const std::string* value = next();
+    if (value == nullptr) return true;
+    if (!pictureFormatOf(*value, common.plotFormat)) {
+      error = "--plot needs a file name ending in .svg or .png";
+    }
+    common.plot = *value;
+    return true;
+  }
+  return false;
+}
+
+// The model's bytes and the places of the varied numbers.
+int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTemplate& model) {
+  if (!common.plot.empty() && !common.force && pathExists(common.plot)) {
+    return failure(kSweepFileFault,
+                   "cannot create " + common.plot + ": it exists already (--force replaces it)");
+  }
+  BoundedRead file = readAtMost(common.model, kMaxModelBytes);
+  if (!file.read) {
+    return failure(kSweepFileFault,
+                   "cannot read the model file " + common.model + ": " + file.reason);
+  }
+  common.modelBytes = std::move(file.bytes);
+  const std::string& bytes = common.modelBytes;
+  warnFindings(checkModel(bytes), common.model);
+  TemplateResult found = makeTemplate(bytes, roles);
+  if (!found.error.empty()) return failure(kSweepModelStops, common.model + ": " + found.error);
+  model = std::move(found.model);
+  return kSweepDone;
+}
+
+int outputFailure() {
+  return failure(kSweepFileFault, std::string("cannot write the output: ") + std::strerror(errno));
+}
+
+int finish(const Common& common, const std::string& output, const std::string& script) {
+  if (!common.plot.empty()) {
+    // A picture goes to a new file only: voran-study changes no file it did
+    // not create, and never a report.
+    if (upperCaseName(common.plot.substr(common.plot.rfind('/') + 1)) == "VROUT.TXT") {
+      return failure(kSweepUsage, "the picture cannot be named like a report");
+    }
+    const Drawing drawing = runGnuplot(script, common.plotFormat, common.plotSeconds);
+    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    const std::string error = writeWholeFile(common.plot, drawing.picture, common.force);
+    if (!error.empty()) return failure(kSweepFileFault, error);
+  }
+  if (!writeAll(STDOUT_FILENO, output)) {
+    return failure(kSweepFileFault,
+                   std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return kSweepDone;
+}
+
+}  // namespace
+
+int sweepCommand(const std::vector<std::string>& arguments) {
+  Common common;
+  VariedNumber varied;
+  std::optional<double> from;
+  std::optional<double> to;
+  bool stepsGiven = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    std::string error;
+    if (commonOption(arguments, k, common, error)) {
+      if (!error.empty()) return usage(error);
+      continue;
+    }
+    const std::string& option = arguments[k];
+    const bool hasValue = k + 1 < arguments.size();
+    if (option == "--vary" || option == "--from" || option == "--to" || option == "--steps") {
+      if (!hasValue) return usage(option + " needs a value");
+      const std::string& value = arguments[++k];
+      double number = 0;
+      if (option == "--vary") {
+        varied.name = value;
+      } else if (option == "--steps") {
+        if (!parseCount(value, varied.steps, 1, 10000000)) {
+          return usage("--steps needs a whole number from 1 to 10000000");
+        }
+        stepsGiven = true;
+      } else if (!parseNumber(value, number)) {
+        return usage(option + " needs a number, not " + value);
+      } else if (const std::string bad = unstorable(option, value, number); !bad.empty()) {
+        return usage(bad);
+      } else {
+        (option == "--from" ? from : to) = number;
+        (option == "--from" ? varied.from : varied.to) = value;
+      }
+    } else if (!option.empty() && option[0] == '-') {
+      return usage("unknown option " + option);
+    } else if (common.model.empty()) {
+      common.model = option;
+    } else {
+      return usage("only one model file can be swept");
+    }
+  }
+  if (common.model.empty()) return usage("sweep needs a model file");
+  if (varied.name.empty() || !from || !to || !stepsGiven) {
+    return usage("sweep needs --vary NAME --from A --to B --steps K");
+  }
+  const std::optional<FieldRole> role = parseNumberName(varied.name);
+  if (!role) return usage("cannot vary " + varied.name + ": not a number a sweep can vary");
+  if (!common.plot.empty() && common.shard.count > 1) {
+    return usage("a shard draws no picture: draw it from the merged output's run");
+  }
+  SweepRequest request;
+  const std::vector<FieldRole> roles{*role};
+  if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
+    return status;
+  }
+  request.from = *from;
+  request.to = *to;
+  request.steps = varied.steps;
+  request.jobs = common.jobs;
+  request.shard = common.shard;
+  request.maxSwitches = common.maxSwitches;
+  request.refine = common.refine;
+  const OutputSource source{{varied},           common.shard,
+                            common.model,       sha256Hex(common.modelBytes),
+                            common.maxSwitches, common.refine};
+  if (!common.plot.empty()) {
+    // A picture needs every point at once.
+    const SweepResult sweep = runSweep(request);
+    return finish(common,
+                  common.json ? renderSweepJson(source, sweep) : renderSweepCsv(source, sweep),
+                  sweepPlotScript(varied, sweep, common.plotFormat));
+  }
+  // Otherwise the points go out as they are computed, a block at a time.
+  SweepWriter writer{source, common.json, 0, 0, ""};
+  bool written = writeAll(STDOUT_FILENO, sweepBegin(writer));
+  written = written && streamSweep(request, [&](const SweepResult& block) {
+              return writeAll(STDOUT_FILENO, sweepBlock(writer, block));
+            });
+  written = written && writeAll(STDOUT_FILENO, sweepEnd(writer));
+  return written ? kSweepDone : outputFailure();
+}
+
+int mapCommand(const std::vector<std::string>& arguments) {
+  Common common;
+  std::vector<VariedNumber> varied;
+  std::vector<Axis> axes;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    std::string error;
+    if (commonOption(arguments, k, common, error)) {
+      if (!error.empty()) return usage(error);
+      continue;
+    }
+    const std::string& option = arguments[k];
+    if (option == "--vary") {
+      if (k + 4 >= arguments.size()) return usage("--vary needs NAME A B K");
+      VariedNumber number{arguments[k + 1], arguments[k + 2], arguments[k + 3], 1};
+      Axis axis;
+      if (!parseNumber(number.from, axis.from) || !parseNumber(number.to, axis.to)) {
+        return usage("--vary " + number.name + " needs two numbers A and B");
+      }
+      for (const auto& [text, value] : {std::pair{number.from, axis.from}, {number.to, axis.to}}) {
+        if (const std::string bad = unstorable("--vary " + number.name, text, value);
+            !bad.empty()) {
+          return usage(bad);
+        }
+      }
+      if (!parseCount(arguments[k + 4], number.steps, 1, 100000)) {
+        return usage("--vary " + number.name + " needs a whole number K from 1 to 100000");
+      }
+      axis.steps = number.steps;
+      varied.push_back(number);
+      axes.push_back(axis);
+      k += 4;
+    } else if (!option.empty() && option[0] == '-') {
+      return usage("unknown option " + option);
+    } else if (common.model.empty()) {
+      common.model = option;
+    } else {
+      return usage("only one model file can be mapped");
+    }
+  }
+  if (common.model.empty()) return usage("map needs a model file");
+  if (varied.size() != 2) return usage("map needs --vary twice: NAME A B K");
+  std::vector<FieldRole> roles;
+  for (const VariedNumber& number : varied) {
+    const std::optional<FieldRole> role = parseNumberName(number.name);
+    if (!role) return usage("cannot vary " + number.name + ": not a number a map can vary");
+    roles.push_back(*role);
+  }
+  if (roles[0] == roles[1]) return usage("map needs two different numbers");
+  if (!common.plot.empty() && common.shard.count > 1) {
+    return usage("a shard draws no picture: draw it from a whole run");
+  }
+  // Each cell is a run: a grid with more than a run may compute is refused
+  // before any run, with its size.
+  const std::uint64_t cellCount = static_cast<std::uint64_t>(axes[0].count()) * axes[1].count();
+  const std::uint64_t shardCells =
+      cellCount / static_cast<std::uint64_t>(common.shard.count) +
+      (cellCount % static_cast<std::uint64_t>(common.shard.count) != 0 ? 1 : 0);
+  if (shardCells > kMaxPointsPerRun) {
+    return usage("the grid has " + std::to_string(cellCount) + " cells, " +
+                 std::to_string(shardCells) + " in this run; one run computes at most " +
+                 std::to_string(kMaxPointsPerRun) + " (fewer steps, or --shard K/M)");
+  }
+  MapRequest request;
+  if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
+    return status;
+  }
+  request.first = axes[0];
+  request.second = axes[1];
+  request.jobs = common.jobs;
+  request.shard = common.shard;
+  const OutputSource source{
+      varied,       common.shard, common.model, sha256Hex(common.modelBytes), common.maxSwitches,
+      common.refine};
+  if (!common.plot.empty()) {
+    const std::vector<MapCell> cells = runMap(request);
+    return finish(common, common.json ? renderMapJson(source, cells) : renderMapCsv(source, cells),
+                  mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
+  }
+  MapWriter writer{source, common.json, 0};
+  bool written = writeAll(STDOUT_FILENO, mapBegin(writer));
+  written = written && streamMap(request, [&](const std::vector<MapCell>& block) {
+              return writeAll(STDOUT_FILENO, mapBlock(writer, block));
+            });
+  written = written && writeAll(STDOUT_FILENO, mapEnd(writer));
+  return written ? kSweepDone : outputFailure();
+}
+
+int mergeCommand(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return usage("merge needs the output files of the shards");
+  for (const std::string& path : arguments) {
+    if (!path.empty() && path[0] == '-') return usage("unknown option " + path);
+  }
+  std::vector<MergeInput> inputs;
+  std::size_t total = 0;
+  for (const std::string& path : arguments) {
+    BoundedRead file = readAtMost(path, kMaxMergeBytes - total);
+    if (file.tooLarge) {
+      return failure(kSweepNoResources, "cannot merge: the outputs pass " +
+                                            std::to_string(kMaxMergeBytes) + " bytes at " + path);
+    }
+    if (!file.read) return failure(kSweepFileFault, "cannot read " + path + ": " + file.reason);
+    total += file.bytes.size();
+    inputs.push_back(MergeInput{path, std::move(file.bytes)});
+  }
+  if (!inputs.empty() && !inputs[0].bytes.empty() && inputs[0].bytes[0] == '{' &&
+      total > kMaxMergeJsonBytes) {
+    return failure(kSweepNoResources, "cannot merge: JSON outputs of " + std::to_string(total) +
+                                          " bytes pass the " + std::to_string(kMaxMergeJsonBytes) +
+                                          " a JSON merge reads (CSV merges up to " +
+                                          std::to_string(kMaxMergeBytes) + ")");
+  }
+  const MergeResult merged = mergeOutputs(inputs);
+  if (!merged.error.empty()) return failure(kSweepDataFault, "cannot merge: " + merged.error);
+  // The findings of the model the shards name, when it is still there as it
+  // was.
+  // Only a regular file is read: the path comes from the outputs, and a
+  // pipe or a device of that name could hang or flood the merge.
+  struct stat info {};
+  const bool regular = stat(merged.modelPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  BoundedRead model = regular ? readAtMost(merged.modelPath, kMaxModelBytes) : BoundedRead{};
+  if (model.read && sha256Hex(model.bytes) == merged.modelSha256) {
+    warnFindings(checkModel(model.bytes), merged.modelPath);
+  } else {
+    failure(kSweepDone, "warning: " + merged.modelPath +
+                            " is not the model the shards were computed from any more; its "
+                            "findings are not shown");
+  }
+  if (!writeAll(STDOUT_FILENO, merged.text)) {
+    return failure(kSweepFileFault,
+                   std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return kSweepDone;
+}
+
+}  // namespace voran

@@ -1,0 +1,169 @@
+"""voran.sweep and voran.map give what voran-study sweep and map give on the
+same points: every point, every switch, every cell."""
+
+from __future__ import annotations
+
+import math
+from typing import Any
+
+import numpy as np
+import pytest
+
+import voran
+from conftest import SOURCE, csv_records, run_tool, same_single
+
+TWO = SOURCE / "examples/two-partial-states/VRIN.txt"
+FOUR = SOURCE / "examples/four-partial-states/VRIN.txt"
+
+# (model, number, from, to, steps): plans that change, points that stop, a
+# downward sweep, switches in one interval, exponent-form ends.
+SWEEPS = [
+    (TWO, "interestRate", "0", "2", 8),
+    (TWO, "volume(1)", "-1e30", "1e38", 3),
+    (TWO, "viaCost(1, 2)", "500", "-100", 12),
+    (FOUR, "interestRate", "0.01", "0.3", 40),
+    (FOUR, "entryCost(1, 3)", "0", "5000", 25),
+    (TWO, "interestRate", "1e30", "3e38", 4),
+]
+
+
+def _check_point_or_side(record_epv: str, record_schedule: str, epv: float, schedule: str,
+                         error: int) -> None:
+    if error:
+        assert math.isnan(epv) and schedule == f"error {error}"
+        assert record_epv == ""
+    else:
+        assert same_single(record_epv, epv)
+        assert schedule == record_schedule
+
+
+@pytest.mark.parametrize("path,name,start,stop,steps", SWEEPS,
+                         ids=[f"{p.parent.name}-{n}-{a}-{b}" for p, n, a, b, _ in SWEEPS])
+@pytest.mark.parametrize("jobs", [1, 3])
+def test_sweep_matches_voran_study(path: Any, name: str, start: str, stop: str, steps: int,
+                                   jobs: int, tools: dict[str, str]) -> None:
+    listed = run_tool(tools["voran-study"], "sweep", "--vary", name, "--from", start, "--to", stop,
+                      "--steps", str(steps), "--jobs", "1", str(path))
+    assert listed.returncode == 0, listed.stderr
+    records = csv_records(listed.stdout)
+    points, switches = voran.sweep(voran.read_model(path), name,
+                                   voran.Steps(float(start), float(stop), steps), jobs=jobs,
+                                   as_pandas=False)
+    expected_points = [r for r in records if r["kind"] == "point"]
+    expected_switches = [r for r in records if r["kind"] == "switch"]
+    assert len(points["index"]) == len(expected_points) == steps + 1
+    for k, record in enumerate(expected_points):
+        assert points["index"][k] == int(record["index"])
+        assert same_single(record["value"], points["value"][k]), record
+        assert points["changed"][k] == (record["changed"] == "yes"), record
+        assert points["error"][k] == int(record["error"]), record
+        assert points["error_text"][k] == record["errorText"], record
+        _check_point_or_side(record["epv"], record["schedule"], points["epv"][k],
+                             points["schedule"][k], points["error"][k])
+    assert len(switches["index"]) == len(expected_switches)
+    for k, record in enumerate(expected_switches):
+        assert switches["index"][k] == int(record["index"])
+        assert same_single(record["value"], switches["value"][k]), record
+        assert same_single(record["nextValue"], switches["next_value"][k]), record
+        _check_point_or_side(record["epv"], record["schedule"], switches["epv"][k],
+                             switches["schedule"][k], switches["error"][k])
+        _check_point_or_side(record["nextEpv"], record["nextSchedule"], switches["next_epv"][k],
+                             switches["next_schedule"][k], switches["next_error"][k])
+
+
+def test_the_cases_hold_what_they_are_for() -> None:
+    # Without switches, stops and changes the comparisons above hold little.
+    a_points, a_switches = voran.sweep(voran.read_model(TWO), "volume(1)",
+                                       voran.Steps(-1e30, 1e38, 3), as_pandas=False)
+    assert len(a_switches["index"]) > 1 and set(a_switches["index"]) == {0}
+    b_points, _ = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(1e30, 3e38, 4),
+                              as_pandas=False)
+    assert any(b_points["error"] != 0)
+    c_points, _ = voran.sweep(voran.read_model(FOUR), "interestRate",
+                              voran.Steps(0.01, 0.3, 40), as_pandas=False)
+    assert any(c_points["changed"])
+
+
+def test_a_list_of_values_is_the_sweep_of_the_same_singles() -> None:
+    model = voran.read_model(FOUR)
+    steps = voran.Steps(0.01, 0.3, 40)
+    by_steps = voran.sweep(model, "interestRate", steps, as_pandas=False)
+    by_list = voran.sweep(model, "interestRate", [float(v) for v in steps.values()],
+                          as_pandas=False)
+    for name in by_steps.points:
+        assert np.array_equal(by_steps.points[name], by_list.points[name]), name
+    for name in by_steps.switches:
+        assert np.array_equal(by_steps.switches[name], by_list.switches[name]), name
+
+
+def test_each_point_is_the_solve_of_the_model_with_its_number_written_in() -> None:
+    model = voran.read_model(FOUR)
+    points, _ = voran.sweep(model, "volume(2)", [0, 10.5, 1e4, 0.1], as_pandas=False)
+    for value, epv in zip(points["value"], points["epv"]):
+        variant = model.with_numbers({"volume(2)": float(value)})
+        assert np.float32(variant["volume(2)"]) == value
+        assert np.float32(variant.solve().optimum).tobytes() == np.float32(epv).tobytes()
+
+
+def test_with_numbers_changes_only_the_fields_of_the_numbers() -> None:
+    model = voran.read_model(TWO)
+    variant = model.with_numbers({"interestRate": 0.1, "viaCost(1, 2)": 1e-3})
+    before, after = model.file.split(b"\n"), variant.file.split(b"\n")
+    changed = [k for k, (a, b) in enumerate(zip(before, after)) if a != b]
+    assert len(before) == len(after) and len(changed) == 2
+    assert after[changed[0]].startswith(b"0.1 ")
+    assert variant["interestRate"] == float(np.float32(0.1))
+    assert variant["viaCost(1, 2)"] == float(np.float32(1e-3))
+    assert model["interestRate"] == float(np.float32(0.05))
+
+
+def test_sweep_gives_dataframes_with_pandas() -> None:
+    points, switches = voran.sweep(voran.read_model(TWO), "interestRate",
+                                   voran.Steps(0, 2, 8))
+    assert list(points.columns)[:4] == ["index", "value", "epv", "schedule"]
+    assert len(points) == 9 and len(switches) == 1
+    assert points["value"].dtype == np.float32
+
+
+MAPS = [
+    (TWO, ("interestRate", "0", "1", 4), ("volume(1)", "0", "100", 5)),
+    (FOUR, ("entryCost(1, 2)", "-50", "9000", 6), ("viaCost(2, 4)", "0", "1e37", 3)),
+]
+
+
+@pytest.mark.parametrize("path,first,second", MAPS, ids=["two", "four"])
+def test_map_matches_voran_study(path: Any, first: tuple[str, str, str, int],
+                                 second: tuple[str, str, str, int], tools: dict[str, str]) -> None:
+    listed = run_tool(tools["voran-study"], "map", "--vary", first[0], first[1], first[2],
+                      str(first[3]), "--vary", second[0], second[1], second[2], str(second[3]),
+                      "--jobs", "1", str(path))
+    assert listed.returncode == 0, listed.stderr
+    records = csv_records(listed.stdout)
+    cells = voran.map(voran.read_model(path), first[0],
+                      voran.Steps(float(first[1]), float(first[2]), first[3]), second[0],
+                      voran.Steps(float(second[1]), float(second[2]), second[3]), jobs=2,
+                      as_pandas=False)
+    assert len(records) == len(cells["index"]) == (first[3] + 1) * (second[3] + 1)
+    for k, record in enumerate(records):
+        assert (cells["index"][k], cells["i"][k], cells["j"][k]) == (
+            int(record["index"]), int(record["i"]), int(record["j"]))
+        assert same_single(record[first[0]], cells["first_value"][k])
+        assert same_single(record[second[0]], cells["second_value"][k])
+        assert cells["error"][k] == int(record["error"])
+        assert cells["error_text"][k] == record["errorText"]
+        _check_point_or_side(record["epv"], record["schedule"], cells["epv"][k],
+                             cells["schedule"][k], cells["error"][k])
+
+
+def test_without_pandas_the_results_are_dicts_of_arrays(monkeypatch: pytest.MonkeyPatch) -> None:
+    import sys
+
+    monkeypatch.setitem(sys.modules, "pandas", None)  # import pandas raises ImportError
+    model = voran.read_model(TWO)
+    points, switches = voran.sweep(model, "interestRate", voran.Steps(0, 2, 8))
+    assert isinstance(points, dict) and isinstance(switches, dict)
+    assert points["epv"].dtype == np.float32 and len(switches["index"]) == 1
+    cells = voran.map(model, "interestRate", [0.0, 0.1], "volume(1)", [1.0, 2.0, 3.0])
+    assert isinstance(cells, dict) and list(cells["j"]) == [0, 1, 2, 0, 1, 2]
+    with pytest.raises(ImportError):
+        voran.sweep(model, "interestRate", [0.1], as_pandas=True)

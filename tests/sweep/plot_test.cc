@@ -1,0 +1,129 @@
+// Pictures of sweeps and maps: gnuplot draws a valid image of the expected
+// size, with one series per curve and one legend entry per region.
+#include "sweep/plot.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "support/model_fixture.h"
+#include "support/process.h"
+#include "sweep/model_variant.h"
+
+namespace voran::testing {
+namespace {
+
+bool haveGnuplot() { return system("command -v gnuplot >/dev/null 2>&1") == 0; }
+
+// How many series gnuplot drew into an SVG picture: the distinct ids of
+// their groups (a boxed key draws its samples a second time).
+int svgSeries(const std::string& svg) {
+  std::set<std::string> ids;
+  const std::string start = "id=\"gnuplot_plot_";
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    ids.insert(svg.substr(at, svg.find('"', at + start.size()) - at));
+  }
+  return static_cast<int>(ids.size());
+}
+
+bool svgSize(const std::string& svg, int width, int height) {
+  return svg.starts_with("<?xml") &&
+         svg.find("width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                  "\"") != std::string::npos &&
+         svg.find("</svg>") != std::string::npos;
+}
+
+// Width and height from a PNG's header chunk.
+bool pngSize(const std::string& png, int& width, int& height) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      png.compare(12, 4, "IHDR") != 0) {
+    return false;
+  }
+  const auto word = [&](std::size_t at) {
+    int value = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      value = value * 256 + static_cast<unsigned char>(png[at + k]);
+    return value;
+  };
+  width = word(16);
+  height = word(20);
+  return true;
+}
+
+ModelTemplate exampleTemplate(const std::vector<FieldRole>& roles) {
+  return makeTemplate(
+             readFile(std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt"),
+             roles)
+      .model;
+}
+
+TEST(PlotTest, SweepPictureHasTheCurveAndTheSwitchPoints) {
+  if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not installed (Debian package gnuplot-nox)";
+  SweepRequest request;
+  request.model = exampleTemplate({FieldRole{Filled::kInterestRate}});
+  request.from = 0;
+  request.to = 0.6;
+  request.steps = 12;
+  request.jobs = 4;
+  const SweepResult sweep = runSweep(request);
+  ASSERT_FALSE(sweep.switches.empty());
+  const VariedNumber varied{"interestRate", "0", "0.6", 12};
+
+  const Drawing svg =
+      runGnuplot(sweepPlotScript(varied, sweep, PictureFormat::kSvg), PictureFormat::kSvg, 60);
+  ASSERT_EQ(svg.error, "");
+  EXPECT_TRUE(svgSize(svg.picture, kPictureWidth, kPictureHeight));
+  EXPECT_EQ(svgSeries(svg.picture), 2);  // E(PV) and the switch points
+  // Every region's schedule is written in the picture.
+  for (const SwitchPoint& s : sweep.switches) {
+    EXPECT_NE(svg.picture.find(">" + s.aboveProbe.schedule + "<"), std::string::npos)
+        << s.aboveProbe.schedule;
+  }
+
+  const Drawing png =
+      runGnuplot(sweepPlotScript(varied, sweep, PictureFormat::kPng), PictureFormat::kPng, 60);
+  ASSERT_EQ(png.error, "");
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(pngSize(png.picture, width, height));
+  EXPECT_EQ(width, kPictureWidth);
+  EXPECT_EQ(height, kPictureHeight);
+}
+
+TEST(PlotTest, MapPictureHasARegionPerScheduleAndTheOptimum) {
+  if (!haveGnuplot()) GTEST_SKIP() << "gnuplot is not installed (Debian package gnuplot-nox)";
+  MapRequest request;
+  request.model =
+      exampleTemplate({FieldRole{Filled::kInterestRate}, FieldRole{Filled::kViaCost, 1, 4}});
+  request.first = Axis{0, 0.6, 8};
+  request.second = Axis{0, 1000, 8};
+  request.jobs = 4;
+  const std::vector<MapCell> cells = runMap(request);
+  std::set<std::string> schedules;
+  for (const MapCell& cell : cells) schedules.insert(cell.probe.schedule);
+  ASSERT_GT(schedules.size(), 2u);
+  const Drawing svg =
+      runGnuplot(mapPlotScript({"interestRate", "0", "0.6", 8}, {"viaCost(1, 4)", "0", "1000", 8},
+                               cells, PictureFormat::kSvg),
+                 PictureFormat::kSvg, 60);
+  ASSERT_EQ(svg.error, "");
+  EXPECT_TRUE(svgSize(svg.picture, kPictureWidth, kPictureHeight));
+  // The regions' image, a legend entry per schedule, and the optimum's image.
+  EXPECT_EQ(svgSeries(svg.picture), static_cast<int>(schedules.size()) + 2);
+}
+
+TEST(PlotTest, AMissingGnuplotIsAClearErrorNamingThePackage) {
+  const char* path = getenv("PATH");
+  const std::string saved = path != nullptr ? path : "";
+  setenv("PATH", "/nonexistent", 1);
+  const Drawing drawing = runGnuplot("plot x\n", PictureFormat::kSvg, 60);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(drawing.picture, "");
+  EXPECT_NE(drawing.error.find("gnuplot-nox"), std::string::npos) << drawing.error;
+}
+
+}  // namespace
+}  // namespace voran::testing
