@@ -3,7 +3,8 @@
 # Each file left out is named with its reason, and ctest lists it as a
 # skipped test that prints the reason.
 set(VORAN_WINDOWS_SKIPPED_TESTS
-  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), pipes whose reader goes, a full tmpfs, a failing loop device and closed descriptors of POSIX processes")
+  "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), pipes whose reader goes, a full tmpfs, a failing loop device and closed descriptors of POSIX processes"
+  "tests/check/check_command_test.cc|the shell's redirections of standard input and output, /dev/full, /dev/zero and address-space limits (RLIMIT_AS)")
 foreach(entry IN LISTS VORAN_WINDOWS_SKIPPED_TESTS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)

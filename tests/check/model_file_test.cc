@@ -10,6 +10,7 @@
 #include "driver/run.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
+#include "support/system_texts.h"
 
 namespace voran::testing {
 namespace {
@@ -85,11 +86,11 @@ TEST(ModelFileTest, AFileThatCannotBeReadGivesTheRunsErrorAndTheReason) {
   const ModelFile missing = readModelFile(dir.file("missing"));
   EXPECT_FALSE(missing.read);
   EXPECT_EQ(missing.errorNumber, 53);
-  EXPECT_EQ(missing.reason, "No such file or directory");
+  EXPECT_EQ(missing.reason, missingFileReason());
   const ModelFile directory = readModelFile(dir.path);
   EXPECT_FALSE(directory.read);
   EXPECT_NE(directory.errorNumber, 0);
-  EXPECT_EQ(directory.reason, "Is a directory");
+  EXPECT_EQ(directory.reason, folderAsFileReason());
 }
 
 }  // namespace

@@ -127,6 +127,9 @@ TEST(CommandLineTest, NoArgumentRunsTheModel) {
 // A text that cannot be written is never a success: a full device gives the
 // number a report write on a full disk gives, and the reason is said.
 TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full (/dev/full) for standard output";
+#endif
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     ScratchDir dir;

@@ -70,6 +70,12 @@ struct ProcessOptions {
   // (None on Windows, which has no such limits: a test that needs one does
   // not run there.)
   std::vector<std::pair<int, std::uint64_t>> limits;
+  // A file the program reads as its standard input; empty: an input with
+  // nothing in it.
+  std::string standardInput;
+  // Standard output on a file opened for reading only, so that every write
+  // of the program to it fails (and nothing of it is captured).
+  bool readOnlyStandardOutput = false;
   // Of 0, 1 and 2: left closed for the program (its output on a closed
   // descriptor is then not captured).
   std::vector<int> closedDescriptors;

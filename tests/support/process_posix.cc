@@ -120,10 +120,15 @@ ProcessResult runProgram(const std::string& program, const std::string& director
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0 && options.readOnlyStandardOutput) {
+      close(out);
+      out = open(outPath.c_str(), O_RDONLY);
+    }
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    if (in < 0) {
+    int in =
+        open(options.standardInput.empty() ? "/dev/null" : options.standardInput.c_str(), O_RDONLY);
+    if (in < 0 && options.standardInput.empty()) {
       // A sandbox may keep /dev/null from an unprivileged user: an empty pipe
       // is an input with nothing in it as well.
       int ends[2];

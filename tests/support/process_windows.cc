@@ -79,9 +79,14 @@ ProcessResult runProgram(const std::string& program, const std::string& director
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
-  const HANDLE out = inheritedFile(outPath, true);
+  HANDLE out = inheritedFile(outPath, true);
+  if (out != INVALID_HANDLE_VALUE && options.readOnlyStandardOutput) {
+    CloseHandle(out);
+    out = inheritedFile(outPath, false);
+  }
   const HANDLE err = inheritedFile(errPath, true);
-  const HANDLE in = inheritedFile("NUL", false);
+  const HANDLE in =
+      inheritedFile(options.standardInput.empty() ? "NUL" : options.standardInput, false);
   if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE) {
     throw std::runtime_error("the standard streams of a program could not be made");
   }
