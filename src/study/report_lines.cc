@@ -1,9 +1,9 @@
 #include "study/report_lines.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "runtime/file_calls.h"
 
 namespace voran {
 
@@ -11,12 +11,16 @@ namespace {
 
 // False at the end or on a failure.
 bool fill(ReportLineReader& reader) {
-  if (reader.ended || reader.error != 0) return false;
+  if (reader.ended || reader.failed) return false;
+  const FileCalls& calls = kSystemFileCalls;
   for (;;) {
-    const ssize_t got = read(reader.fd, reader.block, sizeof reader.block);
+    const std::int64_t got =
+        calls.read(calls.context, reader.fd, reader.block, sizeof reader.block);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      reader.error = errno;
+      reader.failure = calls.reason(calls.context);
+      // An interrupted read is made again.
+      if (calls.failure(calls.context, FileOperation::kRead) == 0) continue;
+      reader.failed = true;
       return false;
     }
     if (got == 0) {
@@ -39,7 +43,7 @@ bool readReportLine(ReportLineReader& reader, ReportLine& line) {
   bool lastIsCarriageReturn = false;
   for (;;) {
     if (reader.blockPos == reader.blockSize && !fill(reader)) {
-      if (reader.error != 0 || !any) return false;
+      if (reader.failed || !any) return false;
       line.ending = "none";
       break;
     }

@@ -17,11 +17,13 @@ struct ReportLineReader {
   std::size_t blockSize = 0;
   std::size_t blockPos = 0;
   bool ended = false;
-  int error = 0;  // errno of a failed read, 0 while none failed
+  bool failed = false;
+  std::string failure;  // the system's reason for a failed read
 };
 
 // The next line into `line`; false at the end of the file or after a failed
-// read (then `error` is set).
+// read (then `failed` is set). The file is read with the system's file
+// calls.
 bool readReportLine(ReportLineReader& reader, ReportLine& line);
 
 }  // namespace voran

@@ -1,25 +1,22 @@
 #include "study/tool_messages.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <utility>
 
 #include "check/model_file.h"
-#include "driver/write_all.h"
+#include "runtime/console.h"
 #include "study/exit_status.h"
 
 namespace voran {
 
 void studyMessage(const std::string& text) {
-  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
+  writeConsole(ConsoleStream::kError, "voran-study: " + text + "\n");
 }
 
 int studyOutput(std::string_view text) {
-  if (writeAll(STDOUT_FILENO, text)) return kStudyDone;
-  studyMessage(std::string("cannot write the output: ") + std::strerror(errno));
+  WriteFailure why;
+  if (writeConsole(ConsoleStream::kOutput, text, &why)) return kStudyDone;
+  studyMessage("cannot write the output: " + why.reason);
   return kStudyFileFault;
 }
 

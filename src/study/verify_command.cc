@@ -1,16 +1,12 @@
 #include "study/verify_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "check/model_check.h"
 #include "check/model_file.h"
 #include "driver/run.h"
+#include "runtime/file_calls.h"
 #include "study/exit_status.h"
 #include "study/file_bytes.h"
 #include "study/report_lines.h"
@@ -24,7 +20,8 @@ namespace {
 struct Comparison {
   std::uint64_t count = 0;
   std::vector<ReportDifference> listed;  // the first kListedDifferences
-  int readError = 0;                     // errno of a failed read of the report
+  bool readFailed = false;
+  std::string readFailure;  // the system's reason for a failed read of the report
 };
 
 void keep(Comparison& result, std::vector<ReportDifference>& found) {
@@ -46,8 +43,9 @@ Comparison compareWithFile(int fd, const std::string& newReport) {
   std::size_t k = 0;
   for (;;) {
     const bool oldThere = readReportLine(reader, oldLine);
-    if (reader.error != 0) {
-      result.readError = reader.error;
+    if (reader.failed) {
+      result.readFailed = true;
+      result.readFailure = reader.failure;
       return result;
     }
     const ReportLine* newLine = k < newLines.size() ? &newLines[k] : nullptr;
@@ -70,19 +68,25 @@ int verifyCommand(const VerifyRequest& request) {
     return kStudyFileFault;
   }
   const bool reportFromInput = reportPath == kStandardInputName;
-  const int fd = reportFromInput ? STDIN_FILENO : open(reportPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    studyMessage("cannot read the report " + reportPath + ": " + std::strerror(errno));
+  const FileCalls& calls = kSystemFileCalls;
+  int fd = reportFromInput ? standardInputFile() : -1;
+  while (!reportFromInput && fd < 0) {
+    fd = calls.open(calls.context, reportPath.c_str(), FileAccess::kRead);
+    if (fd >= 0) break;
+    const std::string reason = calls.reason(calls.context);
+    // An interrupted open is made again.
+    if (calls.failure(calls.context, FileOperation::kOpenForReading) == 0) continue;
+    studyMessage("cannot read the report " + reportPath + ": " + reason);
     return kStudyFileFault;
   }
   const CheckReport check = checkModel(model.bytes);
   warnFindings(check, modelPath);
   InMemoryRun run = runModelBytes(model.bytes);
   const Comparison compared = compareWithFile(fd, run.report);
-  if (!reportFromInput) close(fd);
-  if (compared.readError != 0) {
+  if (!reportFromInput) calls.close(calls.context, fd);
+  if (compared.readFailed) {
     studyMessage("cannot read the report " + shownFileName(reportPath) + ": " +
-                 std::strerror(compared.readError));
+                 compared.readFailure);
     return kStudyFileFault;
   }
 

@@ -16,14 +16,14 @@
 namespace voran::testing {
 namespace {
 
-std::vector<ReportLine> readAll(const std::string& path, int& error) {
+std::vector<ReportLine> readAll(const std::string& path, bool& failed) {
   ReportLineReader reader;
   reader.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_GE(reader.fd, 0);
   std::vector<ReportLine> lines;
   ReportLine line;
   while (readReportLine(reader, line)) lines.push_back(line);
-  error = reader.error;
+  failed = reader.failed;
   close(reader.fd);
   return lines;
 }
@@ -47,10 +47,10 @@ TEST(ReportLinesTest, ReadLineByLineIsSplitInMemory) {
     SCOPED_TRACE(text.size());
     ScratchDir dir;
     writeFile(dir.file("report"), text);
-    int error = -1;
-    const std::vector<ReportLine> read = readAll(dir.file("report"), error);
+    bool failed = true;
+    const std::vector<ReportLine> read = readAll(dir.file("report"), failed);
     const std::vector<ReportLine> split = splitReportLines(text);
-    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(failed);
     ASSERT_EQ(read.size(), split.size());
     for (std::size_t k = 0; k < read.size(); ++k) {
       EXPECT_TRUE(read[k].text == split[k].text) << k;
@@ -78,8 +78,9 @@ TEST(ReportLinesTest, ALineLongerThanIsHeldIsCutWithItsLengthAndEnd) {
     for (std::size_t k = 0; k < c.length; ++k) text += static_cast<char>('a' + k % 26);
     const bool ended = std::string(c.ending) != "";
     writeFile(dir.file("report"), text + c.ending + (ended ? "after\r\n" : ""));
-    int error = -1;
-    const std::vector<ReportLine> read = readAll(dir.file("report"), error);
+    bool failed = true;
+    const std::vector<ReportLine> read = readAll(dir.file("report"), failed);
+    EXPECT_FALSE(failed);
     ASSERT_EQ(read.size(), ended ? 2u : 1u);
     const bool cut = c.length > kHeldLineBytes;
     EXPECT_TRUE(read[0].text == text.substr(0, kHeldLineBytes));
