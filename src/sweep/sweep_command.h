@@ -16,7 +16,7 @@ inline constexpr int kSweepModelStops =
 inline constexpr int kSweepFileFault =
     kStudyFileFault;  // a file cannot be read or written, or no gnuplot
 inline constexpr int kSweepUsage = kStudyUsage;
-inline constexpr int kSweepDataFault = kStudyDataFault;      // merge: outputs that do not fit
+inline constexpr int kSweepDataFault = kStudyDataFault;   // merge: outputs that do not fit
 inline constexpr int kSweepNoResources = kStudyNoMemory;  // no memory or threads
 
 // The most cells one run of a map computes (those of its shard), as a sweep
