@@ -25,9 +25,10 @@
 #include "study/schedule.h"
 #include "study/study.h"
 #include "study/study_json.h"
-#include "sweep/sweep_command.h"
 #include "study/tables.h"
 #include "study/verify.h"
+#include "sweep/risk_command.h"
+#include "sweep/sweep_command.h"
 
 namespace {
 
@@ -298,7 +299,9 @@ int main(int argc, char** argv) {
     if (!help && command == "sweep") return voran::sweepCommand(rest);
     if (!help && command == "map") return voran::mapCommand(rest);
     if (!help && command == "merge") return voran::mergeCommand(rest);
-    if (help && (command == "sweep" || command == "map" || command == "merge")) {
+    if (!help && command == "risk") return voran::riskCommand(rest);
+    if (help && (command == "sweep" || command == "map" || command == "merge" ||
+                 command == "risk" || command == "tornado")) {
       return output(kUsage);
     }
   }

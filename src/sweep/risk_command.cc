@@ -1,0 +1,181 @@
+#include "sweep/risk_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "driver/run.h"
+#include "driver/write_all.h"
+#include "runtime/file_names.h"
+#include "study/file_bytes.h"
+#include "study/schedule.h"
+#include "sweep/new_file.h"
+#include "sweep/parallel_runs.h"
+#include "sweep/risk.h"
+#include "sweep/risk_output.h"
+#include "sweep/risk_summary.h"
+#include "sweep/sweep_command.h"
+#include "sweep/uncertain_file.h"
+
+namespace voran {
+
+namespace {
+
+int failure(int status, const std::string& text) {
+  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
+  return status;
+}
+
+int usage(const std::string& text) {
+  return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
+}
+
+template <typename Whole>
+bool parseWhole(const std::string& text, Whole& value, Whole low, Whole high) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+bool parsePositive(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(value) && value > 0;
+}
+
+struct RiskArguments {
+  std::string model;
+  std::string uncertain;
+  std::string format = "text";
+  std::string samplesOut;
+  std::vector<std::string> schedules;
+  bool samplesGiven = false;
+};
+
+}  // namespace
+
+int riskCommand(const std::vector<std::string>& arguments) {
+  RiskArguments given;
+  RiskRequest request;
+  request.jobs = defaultJobs();
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& option = arguments[k];
+    if (!option.empty() && option[0] == '-') {
+      if (option == "--latin-hypercube") {
+        request.sampling = Sampling::kLatinHypercube;
+        continue;
+      }
+      if (k + 1 >= arguments.size()) return usage(option + " needs a value");
+      const std::string& value = arguments[++k];
+      if (option == "--uncertain") {
+        given.uncertain = value;
+      } else if (option == "--format") {
+        if (value != "text" && value != "csv" && value != "json") {
+          return usage("--format is text, csv or json, not " + value);
+        }
+        given.format = value;
+      } else if (option == "--samples") {
+        if (!parseWhole<std::size_t>(value, request.samples, 1, 10000000)) {
+          return usage("--samples needs a whole number from 1 to 10000000");
+        }
+        given.samplesGiven = true;
+      } else if (option == "--seed") {
+        if (!parseWhole<std::uint64_t>(value, request.seed, 0, UINT64_MAX)) {
+          return usage("--seed needs a whole number from 0 to 18446744073709551615");
+        }
+      } else if (option == "--target-se") {
+        if (!parsePositive(value, request.targetSe)) {
+          return usage("--target-se needs a positive number");
+        }
+      } else if (option == "--jobs") {
+        if (!parseWhole<int>(value, request.jobs, 1, 4096)) {
+          return usage("--jobs needs a whole number from 1 to 4096");
+        }
+      } else if (option == "--schedule") {
+        given.schedules.push_back(value);
+      } else if (option == "--samples-out") {
+        given.samplesOut = value;
+      } else {
+        return usage("unknown option " + option);
+      }
+    } else if (given.model.empty()) {
+      given.model = option;
+    } else {
+      return usage("risk studies one model file");
+    }
+  }
+  if (given.model.empty()) return usage("risk needs a model file");
+  if (given.uncertain.empty()) return usage("risk needs --uncertain FILE");
+  if (request.targetSe > 0 && request.sampling == Sampling::kLatinHypercube) {
+    return usage("--target-se cannot stop a Latin hypercube early: its strata need every sample");
+  }
+  if (request.targetSe > 0 && !given.samplesGiven) request.samples = 1000000;
+  if (!given.samplesOut.empty() &&
+      upperCaseName(given.samplesOut.substr(given.samplesOut.rfind('/') + 1)) == "VROUT.TXT") {
+    return usage("the samples file cannot be named like a report");
+  }
+
+  const FileBytes uncertainFile = readFileBytes(given.uncertain);
+  if (!uncertainFile.read) {
+    return failure(kSweepFileFault, "cannot read the uncertain file " + given.uncertain + ": " +
+                                        uncertainFile.reason);
+  }
+  UncertainParse parse = parseUncertainFile(uncertainFile.bytes);
+  if (!parse.error.empty()) return usage(given.uncertain + ", " + parse.error);
+  request.numbers = std::move(parse.numbers);
+
+  const FileBytes modelFile = readFileBytes(given.model);
+  if (!modelFile.read) {
+    return failure(kSweepFileFault,
+                   "cannot read the model file " + given.model + ": " + modelFile.reason);
+  }
+  std::vector<FieldRole> roles;
+  for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
+  TemplateResult found = makeTemplate(modelFile.bytes, roles);
+  if (!found.error.empty()) return failure(kSweepModelStops, given.model + ": " + found.error);
+  request.model = std::move(found.model);
+
+  // The base model's own run: its optimal plan is the first one committed to.
+  const InMemoryRun base =
+      runModelBytes(modelFile.bytes, InMemoryRunOptions{.writeResults = false});
+  if (base.outcome.errorNumber != 0) {
+    return failure(kSweepModelStops, given.model + ": the run stops with error " +
+                                         std::to_string(base.outcome.errorNumber));
+  }
+  request.plans.push_back(optimalPlanOf(*base.model, "base plan"));
+  for (const std::string& text : given.schedules) {
+    const ScheduleParse schedule = parseSchedule(text, *base.model);
+    if (!schedule.error.empty()) return usage(schedule.error);
+    request.plans.push_back(
+        CommittedPlan{"schedule " + text, compactOf(schedule.entries), schedule.entries});
+  }
+
+  const RiskResult result = runRisk(request);
+  const RiskSummary summary = summarizeRisk(result);
+  RiskHeading heading;
+  heading.model = given.model;
+  heading.seed = request.seed;
+  heading.samplesAsked = request.samples;
+  heading.sampling = request.sampling;
+  heading.targetSe = request.targetSe;
+  heading.stoppedAtTarget = result.stoppedAtTarget;
+  heading.candidatePlansFound = result.candidatePlansFound;
+  const std::string output = given.format == "json"  ? renderRiskJson(heading, request, summary)
+                             : given.format == "csv" ? renderRiskCsv(heading, request, summary)
+                                                     : renderRiskText(heading, request, summary);
+  if (!given.samplesOut.empty()) {
+    const std::string error = writeNewFile(given.samplesOut, renderSamplesCsv(request, result));
+    if (!error.empty()) return failure(kSweepFileFault, error);
+  }
+  if (!writeAll(STDOUT_FILENO, output)) {
+    return failure(kSweepFileFault,
+                   std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return kSweepDone;
+}
+
+}  // namespace voran
