@@ -149,8 +149,11 @@ double quantile(const Distribution& distribution, double u) {
     }
     case DistributionKind::kNormal: {
       if (!distribution.truncated) return p[0] + p[1] * normalQuantile(u);
-      const double w = distribution.lowerProbability +
-                       (distribution.upperProbability - distribution.lowerProbability) * u;
+      // Mirrored, u runs down from the upper probability, so that the
+      // quantile still rises with u.
+      const double width = distribution.upperProbability - distribution.lowerProbability;
+      const double w = distribution.mirrored ? distribution.upperProbability - width * u
+                                             : distribution.lowerProbability + width * u;
       const double z = normalQuantile(w);
       const double x = p[0] + p[1] * (distribution.mirrored ? -z : z);
       // The ends are where the quantile meets them to rounding; a draw stays

@@ -33,8 +33,8 @@ struct UncertainParse {
 };
 
 // At most this many numbers: every number a model of 8 partial states can
-// vary (3 + 8 + 8 + 56) fits.
-inline constexpr std::size_t kMaxUncertainNumbers = 75;
+// vary (3 scalars, 8 volumes, 8 base costs, 8 x 8 via costs) fits.
+inline constexpr std::size_t kMaxUncertainNumbers = 83;
 
 UncertainParse parseUncertainFile(std::string_view text);
 
