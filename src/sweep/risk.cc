@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "driver/run.h"
 #include "runtime/arithmetic_mode.h"
+#include "runtime/error_location.h"
 #include "runtime/error_numbers.h"
 #include "runtime/extended.h"
+#include "runtime/number.h"
 #include "runtime/run_error.h"
+#include "study/path_values.h"
 #include "study/plan.h"
 #include "sweep/counter_random.h"
 #include "sweep/optimal_schedule.h"
@@ -25,16 +30,24 @@ std::string compactOf(const std::vector<ScheduledEntry>& entries) {
   return text.empty() ? "-" : text;
 }
 
-CommittedPlan optimalPlanOf(const Model& model, const std::string& label) {
+CommittedPlan committedPlan(const Model& model, const std::string& label,
+                            std::vector<ScheduledEntry> entries) {
   CommittedPlan plan;
   plan.label = label;
+  plan.schedule = compactOf(entries);
+  plan.path = schedulePath(model, entries);
+  plan.entries = std::move(entries);
+  return plan;
+}
+
+CommittedPlan optimalPlanOf(const Model& model, const std::string& label) {
+  std::vector<ScheduledEntry> entries;
   for (const PlanEntry& entry : pathEntries(model, optimalPath(model))) {
-    plan.entries.push_back(
+    entries.push_back(
         ScheduledEntry{entry.period, entry.partialState,
                        std::to_string(entry.period) + ":" + std::to_string(entry.partialState)});
   }
-  plan.schedule = compactOf(plan.entries);
-  return plan;
+  return committedPlan(model, label, std::move(entries));
 }
 
 std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dimension,
@@ -62,8 +75,7 @@ double drawValue(const RiskRequest& request, const std::vector<std::vector<std::
   return quantile(request.numbers[d].distribution, u);
 }
 
-void runSample(const ModelTemplate& model, const std::vector<CommittedPlan>& plans,
-               RiskSample& sample) {
+std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample) {
   sample.values.resize(sample.drawn.size());
   for (std::size_t d = 0; d < sample.drawn.size(); ++d) {
     sample.values[d] = storedValueOf(sample.drawn[d]);
@@ -73,27 +85,43 @@ void runSample(const ModelTemplate& model, const std::vector<CommittedPlan>& pla
       sample.storeFailed = true;
       sample.errorNumber = kErrorOverflow;
       sample.schedule = "error " + std::to_string(kErrorOverflow);
-      return;
+      return nullptr;
     }
   }
-  const InMemoryRun run =
+  InMemoryRun run =
       runModelBytes(withNumbers(model, sample.values), InMemoryRunOptions{.writeResults = false});
   sample.errorNumber = run.outcome.errorNumber;
   sample.errorLocation = run.outcome.errorLocation;
   if (sample.errorNumber != 0) {
     sample.schedule = "error " + std::to_string(sample.errorNumber);
-    return;
+    return nullptr;
   }
   sample.optimum = run.model->presentValue.v[1][1];
   sample.schedule = compactSchedule(*run.model);
+  return std::move(run.model);
+}
+
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
-  for (std::size_t p = 0; p < plans.size(); ++p) {
+  for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
+    if (plans[p].schedule == sample.schedule) {
+      // The plan is the sample's optimal plan: its path's value is the
+      // optimum itself, bit for bit (the path valuation is the recursion's
+      // own arithmetic), and there is no regret.
+      outcome.value = sample.optimum;
+      outcome.regret = 0;
+      continue;
+    }
     try {
-      const ScheduleEvaluation evaluation = evaluateSchedule(*run.model, plans[p].entries);
-      outcome.value = evaluation.valuation.value;
-      outcome.regret = evaluation.shortfall;
+      // The valuation and the shortfall of a schedule valued against the
+      // optimal plan (evaluateSchedule), on the path found once.
+      outcome.value = valuePath(model, plans[p].path).value;
+      outcome.regret = storeFloat(static_cast<Ext>(model.presentValue.v[1][1]) -
+                                  static_cast<Ext>(outcome.value));
+      checkFault(Stmt::kMoveValue);
     } catch (const RunError& error) {
       outcome.errorNumber = error.number;
     }
@@ -102,18 +130,60 @@ void runSample(const ModelTemplate& model, const std::vector<CommittedPlan>& pla
 
 namespace {
 
-void drawAndRun(const RiskRequest& request, const std::vector<std::vector<std::uint32_t>>& strata,
-                const std::vector<CommittedPlan>& plans, std::size_t first, std::size_t count,
-                std::vector<RiskSample>& samples) {
-  forEachIndex(count, request.jobs, [&](std::size_t n) {
-    RiskSample& sample = samples[first + n];
-    sample.index = first + n;
-    sample.drawn.resize(request.numbers.size());
-    for (std::size_t d = 0; d < request.numbers.size(); ++d) {
-      sample.drawn[d] = drawValue(request, strata, first + n, d);
-    }
-    runSample(request.model, plans, sample);
+// The plan of a compact schedule "i@t i@t".
+CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
+  std::vector<ScheduledEntry> entries;
+  std::size_t at = 0;
+  while (schedule != "-" && at < schedule.size()) {
+    std::size_t end = schedule.find(' ', at);
+    if (end == std::string::npos) end = schedule.size();
+    const std::string token = schedule.substr(at, end - at);
+    const std::size_t sign = token.find('@');
+    const int state = std::stoi(token.substr(0, sign));
+    const int period = std::stoi(token.substr(sign + 1));
+    entries.push_back(
+        ScheduledEntry{period, state, std::to_string(period) + ":" + std::to_string(state)});
+    at = end + 1;
+  }
+  return committedPlan(model, "plan " + schedule, std::move(entries));
+}
+
+// The plans optimal in the samples [0, count), most often first (the first
+// found on a tie), that are not among `plans`, at most `room` of them.
+std::vector<CommittedPlan> newCandidates(const Model& model, const std::vector<RiskSample>& samples,
+                                         std::size_t count, const std::vector<CommittedPlan>& plans,
+                                         std::size_t room) {
+  std::map<std::string, std::pair<std::size_t, std::size_t>> seen;  // count, first index
+  for (std::size_t k = 0; k < count; ++k) {
+    const RiskSample& s = samples[k];
+    if (s.errorNumber != 0) continue;
+    auto [at, inserted] = seen.try_emplace(s.schedule, 0, k);
+    ++at->second.first;
+  }
+  std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>> ranked(seen.begin(),
+                                                                                  seen.end());
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second.first != b.second.first ? a.second.first > b.second.first
+                                            : a.second.second < b.second.second;
   });
+  std::vector<CommittedPlan> found;
+  for (const auto& entry : ranked) {
+    if (found.size() == room) break;
+    const bool valued = std::any_of(plans.begin(), plans.end(), [&](const CommittedPlan& p) {
+      return p.schedule == entry.first;
+    });
+    if (!valued) found.push_back(planOfSchedule(model, entry.first));
+  }
+  return found;
+}
+
+void draw(const RiskRequest& request, const std::vector<std::vector<std::uint32_t>>& strata,
+          RiskSample& sample, std::size_t k) {
+  sample.index = k;
+  sample.drawn.resize(request.numbers.size());
+  for (std::size_t d = 0; d < request.numbers.size(); ++d) {
+    sample.drawn[d] = drawValue(request, strata, k, d);
+  }
 }
 
 double standardError(const std::vector<RiskSample>& samples) {
@@ -145,68 +215,99 @@ RiskResult runRisk(const RiskRequest& request) {
     }
   }
   std::vector<RiskSample>& samples = result.samples;
+  const std::size_t committed = request.plans.size();
+
+  // The pilot: the first samples, whose solved models are kept until the
+  // plans optimal in them are valued there too; the later samples value
+  // those plans as they run, so that a second run of a sample is needed
+  // only for a plan first found after the pilot.
+  const std::size_t pilot = std::min(kPilotSamples, request.samples);
+  // A solved run of the file, where the paths of plans found are traced.
+  std::unique_ptr<Model> reference;
+  samples.resize(pilot);
+  {
+    std::vector<std::unique_ptr<Model>> models(pilot);
+    forEachIndex(pilot, request.jobs, [&](std::size_t k) {
+      draw(request, strata, samples[k], k);
+      models[k] = solveSample(request.model, samples[k]);
+      if (models[k]) valuePlans(*models[k], result.plans, 0, samples[k]);
+    });
+    const auto solved = std::find_if(models.begin(), models.end(),
+                                     [](const std::unique_ptr<Model>& m) { return m != nullptr; });
+    if (solved != models.end()) reference = std::move(*solved);
+    std::vector<CommittedPlan> found;
+    if (reference)
+      found = newCandidates(*reference, samples, pilot, result.plans, kMaxCandidatePlans);
+    result.plans.insert(result.plans.end(), found.begin(), found.end());
+    forEachIndex(pilot, request.jobs, [&](std::size_t k) {
+      if (models[k]) valuePlans(*models[k], result.plans, committed, samples[k]);
+    });
+    if (reference)
+      valuePlans(*reference, result.plans, committed, samples[solved - models.begin()]);
+  }
+  const auto runFrom = [&](std::size_t first, std::size_t count) {
+    samples.resize(first + count);
+    forEachIndex(count, request.jobs, [&](std::size_t n) {
+      RiskSample& sample = samples[first + n];
+      draw(request, strata, sample, first + n);
+      const std::unique_ptr<Model> model = solveSample(request.model, sample);
+      if (model) valuePlans(*model, result.plans, 0, sample);
+    });
+  };
   if (request.targetSe > 0) {
-    for (std::size_t done = 0; done < request.samples;) {
+    result.stoppedAtTarget = standardError(samples) < request.targetSe;
+    for (std::size_t done = pilot; !result.stoppedAtTarget && done < request.samples;) {
       const std::size_t round = std::min(kTargetRound, request.samples - done);
-      samples.resize(done + round);
-      drawAndRun(request, strata, result.plans, done, round, samples);
+      runFrom(done, round);
       done += round;
-      if (standardError(samples) < request.targetSe) {
-        result.stoppedAtTarget = true;
-        break;
-      }
+      result.stoppedAtTarget = standardError(samples) < request.targetSe;
     }
   } else {
-    samples.resize(request.samples);
-    drawAndRun(request, strata, result.plans, 0, request.samples, samples);
+    runFrom(pilot, request.samples - pilot);
   }
 
-  // The plans optimal in some sample, most often first, that are not
-  // valued already: valued in a second run of every sample.
-  std::map<std::string, std::size_t> counts;
+  std::set<std::string> optimal;
   for (const RiskSample& s : samples) {
-    if (s.errorNumber == 0) ++counts[s.schedule];
+    if (s.errorNumber == 0) optimal.insert(s.schedule);
   }
-  result.candidatePlansFound = counts.size();
-  std::vector<std::pair<std::string, std::size_t>> ranked(counts.begin(), counts.end());
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  if (ranked.size() > kMaxCandidatePlans) ranked.resize(kMaxCandidatePlans);
-  std::vector<CommittedPlan> extra;
-  for (const auto& [schedule, count] : ranked) {
-    const bool valued = std::any_of(result.plans.begin(), result.plans.end(),
-                                    [&](const CommittedPlan& p) { return p.schedule == schedule; });
-    if (valued) continue;
-    // The entries back from the compact text "i@t i@t".
-    CommittedPlan plan;
-    plan.label = "plan " + schedule;
-    plan.schedule = schedule;
-    std::size_t at = 0;
-    while (schedule != "-" && at < schedule.size()) {
-      std::size_t end = schedule.find(' ', at);
-      if (end == std::string::npos) end = schedule.size();
-      const std::string token = schedule.substr(at, end - at);
-      const std::size_t sign = token.find('@');
-      const int state = std::stoi(token.substr(0, sign));
-      const int period = std::stoi(token.substr(sign + 1));
-      plan.entries.push_back(
-          ScheduledEntry{period, state, std::to_string(period) + ":" + std::to_string(state)});
-      at = end + 1;
+  result.candidatePlansFound = optimal.size();
+  // The plans optimal most often overall that the pilot did not show:
+  // valued in a second run of every sample.
+  if (!reference) {
+    for (const RiskSample& s : samples) {
+      if (s.errorNumber != 0) continue;
+      RiskSample again;
+      again.drawn = s.drawn;
+      reference = solveSample(request.model, again);
+      break;
     }
-    extra.push_back(std::move(plan));
+  }
+  std::vector<CommittedPlan> all;
+  if (reference) all = newCandidates(*reference, samples, samples.size(), {}, kMaxCandidatePlans);
+  std::vector<CommittedPlan> extra;
+  for (CommittedPlan& plan : all) {
+    const bool valued =
+        std::any_of(result.plans.begin(), result.plans.end(),
+                    [&](const CommittedPlan& p) { return p.schedule == plan.schedule; });
+    if (!valued) extra.push_back(std::move(plan));
   }
   if (!extra.empty()) {
+    const std::size_t before = result.plans.size();
+    result.plans.insert(result.plans.end(), extra.begin(), extra.end());
     forEachIndex(samples.size(), request.jobs, [&](std::size_t k) {
       RiskSample& sample = samples[k];
       if (sample.errorNumber != 0) return;
       RiskSample again;
       again.drawn = sample.drawn;
-      runSample(request.model, extra, again);
-      // The same file runs the same way; a stop would still be shown.
-      again.plans.resize(extra.size(), PlanOutcome{again.errorNumber != 0 ? again.errorNumber : 0});
-      sample.plans.insert(sample.plans.end(), again.plans.begin(), again.plans.end());
+      const std::unique_ptr<Model> model = solveSample(request.model, again);
+      if (model) {
+        valuePlans(*model, result.plans, before, sample);
+      } else {
+        // The same file runs the same way; a stop would still be shown.
+        sample.plans.resize(result.plans.size(), PlanOutcome{again.errorNumber});
+      }
     });
-    result.plans.insert(result.plans.end(), extra.begin(), extra.end());
+    result.rerunSamples = samples.size();
   }
   return result;
 }

@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "study/plan.h"
 #include "study/schedule.h"
 #include "sweep/model_variant.h"
 #include "sweep/uncertain_file.h"
@@ -25,6 +27,10 @@ struct CommittedPlan {
   std::string label;     // "base plan", "schedule 1:1,3:2", "plan 1@1 2@3"
   std::string schedule;  // compact form, as the optimal schedules are written
   std::vector<ScheduledEntry> entries;
+  // The states it goes through. The state table depends on the number of
+  // partial states alone, which no uncertain number changes, so the path
+  // found in one run of the file holds in every sample.
+  StatePath path;
 };
 
 struct RiskRequest {
@@ -38,12 +44,17 @@ struct RiskRequest {
   int jobs = 1;
 };
 
+// The samples whose solved models are kept, so that the plans optimal in
+// them are valued without a second run (84 KB each for the largest model).
+inline constexpr std::size_t kPilotSamples = 1024;
+
 // Rounds of a run that stops at a target standard error: the error is
-// looked at after every round.
-inline constexpr std::size_t kTargetRound = 1000;
+// looked at after every round, the pilot the first.
+inline constexpr std::size_t kTargetRound = kPilotSamples;
 
 // The most plans optimal in some sample that are valued in every sample for
-// the robust choice: the ones optimal most often.
+// the robust choice: the ones optimal most often in the pilot, and then the
+// ones optimal most often in all samples.
 inline constexpr std::size_t kMaxCandidatePlans = 16;
 
 struct PlanOutcome {
@@ -69,6 +80,7 @@ struct RiskResult {
   std::vector<CommittedPlan> plans;     // the request's, then the candidates added
   std::size_t candidatePlansFound = 0;  // distinct plans optimal in some sample
   bool stoppedAtTarget = false;
+  std::size_t rerunSamples = 0;  // run a second time, for plans found after the pilot
 };
 
 // The drawn value of number d in sample k.
@@ -80,15 +92,23 @@ double drawValue(const RiskRequest& request, const std::vector<std::vector<std::
 std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dimension,
                                           std::size_t count);
 
-// One sample: the run of the model with `values` written in, and the value
-// of each plan in it.
-void runSample(const ModelTemplate& model, const std::vector<CommittedPlan>& plans,
-               RiskSample& sample);
+// One sample: the run of the model with its drawn values written in; the
+// solved model, or null when the run stopped (the sample says why).
+std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample);
+
+// The value and regret of plans[first..] in a sample's solved model.
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample);
 
 RiskResult runRisk(const RiskRequest& request);
 
-// The entries of the optimal plan of a solved model, and their compact text.
+// The entries of the optimal plan of a solved model, their compact text
+// and path.
 CommittedPlan optimalPlanOf(const Model& model, const std::string& label);
+
+// A plan of entries, its path found in `model`.
+CommittedPlan committedPlan(const Model& model, const std::string& label,
+                            std::vector<ScheduledEntry> entries);
 
 // The compact form of entries: "i@t ..." in period order, "-" for none.
 std::string compactOf(const std::vector<ScheduledEntry>& entries);

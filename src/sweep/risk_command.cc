@@ -150,8 +150,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
   for (const std::string& text : given.schedules) {
     const ScheduleParse schedule = parseSchedule(text, *base.model);
     if (!schedule.error.empty()) return usage(schedule.error);
-    request.plans.push_back(
-        CommittedPlan{"schedule " + text, compactOf(schedule.entries), schedule.entries});
+    request.plans.push_back(committedPlan(*base.model, "schedule " + text, schedule.entries));
   }
 
   const RiskResult result = runRisk(request);
@@ -164,6 +163,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
   heading.targetSe = request.targetSe;
   heading.stoppedAtTarget = result.stoppedAtTarget;
   heading.candidatePlansFound = result.candidatePlansFound;
+  heading.rerunSamples = result.rerunSamples;
   const std::string output = given.format == "json"  ? renderRiskJson(heading, request, summary)
                              : given.format == "csv" ? renderRiskCsv(heading, request, summary)
                                                      : renderRiskText(heading, request, summary);

@@ -159,6 +159,11 @@ std::string renderRiskText(const RiskHeading& heading, const RiskRequest& reques
               " of them with a drawn number beyond single precision)";
     }
   }
+  if (heading.rerunSamples > 0) {
+    text += "; " + std::to_string(heading.rerunSamples) +
+            " run a second time to value plans first found after the first " +
+            std::to_string(kPilotSamples);
+  }
   text += "\n\nOptimal E(PV):\n" + distributionLines("  ", summary.optimum);
   text += "\nOptimal plans:\n" + frequencyLines(summary.plans);
   text += "\nFirst-period decisions:\n" + frequencyLines(summary.firstMoves);
@@ -186,7 +191,7 @@ std::string renderRiskText(const RiskHeading& heading, const RiskRequest& reques
             ", the highest among the " + std::to_string(heading.candidatePlansFound) +
             " plans optimal in some sample";
     if (heading.candidatePlansFound > kMaxCandidatePlans) {
-      text += " (the " + std::to_string(kMaxCandidatePlans) + " optimal most often valued)";
+      text += " (of them, those optimal most often are valued)";
     }
     text += "\n";
   }
@@ -216,6 +221,7 @@ std::string renderRiskCsv(const RiskHeading& heading, const RiskRequest& request
     row("errors", std::to_string(number), std::string(errorText(number)), std::to_string(count));
   }
   row("run", "", "storeErrors", std::to_string(summary.storeErrors));
+  row("run", "", "rerunSamples", std::to_string(heading.rerunSamples));
   distributionCsv(out, "optimum", "", summary.optimum);
   for (const auto* rows : {&summary.plans, &summary.firstMoves}) {
     const std::string section = rows == &summary.plans ? "optimalPlan" : "firstDecision";
@@ -256,6 +262,7 @@ std::string renderRiskJson(const RiskHeading& heading, const RiskRequest& reques
   run["errors"] = errorsJson(summary.errors);
   run["storeErrors"] = summary.storeErrors;
   run["candidatePlans"] = heading.candidatePlansFound;
+  run["rerunSamples"] = heading.rerunSamples;
   json numbers = json::array();
   for (const UncertainNumber& number : request.numbers) {
     numbers.push_back(

@@ -25,6 +25,7 @@ struct RiskHeading {
   double targetSe = 0;
   bool stoppedAtTarget = false;
   std::size_t candidatePlansFound = 0;
+  std::size_t rerunSamples = 0;
 };
 
 std::string renderRiskText(const RiskHeading& heading, const RiskRequest& request,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/run.h"
+#include "runtime/arithmetic_mode.h"
 #include "support/process.h"
 #include "sweep/probe.h"
 #include "sweep/risk_output.h"
@@ -43,8 +44,7 @@ RiskRequest requestFor(const std::string& uncertain, std::size_t samples, std::u
   for (const std::string& text : schedules) {
     const ScheduleParse schedule = parseSchedule(text, *base.model);
     EXPECT_EQ(schedule.error, "");
-    request.plans.push_back(
-        CommittedPlan{"schedule " + text, compactOf(schedule.entries), schedule.entries});
+    request.plans.push_back(committedPlan(*base.model, "schedule " + text, schedule.entries));
   }
   request.samples = samples;
   request.seed = seed;
@@ -140,7 +140,7 @@ TEST(RiskTest, RegretIsZeroWherePlanIsOptimalAndNeverNegative) {
 }
 
 TEST(RiskTest, EverySampleIsTheSweepsPointAndTheSameForAnyThreads) {
-  RiskRequest request = requestFor(kFiveNumbers, 500, 3);
+  RiskRequest request = requestFor(kFiveNumbers, 1500, 3, {"1:1,3:2"});
   request.jobs = 1;
   const RiskResult one = runRisk(request);
   request.jobs = 8;
@@ -154,6 +154,17 @@ TEST(RiskTest, EverySampleIsTheSweepsPointAndTheSameForAnyThreads) {
               std::bit_cast<std::uint32_t>(sample.optimum));
     for (std::size_t d = 0; d < sample.values.size(); ++d) {
       EXPECT_EQ(sample.values[d], storedValueOf(sample.drawn[d]));
+    }
+    // Each plan's value and regret are those of the schedule valued against
+    // the optimal plan in the sample's own run.
+    const InMemoryRun run = runModelBytes(withNumbers(request.model, sample.values),
+                                          InMemoryRunOptions{.writeResults = false});
+    ASSERT_EQ(run.outcome.errorNumber, 0);
+    const ArithmeticScope arithmetic;
+    for (std::size_t p = 0; p < one.plans.size(); ++p) {
+      const ScheduleEvaluation evaluation = evaluateSchedule(*run.model, one.plans[p].entries);
+      EXPECT_EQ(sample.plans[p].value, evaluation.valuation.value) << one.plans[p].label;
+      EXPECT_EQ(sample.plans[p].regret, evaluation.shortfall) << one.plans[p].label;
     }
   }
 }
