@@ -29,6 +29,7 @@
 #include "study/verify.h"
 #include "sweep/risk_command.h"
 #include "sweep/sweep_command.h"
+#include "sweep/tornado_command.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ int main(int argc, char** argv) {
     if (!help && command == "map") return voran::mapCommand(rest);
     if (!help && command == "merge") return voran::mergeCommand(rest);
     if (!help && command == "risk") return voran::riskCommand(rest);
+    if (!help && command == "tornado") return voran::tornadoCommand(rest);
     if (help && (command == "sweep" || command == "map" || command == "merge" ||
                  command == "risk" || command == "tornado")) {
       return output(kUsage);

@@ -43,13 +43,6 @@ std::string errorsText(const std::map<int, std::size_t>& errors) {
   return text;
 }
 
-// Figures formed in double, to the nine digits a person reads.
-std::string readable(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
-
 std::string distributionLines(const std::string& indent, const Distribution1D& d) {
   if (d.count == 0) return indent + "no values\n";
   std::string text = indent + "mean " + readable(d.mean) + " (standard error " +
@@ -128,6 +121,12 @@ void distributionCsv(std::string& out, const std::string& section, const std::st
 }
 
 }  // namespace
+
+std::string readable(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
 
 std::string doubleText(double value) {
   char text[40];

@@ -45,6 +45,9 @@ std::string renderSamplesCsv(const RiskRequest& request, const RiskResult& resul
 // The shortest text that reads back to `value`.
 std::string doubleText(double value);
 
+// A figure formed in double, to the nine significant digits a person reads.
+std::string readable(double value);
+
 }  // namespace voran
 
 #endif  // VORAN_SWEEP_RISK_OUTPUT_H_
