@@ -47,6 +47,8 @@ constexpr std::string_view kUsage =
     "       voran-study sweep MODEL --vary NAME --from A --to B --steps K [OPTIONS]\n"
     "       voran-study map MODEL --vary NAME A B K --vary NAME2 A2 B2 K2 [OPTIONS]\n"
     "       voran-study merge OUTPUT...\n"
+    "       voran-study tornado MODEL [--vary NAME[=A:B]]... [--range P] [OPTIONS]\n"
+    "       voran-study risk MODEL --uncertain FILE [OPTIONS]\n"
     "       voran-study --help | --version\n"
     "\n"
     "Studies a model in memory with the very run voran makes; writes no file.\n"
@@ -74,14 +76,31 @@ constexpr std::string_view kUsage =
     "    --plot FILE         also draw a picture, FILE.svg or FILE.png (gnuplot);\n"
     "                        FILE must not exist yet\n"
     "  merge     join the outputs of the shards of one sweep or map\n"
+    "  tornado   each number (all that can vary, or each --vary) to its low and\n"
+    "            high value, the others kept: E(PV) at both ends, the swing, the\n"
+    "            plan changes inside the range; rows by swing\n"
+    "    --range P           low and high at -P% and +P% (default 10)\n"
+    "    --vary NAME=A:B     this number from A to B\n"
+    "    --steps K           the sweep over each range that finds plan changes\n"
+    "    --format text|csv|json, --jobs N\n"
+    "  risk      runs of MODEL with the numbers of FILE drawn from their\n"
+    "            distributions (NAME uniform A B | triangular A MODE B |\n"
+    "            normal MEAN SD [A B] | lognormal MEDIAN FACTOR |\n"
+    "            discrete V:P ..., one a line): the optimum's distribution, how\n"
+    "            often each plan is optimal, each plan's value and regret, the\n"
+    "            robust choice\n"
+    "    --samples K, --seed S, --latin-hypercube, --target-se X\n"
+    "    --schedule T:I,...  also value this plan (may be repeated)\n"
+    "    --samples-out FILE  every sample as CSV (FILE must not exist yet)\n"
+    "    --format text|csv|json, --jobs N\n"
     "\n"
     "Findings of voran-check are printed on standard error as warnings.\n"
     "\n"
     "Exit status: 0 done (verify: the reports are the same); 1 verify: they\n"
-    "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
-    "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
-    "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
-    "missing).\n";
+    "differ; 2 the model stops with a run-time error (sweep, map, tornado,\n"
+    "risk: the model does not load or does not hold NAME); 3 a usage error;\n"
+    "4 MODEL, REPORT or FILE cannot be read, or the output cannot be written\n"
+    "(sweep, map: or gnuplot is missing).\n";
 
 void message(const std::string& text) {
   voran::writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
@@ -129,8 +148,9 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
     return output("voran-study " VORAN_VERSION "\n");
   }
   if (first != "plan" && first != "tables" && first != "verify") {
-    return usageError("unknown command " + std::string(first) +
-                      " (the commands are plan, tables, verify, sweep, map and merge)");
+    return usageError(
+        "unknown command " + std::string(first) +
+        " (the commands are plan, tables, verify, sweep, map, merge, tornado and risk)");
   }
   arguments.command = first;
   enum Option { kFormat = 1, kSchedule, kError, kHelp };
