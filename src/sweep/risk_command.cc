@@ -20,6 +20,7 @@
 #include "sweep/risk_summary.h"
 #include "sweep/sweep_command.h"
 #include "sweep/uncertain_file.h"
+#include "sweep/uncertainty_plot.h"
 
 namespace voran {
 
@@ -52,6 +53,8 @@ struct RiskArguments {
   std::string uncertain;
   std::string format = "text";
   std::string samplesOut;
+  std::string plot;
+  PictureFormat plotFormat = PictureFormat::kSvg;
   std::vector<std::string> schedules;
   bool samplesGiven = false;
 };
@@ -97,6 +100,11 @@ int riskCommand(const std::vector<std::string>& arguments) {
         }
       } else if (option == "--schedule") {
         given.schedules.push_back(value);
+      } else if (option == "--plot") {
+        if (!pictureFormatOf(value, given.plotFormat)) {
+          return usage("--plot needs a file name ending in .svg or .png");
+        }
+        given.plot = value;
       } else if (option == "--samples-out") {
         given.samplesOut = value;
       } else {
@@ -114,9 +122,10 @@ int riskCommand(const std::vector<std::string>& arguments) {
     return usage("--target-se cannot stop a Latin hypercube early: its strata need every sample");
   }
   if (request.targetSe > 0 && !given.samplesGiven) request.samples = 1000000;
-  if (!given.samplesOut.empty() &&
-      upperCaseName(given.samplesOut.substr(given.samplesOut.rfind('/') + 1)) == "VROUT.TXT") {
-    return usage("the samples file cannot be named like a report");
+  for (const std::string* name : {&given.samplesOut, &given.plot}) {
+    if (!name->empty() && upperCaseName(name->substr(name->rfind('/') + 1)) == "VROUT.TXT") {
+      return usage("the samples file or picture cannot be named like a report");
+    }
   }
 
   const FileBytes uncertainFile = readFileBytes(given.uncertain);
@@ -169,6 +178,12 @@ int riskCommand(const std::vector<std::string>& arguments) {
                                                      : renderRiskText(heading, request, summary);
   if (!given.samplesOut.empty()) {
     const std::string error = writeNewFile(given.samplesOut, renderSamplesCsv(request, result));
+    if (!error.empty()) return failure(kSweepFileFault, error);
+  }
+  if (!given.plot.empty()) {
+    const Drawing drawing = runGnuplot(riskPlotScript(result, given.plotFormat));
+    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    const std::string error = writeNewFile(given.plot, drawing.picture);
     if (!error.empty()) return failure(kSweepFileFault, error);
   }
   if (!writeAll(STDOUT_FILENO, output)) {

@@ -8,12 +8,15 @@
 #include <cstring>
 
 #include "driver/write_all.h"
+#include "runtime/file_names.h"
 #include "study/file_bytes.h"
+#include "sweep/new_file.h"
 #include "sweep/number_name.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/sweep_command.h"
 #include "sweep/tornado.h"
 #include "sweep/tornado_output.h"
+#include "sweep/uncertainty_plot.h"
 
 namespace voran {
 
@@ -45,6 +48,9 @@ bool parseCount(const std::string& text, int& value, int low, int high) {
 int tornadoCommand(const std::vector<std::string>& arguments) {
   std::string model;
   std::string format = "text";
+  std::string plot;
+  PictureFormat plotFormat = PictureFormat::kSvg;
+  int spider = 0;
   TornadoRequest request;
   request.jobs = defaultJobs();
   for (std::size_t k = 0; k < arguments.size(); ++k) {
@@ -92,6 +98,18 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
       if (!parseCount(value, request.jobs, 1, 4096)) {
         return usage("--jobs needs a whole number from 1 to 4096");
       }
+    } else if (option == "--plot") {
+      if (!pictureFormatOf(value, plotFormat)) {
+        return usage("--plot needs a file name ending in .svg or .png");
+      }
+      if (upperCaseName(value.substr(value.rfind('/') + 1)) == "VROUT.TXT") {
+        return usage("the picture cannot be named like a report");
+      }
+      plot = value;
+    } else if (option == "--spider") {
+      if (!parseCount(value, spider, 1, 100)) {
+        return usage("--spider needs a whole number from 1 to 100");
+      }
     } else if (option == "--format") {
       if (value != "text" && value != "csv" && value != "json") {
         return usage("--format is text, csv or json, not " + value);
@@ -102,6 +120,7 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
     }
   }
   if (model.empty()) return usage("tornado needs a model file");
+  if (spider > 0 && plot.empty()) return usage("--spider draws into the picture of --plot");
   FileBytes file = readFileBytes(model);
   if (!file.read) {
     return failure(kSweepFileFault, "cannot read the model file " + model + ": " + file.reason);
@@ -120,6 +139,12 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   const std::string output = format == "json"  ? renderTornadoJson(heading, result)
                              : format == "csv" ? renderTornadoCsv(result)
                                                : renderTornadoText(heading, result);
+  if (!plot.empty()) {
+    const Drawing drawing = runGnuplot(tornadoPlotScript(result, spider, plotFormat));
+    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    const std::string error = writeNewFile(plot, drawing.picture);
+    if (!error.empty()) return failure(kSweepFileFault, error);
+  }
   if (!writeAll(STDOUT_FILENO, output)) {
     return failure(kSweepFileFault,
                    std::string("cannot write the output: ") + std::strerror(errno));

@@ -158,6 +158,7 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
   writeFile(dir.file("bad.txt"), "interestRate uniform 0.05\n");
   writeFile(dir.file("far.txt"), "volume(7) uniform 1 2\n");
   writeFile(dir.file("taken.csv"), "mine");
+  writeFile(dir.file("taken.svg"), "mine");
   const std::string u = dir.file("uncertain.txt");
   const struct {
     std::vector<std::string> arguments;
@@ -186,13 +187,21 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
        "exists already"},
       {{"risk", kModel, "--uncertain", u, "--samples-out", dir.file("VROut.txt")},
        3,
-       "named like a report"},
+       "cannot be named like a report"},
       {{"tornado"}, 3, "needs a model file"},
       {{"tornado", kModel, "--vary", "horizon"}, 3, "cannot vary horizon"},
       {{"tornado", kModel, "--vary", "volume(2)=5:1"}, 3, "A < B"},
       {{"tornado", kModel, "--vary", "volume(2)", "--vary", "volume(2)=1:2"}, 3, "given twice"},
       {{"tornado", kModel, "--vary", "volume(6)"}, 2, "no number volume(6)"},
       {{"tornado", kModel, "--range", "0"}, 3, "--range needs"},
+      {{"tornado", kModel, "--spider", "3"}, 3, "--spider draws into the picture of --plot"},
+      {{"tornado", kModel, "--plot", dir.file("t.txt")}, 3, "ending in .svg or .png"},
+      {{"tornado", kModel, "--vary", "volume(1)", "--plot", dir.file("taken.svg")},
+       4,
+       "exists already"},
+      {{"risk", kModel, "--uncertain", u, "--samples", "5", "--plot", dir.file("taken.svg")},
+       4,
+       "exists already"},
       {{"tornado", dir.file("missing.txt")}, 4, "cannot read the model file"},
   };
   for (const auto& c : cases) {
@@ -202,6 +211,22 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
     EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
   }
   EXPECT_EQ(readFile(dir.file("taken.csv")), "mine");
+  EXPECT_EQ(readFile(dir.file("taken.svg")), "mine");
+}
+
+TEST(TornadoCommandTest, PicturesGoToNewFiles) {
+  if (system("command -v gnuplot >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gnuplot";
+  ScratchDir dir;
+  writeFile(dir.file("uncertain.txt"), kUncertain);
+  const ProcessResult tornado =
+      study({"tornado", kModel, "--plot", dir.file("tornado.svg"), "--spider", "4"}, dir.path);
+  ASSERT_EQ(tornado.exitStatus, 0) << tornado.standardError;
+  EXPECT_TRUE(readFile(dir.file("tornado.svg")).starts_with("<?xml"));
+  const ProcessResult risk = study({"risk", kModel, "--uncertain", dir.file("uncertain.txt"),
+                                    "--samples", "200", "--plot", dir.file("risk.png")},
+                                   dir.path);
+  ASSERT_EQ(risk.exitStatus, 0) << risk.standardError;
+  EXPECT_EQ(readFile(dir.file("risk.png")).compare(0, 4, "\x89PNG"), 0);
 }
 
 }  // namespace
