@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "driver/run.h"
@@ -48,6 +49,10 @@ bool parsePositive(const std::string& text, double& value) {
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value) && value > 0;
 }
 
+// Every sample is kept for its percentiles: about 300 bytes each with five
+// numbers and a few plans, so that the most need some 300 MB.
+constexpr std::size_t kMaxSamples = 1000000;
+
 struct RiskArguments {
   std::string model;
   std::string uncertain;
@@ -82,8 +87,8 @@ int riskCommand(const std::vector<std::string>& arguments) {
         }
         given.format = value;
       } else if (option == "--samples") {
-        if (!parseWhole<std::size_t>(value, request.samples, 1, 10000000)) {
-          return usage("--samples needs a whole number from 1 to 10000000");
+        if (!parseWhole<std::size_t>(value, request.samples, 1, kMaxSamples)) {
+          return usage("--samples needs a whole number from 1 to " + std::to_string(kMaxSamples));
         }
         given.samplesGiven = true;
       } else if (option == "--seed") {
@@ -121,7 +126,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
   if (request.targetSe > 0 && request.sampling == Sampling::kLatinHypercube) {
     return usage("--target-se cannot stop a Latin hypercube early: its strata need every sample");
   }
-  if (request.targetSe > 0 && !given.samplesGiven) request.samples = 1000000;
+  if (request.targetSe > 0 && !given.samplesGiven) request.samples = kMaxSamples;
   for (const std::string* name : {&given.samplesOut, &given.plot}) {
     if (!name->empty() && upperCaseName(name->substr(name->rfind('/') + 1)) == "VROUT.TXT") {
       return usage("the samples file or picture cannot be named like a report");
@@ -162,7 +167,13 @@ int riskCommand(const std::vector<std::string>& arguments) {
     request.plans.push_back(committedPlan(*base.model, "schedule " + text, schedule.entries));
   }
 
-  const RiskResult result = runRisk(request);
+  RiskResult result;
+  try {
+    result = runRisk(request);
+  } catch (const std::bad_alloc&) {
+    return failure(kSweepModelStops, "not enough memory for " + std::to_string(request.samples) +
+                                         " samples (error 7, Out of memory)");
+  }
   const RiskSummary summary = summarizeRisk(result);
   RiskHeading heading;
   heading.model = given.model;

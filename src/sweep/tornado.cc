@@ -65,6 +65,12 @@ TornadoResult runTornado(const TornadoRequest& request) {
       high = row.base * (1 + request.percent / 100);
       if (low > high) std::swap(low, high);  // a negative number
     }
+    if (!std::isfinite(storedValueOf(low)) || !std::isfinite(storedValueOf(high))) {
+      // A file cannot hold such a number: its run would stop at the store.
+      row.error = "the range of " + number.name + " reaches beyond single precision";
+      result.rows.push_back(std::move(row));
+      continue;
+    }
     SweepRequest sweep;
     sweep.model = std::move(found.model);
     sweep.from = low;

@@ -78,7 +78,8 @@ std::string renderTornadoText(const TornadoHeading& heading, const TornadoResult
     }
   }
   text += "\nPlan changes are those a sweep of " + std::to_string(heading.steps) +
-          " steps over each range finds between neighbouring points whose plans\n"
+          (heading.steps == 1 ? " step" : " steps") +
+          " over each range finds between neighbouring points whose plans\n"
           "differ; a step whose two ends show the same plan is taken to hold none.\n";
   return text;
 }

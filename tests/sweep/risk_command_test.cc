@@ -194,6 +194,8 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
       {{"tornado", kModel, "--vary", "volume(2)", "--vary", "volume(2)=1:2"}, 3, "given twice"},
       {{"tornado", kModel, "--vary", "volume(6)"}, 2, "no number volume(6)"},
       {{"tornado", kModel, "--range", "0"}, 3, "--range needs"},
+      {{"tornado", kModel, "--vary", "volume(1)=1:1e39"}, 2, "beyond single precision"},
+      {{"risk", kModel, "--uncertain", u, "--samples", "1000001"}, 3, "from 1 to 1000000"},
       {{"tornado", kModel, "--spider", "3"}, 3, "--spider draws into the picture of --plot"},
       {{"tornado", kModel, "--plot", dir.file("t.txt")}, 3, "ending in .svg or .png"},
       {{"tornado", kModel, "--vary", "volume(1)", "--plot", dir.file("taken.svg")},
