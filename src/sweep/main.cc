@@ -322,6 +322,9 @@ int main(int argc, char** argv) {
     const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
     if (!help && command == "sweep") return voran::sweepCommand(rest);
     if (!help && command == "map") return voran::mapCommand(rest);
+    if (!help && command == "merge" && voran::isRiskMerge(rest)) {
+      return voran::riskMergeCommand(rest);
+    }
     if (!help && command == "merge") return voran::mergeCommand(rest);
     if (!help && command == "risk") return voran::riskCommand(rest);
     if (!help && command == "tornado") return voran::tornadoCommand(rest);

@@ -128,9 +128,6 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
   }
 }
 
-namespace {
-
-// The plan of a compact schedule "i@t i@t".
 CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
   std::vector<ScheduledEntry> entries;
   std::size_t at = 0;
@@ -148,6 +145,8 @@ CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
   return committedPlan(model, "plan " + schedule, std::move(entries));
 }
 
+namespace {
+
 // The plans optimal in the samples [0, count), most often first (the first
 // found on a tie), that are not among `plans`, at most `room` of them.
 std::vector<CommittedPlan> newCandidates(const Model& model, const std::vector<RiskSample>& samples,
@@ -156,7 +155,7 @@ std::vector<CommittedPlan> newCandidates(const Model& model, const std::vector<R
   std::map<std::string, std::pair<std::size_t, std::size_t>> seen;  // count, first index
   for (std::size_t k = 0; k < count; ++k) {
     const RiskSample& s = samples[k];
-    if (s.errorNumber != 0) continue;
+    if (s.errorNumber != 0 || s.skipped) continue;
     auto [at, inserted] = seen.try_emplace(s.schedule, 0, k);
     ++at->second.first;
   }
@@ -191,7 +190,7 @@ double standardError(const std::vector<RiskSample>& samples) {
   double sum = 0;
   double squares = 0;
   for (const RiskSample& s : samples) {
-    if (s.errorNumber != 0) continue;
+    if (s.errorNumber != 0 || s.skipped) continue;
     n += 1;
     sum += s.optimum;
     squares += static_cast<double>(s.optimum) * s.optimum;
@@ -249,6 +248,11 @@ RiskResult runRisk(const RiskRequest& request) {
     samples.resize(first + count);
     forEachIndex(count, request.jobs, [&](std::size_t n) {
       RiskSample& sample = samples[first + n];
+      sample.index = first + n;
+      if (!request.shard.holds(first + n)) {
+        sample.skipped = true;
+        return;
+      }
       draw(request, strata, sample, first + n);
       const std::unique_ptr<Model> model = solveSample(request.model, sample);
       if (model) valuePlans(*model, result.plans, 0, sample);
@@ -265,14 +269,7 @@ RiskResult runRisk(const RiskRequest& request) {
   } else {
     runFrom(pilot, request.samples - pilot);
   }
-
-  std::set<std::string> optimal;
-  for (const RiskSample& s : samples) {
-    if (s.errorNumber == 0) optimal.insert(s.schedule);
-  }
-  result.candidatePlansFound = optimal.size();
-  // The plans optimal most often overall that the pilot did not show:
-  // valued in a second run of every sample.
+  if (request.shard.count > 1) return result;
   if (!reference) {
     for (const RiskSample& s : samples) {
       if (s.errorNumber != 0) continue;
@@ -282,34 +279,42 @@ RiskResult runRisk(const RiskRequest& request) {
       break;
     }
   }
-  std::vector<CommittedPlan> all;
-  if (reference) all = newCandidates(*reference, samples, samples.size(), {}, kMaxCandidatePlans);
+  if (reference) valueLateCandidates(request, *reference, result);
+  return result;
+}
+
+void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result) {
+  std::vector<RiskSample>& samples = result.samples;
+  std::set<std::string> optimal;
+  for (const RiskSample& s : samples) {
+    if (s.errorNumber == 0 && !s.skipped) optimal.insert(s.schedule);
+  }
+  result.candidatePlansFound = optimal.size();
   std::vector<CommittedPlan> extra;
-  for (CommittedPlan& plan : all) {
+  for (CommittedPlan& plan :
+       newCandidates(structure, samples, samples.size(), {}, kMaxCandidatePlans)) {
     const bool valued =
         std::any_of(result.plans.begin(), result.plans.end(),
                     [&](const CommittedPlan& p) { return p.schedule == plan.schedule; });
     if (!valued) extra.push_back(std::move(plan));
   }
-  if (!extra.empty()) {
-    const std::size_t before = result.plans.size();
-    result.plans.insert(result.plans.end(), extra.begin(), extra.end());
-    forEachIndex(samples.size(), request.jobs, [&](std::size_t k) {
-      RiskSample& sample = samples[k];
-      if (sample.errorNumber != 0) return;
-      RiskSample again;
-      again.drawn = sample.drawn;
-      const std::unique_ptr<Model> model = solveSample(request.model, again);
-      if (model) {
-        valuePlans(*model, result.plans, before, sample);
-      } else {
-        // The same file runs the same way; a stop would still be shown.
-        sample.plans.resize(result.plans.size(), PlanOutcome{again.errorNumber});
-      }
-    });
-    result.rerunSamples = samples.size();
-  }
-  return result;
+  if (extra.empty()) return;
+  const std::size_t before = result.plans.size();
+  result.plans.insert(result.plans.end(), extra.begin(), extra.end());
+  forEachIndex(samples.size(), request.jobs, [&](std::size_t k) {
+    RiskSample& sample = samples[k];
+    if (sample.errorNumber != 0) return;
+    RiskSample again;
+    again.drawn = sample.drawn;
+    const std::unique_ptr<Model> model = solveSample(request.model, again);
+    if (model) {
+      valuePlans(*model, result.plans, before, sample);
+    } else {
+      // The same file runs the same way; a stop would still be shown.
+      sample.plans.resize(result.plans.size(), PlanOutcome{again.errorNumber});
+    }
+  });
+  result.rerunSamples = samples.size();
 }
 
 }  // namespace voran

@@ -16,6 +16,7 @@
 #include "study/plan.h"
 #include "study/schedule.h"
 #include "sweep/model_variant.h"
+#include "sweep/sweep.h"
 #include "sweep/uncertain_file.h"
 
 namespace voran {
@@ -42,6 +43,9 @@ struct RiskRequest {
   double targetSe = 0;               // 0: none
   std::vector<CommittedPlan> plans;  // the base plan first, then the schedules
   int jobs = 1;
+  // The samples this run solves: all of the pilot (every shard needs the
+  // plans optimal in it) and, after it, sample k when shard.holds(k).
+  Shard shard;
 };
 
 // The samples whose solved models are kept, so that the plans optimal in
@@ -70,6 +74,7 @@ struct RiskSample {
   int errorNumber = 0;        // 0: the run ended normally
   int errorLocation = 0;
   bool storeFailed = false;  // a drawn value is beyond single precision
+  bool skipped = false;      // another shard's sample, not solved here
   float optimum = 0;
   std::string schedule;
   std::vector<PlanOutcome> plans;  // one per committed plan
@@ -100,7 +105,18 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
 void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
                 RiskSample& sample);
 
+// REQUIRES: request.targetSe == 0 when the shard is one of several. A shard's
+// result leaves out the plans first found after the pilot: its outputs are
+// joined by mergeShardResults.
 RiskResult runRisk(const RiskRequest& request);
+
+// The plans optimal most often over all samples that are not valued yet,
+// valued in a second run of every sample; `structure` is a solved run of
+// the file, where their paths are traced.
+void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result);
+
+// The plan of a compact schedule "i@t i@t", its path traced in `model`.
+CommittedPlan planOfSchedule(const Model& model, const std::string& schedule);
 
 // The entries of the optimal plan of a solved model, their compact text
 // and path.

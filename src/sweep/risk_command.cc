@@ -18,6 +18,7 @@
 #include "sweep/parallel_runs.h"
 #include "sweep/risk.h"
 #include "sweep/risk_output.h"
+#include "sweep/risk_shard.h"
 #include "sweep/risk_summary.h"
 #include "sweep/sweep_command.h"
 #include "sweep/uncertain_file.h"
@@ -64,7 +65,105 @@ struct RiskArguments {
   bool samplesGiven = false;
 };
 
+// The request of a run asked for: the uncertain numbers, their places in
+// the model file, the base model's own run (whose optimal plan is the first
+// committed to) and the schedules. 0, or the exit status after a message.
+int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, RiskRequest& request,
+                   std::unique_ptr<Model>& base) {
+  UncertainParse parse = parseUncertainFile(asked.uncertainBytes);
+  if (!parse.error.empty()) return usage(uncertainName + ", " + parse.error);
+  request.numbers = std::move(parse.numbers);
+
+  std::vector<FieldRole> roles;
+  for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
+  TemplateResult found = makeTemplate(asked.modelBytes, roles);
+  if (!found.error.empty()) return failure(kSweepModelStops, asked.modelPath + ": " + found.error);
+  request.model = std::move(found.model);
+
+  // The base model's own run: its optimal plan is the first one committed to.
+  InMemoryRun run = runModelBytes(asked.modelBytes, InMemoryRunOptions{.writeResults = false});
+  if (run.outcome.errorNumber != 0) {
+    return failure(kSweepModelStops, asked.modelPath + ": the run stops with error " +
+                                         std::to_string(run.outcome.errorNumber));
+  }
+  base = std::move(run.model);
+  request.plans.push_back(optimalPlanOf(*base, "base plan"));
+  for (const std::string& text : asked.schedules) {
+    const ScheduleParse schedule = parseSchedule(text, *base);
+    if (!schedule.error.empty()) return usage(schedule.error);
+    request.plans.push_back(committedPlan(*base, "schedule " + text, schedule.entries));
+  }
+  return kSweepDone;
+}
+
+std::string renderReport(const RiskAsked& asked, const RiskRequest& request,
+                         const RiskResult& result) {
+  const RiskSummary summary = summarizeRisk(result);
+  RiskHeading heading;
+  heading.model = asked.modelPath;
+  heading.seed = request.seed;
+  heading.samplesAsked = request.samples;
+  heading.sampling = request.sampling;
+  heading.targetSe = request.targetSe;
+  heading.stoppedAtTarget = result.stoppedAtTarget;
+  heading.candidatePlansFound = result.candidatePlansFound;
+  heading.rerunSamples = result.rerunSamples;
+  return asked.format == "json"  ? renderRiskJson(heading, request, summary)
+         : asked.format == "csv" ? renderRiskCsv(heading, request, summary)
+                                 : renderRiskText(heading, request, summary);
+}
+
 }  // namespace
+
+bool isRiskMerge(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || (!arguments[0].empty() && arguments[0][0] == '-')) return false;
+  const FileBytes first = readFileBytes(arguments[0]);
+  return first.read && isRiskShard(first.bytes);
+}
+
+int riskMergeCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> outputs;
+  for (const std::string& path : arguments) {
+    if (!path.empty() && path[0] == '-') return usage("unknown option " + path);
+    FileBytes file = readFileBytes(path);
+    if (!file.read) return failure(kSweepFileFault, "cannot read " + path + ": " + file.reason);
+    outputs.push_back(std::move(file.bytes));
+  }
+  ShardJoin join;
+  try {
+    join = joinRiskShards(outputs);
+  } catch (const std::exception&) {
+    join.error = "an output is damaged";
+  }
+  if (!join.error.empty()) return failure(kSweepUsage, "cannot merge: " + join.error);
+  RiskRequest request;
+  request.jobs = defaultJobs();
+  request.seed = join.asked.seed;
+  request.samples = join.asked.samples;
+  request.sampling = join.asked.sampling;
+  std::unique_ptr<Model> base;
+  if (const int status = prepareRequest(join.asked, "the uncertain file", request, base);
+      status != kSweepDone) {
+    return status;
+  }
+  RiskResult result;
+  result.plans = request.plans;
+  for (const std::string& schedule : join.lateSchedules) {
+    result.plans.push_back(planOfSchedule(*base, schedule));
+  }
+  result.samples = std::move(join.samples);
+  for (const RiskSample& sample : result.samples) {
+    if (sample.errorNumber == 0 && sample.plans.size() != result.plans.size()) {
+      return failure(kSweepUsage, "cannot merge: a sample lacks the value of a plan");
+    }
+  }
+  valueLateCandidates(request, *base, result);
+  if (!writeAll(STDOUT_FILENO, renderReport(join.asked, request, result))) {
+    return failure(kSweepFileFault,
+                   std::string("cannot write the output: ") + std::strerror(errno));
+  }
+  return kSweepDone;
+}
 
 int riskCommand(const std::vector<std::string>& arguments) {
   RiskArguments given;
@@ -110,6 +209,14 @@ int riskCommand(const std::vector<std::string>& arguments) {
           return usage("--plot needs a file name ending in .svg or .png");
         }
         given.plot = value;
+      } else if (option == "--shard") {
+        const std::size_t slash = value.find('/');
+        if (slash == std::string::npos ||
+            !parseWhole<int>(value.substr(0, slash), request.shard.index, 1, 1000000) ||
+            !parseWhole<int>(value.substr(slash + 1), request.shard.count, 1, 1000000) ||
+            request.shard.index > request.shard.count) {
+          return usage("--shard needs K/M with 1 <= K <= M");
+        }
       } else if (option == "--samples-out") {
         given.samplesOut = value;
       } else {
@@ -127,6 +234,12 @@ int riskCommand(const std::vector<std::string>& arguments) {
     return usage("--target-se cannot stop a Latin hypercube early: its strata need every sample");
   }
   if (request.targetSe > 0 && !given.samplesGiven) request.samples = kMaxSamples;
+  if (request.shard.count > 1 &&
+      (request.targetSe > 0 || !given.plot.empty() || !given.samplesOut.empty())) {
+    return usage(
+        "a shard stops at no target and writes no picture or samples file: "
+        "the merged run's figures are those of all samples");
+  }
   for (const std::string* name : {&given.samplesOut, &given.plot}) {
     if (!name->empty() && upperCaseName(name->substr(name->rfind('/') + 1)) == "VROUT.TXT") {
       return usage("the samples file or picture cannot be named like a report");
@@ -138,33 +251,24 @@ int riskCommand(const std::vector<std::string>& arguments) {
     return failure(kSweepFileFault, "cannot read the uncertain file " + given.uncertain + ": " +
                                         uncertainFile.reason);
   }
-  UncertainParse parse = parseUncertainFile(uncertainFile.bytes);
-  if (!parse.error.empty()) return usage(given.uncertain + ", " + parse.error);
-  request.numbers = std::move(parse.numbers);
-
   const FileBytes modelFile = readFileBytes(given.model);
   if (!modelFile.read) {
     return failure(kSweepFileFault,
                    "cannot read the model file " + given.model + ": " + modelFile.reason);
   }
-  std::vector<FieldRole> roles;
-  for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
-  TemplateResult found = makeTemplate(modelFile.bytes, roles);
-  if (!found.error.empty()) return failure(kSweepModelStops, given.model + ": " + found.error);
-  request.model = std::move(found.model);
-
-  // The base model's own run: its optimal plan is the first one committed to.
-  const InMemoryRun base =
-      runModelBytes(modelFile.bytes, InMemoryRunOptions{.writeResults = false});
-  if (base.outcome.errorNumber != 0) {
-    return failure(kSweepModelStops, given.model + ": the run stops with error " +
-                                         std::to_string(base.outcome.errorNumber));
-  }
-  request.plans.push_back(optimalPlanOf(*base.model, "base plan"));
-  for (const std::string& text : given.schedules) {
-    const ScheduleParse schedule = parseSchedule(text, *base.model);
-    if (!schedule.error.empty()) return usage(schedule.error);
-    request.plans.push_back(committedPlan(*base.model, "schedule " + text, schedule.entries));
+  RiskAsked asked;
+  asked.modelPath = given.model;
+  asked.modelBytes = modelFile.bytes;
+  asked.uncertainBytes = uncertainFile.bytes;
+  asked.schedules = given.schedules;
+  asked.format = given.format;
+  asked.seed = request.seed;
+  asked.samples = request.samples;
+  asked.sampling = request.sampling;
+  std::unique_ptr<Model> base;
+  if (const int status = prepareRequest(asked, given.uncertain, request, base);
+      status != kSweepDone) {
+    return status;
   }
 
   RiskResult result;
@@ -174,19 +278,8 @@ int riskCommand(const std::vector<std::string>& arguments) {
     return failure(kSweepModelStops, "not enough memory for " + std::to_string(request.samples) +
                                          " samples (error 7, Out of memory)");
   }
-  const RiskSummary summary = summarizeRisk(result);
-  RiskHeading heading;
-  heading.model = given.model;
-  heading.seed = request.seed;
-  heading.samplesAsked = request.samples;
-  heading.sampling = request.sampling;
-  heading.targetSe = request.targetSe;
-  heading.stoppedAtTarget = result.stoppedAtTarget;
-  heading.candidatePlansFound = result.candidatePlansFound;
-  heading.rerunSamples = result.rerunSamples;
-  const std::string output = given.format == "json"  ? renderRiskJson(heading, request, summary)
-                             : given.format == "csv" ? renderRiskCsv(heading, request, summary)
-                                                     : renderRiskText(heading, request, summary);
+  const std::string output = request.shard.count > 1 ? renderRiskShard(asked, request, result)
+                                                     : renderReport(asked, request, result);
   if (!given.samplesOut.empty()) {
     const std::string error = writeNewFile(given.samplesOut, renderSamplesCsv(request, result));
     if (!error.empty()) return failure(kSweepFileFault, error);

@@ -12,6 +12,11 @@ namespace voran {
 // status (those of the sweep commands).
 int riskCommand(const std::vector<std::string>& arguments);
 
+// The merge of the outputs of a risk run's shards (`voran-study merge`
+// given them): true when the first file is such an output.
+bool isRiskMerge(const std::vector<std::string>& arguments);
+int riskMergeCommand(const std::vector<std::string>& arguments);
+
 }  // namespace voran
 
 #endif  // VORAN_SWEEP_RISK_COMMAND_H_

@@ -152,6 +152,63 @@ TEST(RiskCommandTest, SameOutputForAnyJobsAndTheSamplesFileWhole) {
   closedir(folder);
 }
 
+TEST(RiskCommandTest, ShardsMergedGiveTheWholeRunsOutput) {
+  ScratchDir dir;
+  writeFile(dir.file("uncertain.txt"), kUncertain);
+  // A plan so rare that the first 1024 samples of seed 2 do not show it:
+  // the whole run and the merge value it in a second run of every sample.
+  writeFile(dir.file("rare.txt"), "interestRate discrete 0.05:0.999 0.19:0.001\n");
+  const struct {
+    const char* uncertain;
+    const char* seed;
+    const char* format;
+  } cases[] = {
+      {"uncertain.txt", "7", "text"}, {"uncertain.txt", "7", "json"}, {"rare.txt", "2", "csv"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.uncertain) + " " + c.format);
+    const std::vector<std::string> risk = {
+        "risk", kModel,     "--uncertain", dir.file(c.uncertain), "--samples", "3000", "--seed",
+        c.seed, "--format", c.format,      "--schedule",          "1:1,3:2"};
+    const ProcessResult whole = study(risk, dir.path);
+    ASSERT_EQ(whole.exitStatus, 0) << whole.standardError;
+    if (std::string(c.uncertain) == "rare.txt") {
+      EXPECT_NE(whole.standardOutput.find("run,,rerunSamples,3000"), std::string::npos);
+    }
+    std::vector<std::string> merge = {"merge"};
+    for (const std::string shard : {"3/3", "1/3", "2/3"}) {
+      std::vector<std::string> arguments = risk;
+      arguments.insert(arguments.end(), {"--shard", shard, "--jobs", "2"});
+      const ProcessResult run = study(arguments, dir.path);
+      ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+      const std::string file = dir.file("shard-" + shard.substr(0, 1) + c.format + c.uncertain);
+      writeFile(file, run.standardOutput);
+      merge.push_back(file);
+    }
+    const ProcessResult merged = study(merge, dir.path);
+    ASSERT_EQ(merged.exitStatus, 0) << merged.standardError;
+    EXPECT_EQ(merged.standardOutput, whole.standardOutput);
+    // Two shards of three, one given twice, or a damaged one are refused.
+    const struct {
+      std::vector<std::string> files;
+      const char* message;
+    } wrong[] = {{{merge[1], merge[2]}, "is missing"},
+                 {{merge[1], merge[2], merge[2]}, "given twice"}};
+    for (const auto& w : wrong) {
+      std::vector<std::string> arguments = {"merge"};
+      arguments.insert(arguments.end(), w.files.begin(), w.files.end());
+      const ProcessResult refused = study(arguments, dir.path);
+      EXPECT_EQ(refused.exitStatus, 3);
+      EXPECT_NE(refused.standardError.find(w.message), std::string::npos) << refused.standardError;
+    }
+    std::string damaged = readFile(merge[3]);
+    damaged.resize(damaged.size() / 2);
+    writeFile(merge[3], damaged);
+    const ProcessResult refused = study(merge, dir.path);
+    EXPECT_EQ(refused.exitStatus, 3);
+    EXPECT_NE(refused.standardError.find("damaged"), std::string::npos) << refused.standardError;
+  }
+}
+
 TEST(RiskCommandTest, UsageAndFileErrors) {
   ScratchDir dir;
   writeFile(dir.file("uncertain.txt"), kUncertain);
@@ -188,6 +245,10 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
       {{"risk", kModel, "--uncertain", u, "--samples-out", dir.file("VROut.txt")},
        3,
        "cannot be named like a report"},
+      {{"risk", kModel, "--uncertain", u, "--shard", "2/3", "--target-se", "1"},
+       3,
+       "a shard stops at no target"},
+      {{"risk", kModel, "--uncertain", u, "--shard", "4/3"}, 3, "--shard needs K/M"},
       {{"tornado"}, 3, "needs a model file"},
       {{"tornado", kModel, "--vary", "horizon"}, 3, "cannot vary horizon"},
       {{"tornado", kModel, "--vary", "volume(2)=5:1"}, 3, "A < B"},
