@@ -18,6 +18,7 @@
 #include "sweep/counter_random.h"
 #include "sweep/optimal_schedule.h"
 #include "sweep/parallel_runs.h"
+#include "sweep/rank_correlation.h"
 
 namespace voran {
 
@@ -176,9 +177,17 @@ std::vector<CommittedPlan> newCandidates(const Model& model, const std::vector<R
   return found;
 }
 
+// The values of every sample drawn at once and paired across the samples
+// for the rank correlations; empty without correlations.
+using CorrelatedDraws = std::vector<std::vector<double>>;
+
 void draw(const RiskRequest& request, const std::vector<std::vector<std::uint32_t>>& strata,
-          RiskSample& sample, std::size_t k) {
+          const CorrelatedDraws& correlated, RiskSample& sample, std::size_t k) {
   sample.index = k;
+  if (!correlated.empty()) {
+    sample.drawn = correlated[k];
+    return;
+  }
   sample.drawn.resize(request.numbers.size());
   for (std::size_t d = 0; d < request.numbers.size(); ++d) {
     sample.drawn[d] = drawValue(request, strata, k, d);
@@ -213,6 +222,18 @@ RiskResult runRisk(const RiskRequest& request) {
           stratumShuffle(request.seed, static_cast<std::uint32_t>(d), request.samples));
     }
   }
+  CorrelatedDraws correlated;
+  if (!request.correlations.empty()) {
+    // Every shard pairs all the values, so that sample k is the same in each.
+    correlated.assign(request.samples, std::vector<double>(request.numbers.size()));
+    forEachIndex(request.samples, request.jobs, [&](std::size_t k) {
+      for (std::size_t d = 0; d < request.numbers.size(); ++d) {
+        correlated[k][d] = drawValue(request, strata, k, d);
+      }
+    });
+    result.error = correlateRanks(correlated, request.correlations, request.seed);
+    if (!result.error.empty()) return result;
+  }
   std::vector<RiskSample>& samples = result.samples;
   const std::size_t committed = request.plans.size();
 
@@ -227,7 +248,7 @@ RiskResult runRisk(const RiskRequest& request) {
   {
     std::vector<std::unique_ptr<Model>> models(pilot);
     forEachIndex(pilot, request.jobs, [&](std::size_t k) {
-      draw(request, strata, samples[k], k);
+      draw(request, strata, correlated, samples[k], k);
       models[k] = solveSample(request.model, samples[k]);
       if (models[k]) valuePlans(*models[k], result.plans, 0, samples[k]);
     });
@@ -253,7 +274,7 @@ RiskResult runRisk(const RiskRequest& request) {
         sample.skipped = true;
         return;
       }
-      draw(request, strata, sample, first + n);
+      draw(request, strata, correlated, sample, first + n);
       const std::unique_ptr<Model> model = solveSample(request.model, sample);
       if (model) valuePlans(*model, result.plans, 0, sample);
     });

@@ -37,6 +37,9 @@ struct CommittedPlan {
 struct RiskRequest {
   ModelTemplate model;  // one slot per uncertain number, in their order
   std::vector<UncertainNumber> numbers;
+  // Rank correlations between them. REQUIRES: none with targetSe, and at
+  // least twice as many samples as numbers.
+  std::vector<RankCorrelation> correlations;
   std::uint64_t seed = 1;
   std::size_t samples = 1000;  // the number, or with targetSe the most
   Sampling sampling = Sampling::kPlain;
@@ -85,7 +88,9 @@ struct RiskResult {
   std::vector<CommittedPlan> plans;     // the request's, then the candidates added
   std::size_t candidatePlansFound = 0;  // distinct plans optimal in some sample
   bool stoppedAtTarget = false;
-  std::size_t rerunSamples = 0;  // run a second time, for plans found after the pilot
+  std::size_t rerunSamples = 0;
+  std::string error;  // the correlations could not be given to the samples  // run a second time,
+                      // for plans found after the pilot
 };
 
 // The drawn value of number d in sample k.

@@ -73,6 +73,14 @@ int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, Ris
   UncertainParse parse = parseUncertainFile(asked.uncertainBytes);
   if (!parse.error.empty()) return usage(uncertainName + ", " + parse.error);
   request.numbers = std::move(parse.numbers);
+  request.correlations = std::move(parse.correlations);
+  if (!request.correlations.empty() && request.targetSe > 0) {
+    return usage(
+        "--target-se cannot stop early a run whose samples are paired for rank correlations");
+  }
+  if (!request.correlations.empty() && request.samples < 2 * request.numbers.size()) {
+    return usage("rank correlations need at least twice as many samples as numbers");
+  }
 
   std::vector<FieldRole> roles;
   for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
@@ -278,6 +286,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
     return failure(kSweepModelStops, "not enough memory for " + std::to_string(request.samples) +
                                          " samples (error 7, Out of memory)");
   }
+  if (!result.error.empty()) return usage(given.uncertain + ": " + result.error);
   const std::string output = request.shard.count > 1 ? renderRiskShard(asked, request, result)
                                                      : renderReport(asked, request, result);
   if (!given.samplesOut.empty()) {

@@ -149,6 +149,10 @@ std::string renderRiskText(const RiskHeading& heading, const RiskRequest& reques
   for (const UncertainNumber& number : request.numbers) {
     text += "  " + number.name + "  " + distributionText(number.distribution) + "\n";
   }
+  for (const RankCorrelation& c : request.correlations) {
+    text += "  rank correlation of " + request.numbers[c.first].name + " and " +
+            request.numbers[c.second].name + ": " + doubleText(c.rho) + "\n";
+  }
   text += "\nRuns: " + std::to_string(summary.ran) + " ended normally";
   if (!summary.errors.empty()) {
     text += ", " + std::to_string(summary.samples - summary.ran) +
@@ -216,6 +220,10 @@ std::string renderRiskCsv(const RiskHeading& heading, const RiskRequest& request
   for (const UncertainNumber& number : request.numbers) {
     row("uncertain", number.name, "distribution", distributionText(number.distribution));
   }
+  for (const RankCorrelation& c : request.correlations) {
+    row("correlation", request.numbers[c.first].name + " " + request.numbers[c.second].name, "rho",
+        doubleText(c.rho));
+  }
   for (const auto& [number, count] : summary.errors) {
     row("errors", std::to_string(number), std::string(errorText(number)), std::to_string(count));
   }
@@ -267,6 +275,12 @@ std::string renderRiskJson(const RiskHeading& heading, const RiskRequest& reques
     numbers.push_back(
         json{{"name", number.name}, {"distribution", distributionText(number.distribution)}});
   }
+  json correlations = json::array();
+  for (const RankCorrelation& c : request.correlations) {
+    correlations.push_back(json{{"first", request.numbers[c.first].name},
+                                {"second", request.numbers[c.second].name},
+                                {"rho", doubleText(c.rho)}});
+  }
   json plans = json::array();
   for (std::size_t p = 0; p < summary.committed.size(); ++p) {
     const PlanSummary& plan = summary.committed[p];
@@ -283,6 +297,7 @@ std::string renderRiskJson(const RiskHeading& heading, const RiskRequest& reques
       {"formatVersion", kFormatVersion},
       {"run", run},
       {"uncertain", numbers},
+      {"correlations", correlations},
       {"optimum", distributionJson(summary.optimum)},
       {"optimalPlans", frequenciesJson(summary.plans, "schedule")},
       {"firstDecisions", frequenciesJson(summary.firstMoves, "decision")},

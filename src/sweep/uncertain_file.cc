@@ -1,5 +1,6 @@
 #include "sweep/uncertain_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -80,6 +81,13 @@ std::string readDistribution(const std::vector<std::string>& fields, std::size_t
 
 UncertainParse parseUncertainFile(std::string_view text) {
   UncertainParse parse;
+  struct Names {
+    FieldRole first;
+    FieldRole second;
+    std::string firstName;
+    std::string secondName;
+  };
+  std::vector<Names> pendingNames;
   int lineNumber = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -90,6 +98,7 @@ UncertainParse parseUncertainFile(std::string_view text) {
     ++lineNumber;
     const auto fail = [&](const std::string& reason) {
       parse.numbers.clear();
+      parse.correlations.clear();
       parse.error = "line " + std::to_string(lineNumber) + ": " + reason;
       return parse;
     };
@@ -98,12 +107,37 @@ UncertainParse parseUncertainFile(std::string_view text) {
     if (fields.empty()) continue;
     // A name with two indexes may hold blanks: its fields up to the one
     // that closes the parenthesis.
-    std::string name = fields[0];
-    std::size_t next = 1;
-    if (name.find('(') != std::string::npos && name.find(')') == std::string::npos) {
-      while (next < fields.size() && name.find(')') == std::string::npos) {
-        name += " " + fields[next++];
+    const auto nameAt = [&](std::size_t& next) {
+      std::string joined = next < fields.size() ? fields[next++] : "";
+      if (joined.find('(') != std::string::npos && joined.find(')') == std::string::npos) {
+        while (next < fields.size() && joined.find(')') == std::string::npos) {
+          joined += " " + fields[next++];
+        }
       }
+      return joined;
+    };
+    std::size_t next = 0;
+    std::string name = nameAt(next);
+    if (name == "correlation") {
+      const std::string first = nameAt(next);
+      const std::string second = nameAt(next);
+      double rho = 0;
+      if (first.empty() || second.empty() || next + 1 != fields.size() ||
+          !readNumber(fields[next], rho)) {
+        return fail("correlation needs NAME1 NAME2 RHO");
+      }
+      if (!(rho > -1 && rho < 1)) return fail("a rank correlation lies between -1 and 1");
+      const std::optional<FieldRole> a = parseNumberName(first);
+      const std::optional<FieldRole> b = parseNumberName(second);
+      if (!a || !b) return fail("correlation needs the names of two numbers");
+      if (*a == *b) return fail("a correlation needs two different numbers");
+      // The places are resolved at the end: the numbers may come later.
+      RankCorrelation c;
+      c.rho = rho;
+      c.line = lineNumber;
+      pendingNames.push_back({*a, *b, first, second});
+      parse.correlations.push_back(c);
+      continue;
     }
     UncertainNumber number;
     number.name = name;
@@ -127,7 +161,53 @@ UncertainParse parseUncertainFile(std::string_view text) {
     if (!error.empty()) return fail(name + ": " + error);
     parse.numbers.push_back(std::move(number));
   }
-  if (parse.numbers.empty()) parse.error = "no uncertain number is given";
+  if (parse.numbers.empty()) {
+    parse.error = "no uncertain number is given";
+    return parse;
+  }
+  for (std::size_t c = 0; c < parse.correlations.size(); ++c) {
+    RankCorrelation& correlation = parse.correlations[c];
+    const auto placeOf = [&](const FieldRole& role) {
+      for (std::size_t k = 0; k < parse.numbers.size(); ++k) {
+        if (parse.numbers[k].role == role) return k;
+      }
+      return parse.numbers.size();
+    };
+    correlation.first = placeOf(pendingNames[c].first);
+    correlation.second = placeOf(pendingNames[c].second);
+    const auto fault = [&](const std::string& reason) {
+      parse.numbers.clear();
+      parse.correlations.clear();
+      parse.error = "line " + std::to_string(correlation.line) + ": " + reason;
+      return parse;
+    };
+    if (correlation.first == parse.numbers.size()) {
+      return fault(pendingNames[c].firstName + " is not one of the uncertain numbers");
+    }
+    if (correlation.second == parse.numbers.size()) {
+      return fault(pendingNames[c].secondName + " is not one of the uncertain numbers");
+    }
+    for (std::size_t e = 0; e < c; ++e) {
+      const RankCorrelation& other = parse.correlations[e];
+      if (std::minmax(other.first, other.second) ==
+          std::minmax(correlation.first, correlation.second)) {
+        return fault("this pair is correlated already, on line " + std::to_string(other.line));
+      }
+    }
+  }
+  if (!parse.correlations.empty()) {
+    std::vector<std::vector<double>> matrix(parse.numbers.size(),
+                                            std::vector<double>(parse.numbers.size(), 0));
+    for (std::size_t k = 0; k < matrix.size(); ++k) matrix[k][k] = 1;
+    for (const RankCorrelation& c : parse.correlations) {
+      matrix[c.first][c.second] = matrix[c.second][c.first] = c.rho;
+    }
+    if (choleskyFactor(matrix).empty()) {
+      parse.numbers.clear();
+      parse.correlations.clear();
+      parse.error = "the rank correlations do not form a positive definite matrix";
+    }
+  }
   return parse;
 }
 

@@ -5,7 +5,10 @@
 //   volume(3)        normal 12 1.5 9 15
 //   entryCost(1, 2)  lognormal 669 1.3
 //   viaCost(2, 1)    discrete 200:0.25 240:0.5 300:0.25
-// Blank lines and lines whose first non-blank is '#' are skipped; a '#'
+// and lines
+//   correlation revenuePerUnit volume(3) 0.6
+// ask for a rank correlation between two of the numbers (see
+// rank_correlation.h). Blank lines and lines whose first non-blank is '#' are skipped; a '#'
 // after the distribution starts a comment. Fields are separated by blanks
 // or tabs; a name's own blanks (after the comma of two indexes) are allowed.
 #ifndef VORAN_SWEEP_UNCERTAIN_FILE_H_
@@ -17,6 +20,7 @@
 
 #include "input/field_log.h"
 #include "sweep/distributions.h"
+#include "sweep/rank_correlation.h"
 
 namespace voran {
 
@@ -29,7 +33,8 @@ struct UncertainNumber {
 
 struct UncertainParse {
   std::vector<UncertainNumber> numbers;  // in the file's order
-  std::string error;                     // "line N: reason"; empty when read
+  std::vector<RankCorrelation> correlations;
+  std::string error;  // "line N: reason"; empty when read
 };
 
 // At most this many numbers: every number a model of 8 partial states can

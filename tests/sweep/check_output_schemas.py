@@ -24,12 +24,13 @@ with tempfile.TemporaryDirectory() as scratch:
     uncertain = pathlib.Path(scratch) / "uncertain.txt"
     uncertain.write_text("interestRate uniform 0.02 0.3\n"
                          "revenuePerUnit triangular 8 10 13\n"
-                         "volume(1) discrete 100:0.9 1e39:0.1\n")
+                         "volume(1) discrete 100:0.9 1e39:0.1\n"
+                         "correlation interestRate revenuePerUnit -0.5\n")
     for model in sorted((source / "examples").glob("*/VRIN.txt")):
         runs = {
             "tornado": [study, "tornado", str(model), "--format", "json", "--range", "30"],
             "risk": [study, "risk", str(model), "--uncertain", str(uncertain), "--samples",
-                     "300", "--format", "json", "--target-se", "1"],
+                     "300", "--format", "json"],
         }
         for name, command in runs.items():
             out = subprocess.run(command, capture_output=True, text=True, cwd=scratch,

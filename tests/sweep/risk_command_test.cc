@@ -103,7 +103,8 @@ const char* const kUncertain =
     "revenuePerUnit triangular 8 10 12\n"
     "volume(3) normal 12 3 6 18\n"
     "entryCost(1, 2) lognormal 669 1.4\n"
-    "viaCost(2, 1) discrete 100:0.25 240:0.5 400:0.25\n";
+    "viaCost(2, 1) discrete 100:0.25 240:0.5 400:0.25\n"
+    "correlation revenuePerUnit volume(3) 0.6\n";
 
 TEST(RiskCommandTest, SameOutputForAnyJobsAndTheSamplesFileWhole) {
   ScratchDir dir;
@@ -239,7 +240,8 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
        "cannot stop a Latin hypercube"},
       {{"risk", kModel, "--uncertain", u, "--schedule", "1:9"}, 3, "1:9"},
       {{"risk", kModel, "--uncertain", u, "--format", "xml"}, 3, "--format is text, csv or json"},
-      {{"risk", kModel, "--uncertain", u, "--samples", "5", "--samples-out", dir.file("taken.csv")},
+      {{"risk", kModel, "--uncertain", u, "--samples", "10", "--samples-out",
+        dir.file("taken.csv")},
        4,
        "exists already"},
       {{"risk", kModel, "--uncertain", u, "--samples-out", dir.file("VROut.txt")},
@@ -249,6 +251,8 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
        3,
        "a shard stops at no target"},
       {{"risk", kModel, "--uncertain", u, "--shard", "4/3"}, 3, "--shard needs K/M"},
+      {{"risk", kModel, "--uncertain", u, "--samples", "9"}, 3, "twice as many samples"},
+      {{"risk", kModel, "--uncertain", u, "--target-se", "3"}, 3, "paired for rank correlations"},
       {{"tornado"}, 3, "needs a model file"},
       {{"tornado", kModel, "--vary", "horizon"}, 3, "cannot vary horizon"},
       {{"tornado", kModel, "--vary", "volume(2)=5:1"}, 3, "A < B"},
@@ -262,7 +266,7 @@ TEST(RiskCommandTest, UsageAndFileErrors) {
       {{"tornado", kModel, "--vary", "volume(1)", "--plot", dir.file("taken.svg")},
        4,
        "exists already"},
-      {{"risk", kModel, "--uncertain", u, "--samples", "5", "--plot", dir.file("taken.svg")},
+      {{"risk", kModel, "--uncertain", u, "--samples", "10", "--plot", dir.file("taken.svg")},
        4,
        "exists already"},
       {{"tornado", dir.file("missing.txt")}, 4, "cannot read the model file"},
