@@ -16,6 +16,7 @@
 #include "driver/run.h"
 #include "report/format_number.h"
 #include "study/csv.h"
+#include "support/csv_reader.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
 #include "sweep/float_order.h"
@@ -255,8 +256,9 @@ TEST(SweepTest, OutputIsTheSameForAnyNumberOfThreadsAndForMergedShards) {
   EXPECT_EQ(document["formatVersion"], 1);
   EXPECT_EQ(document["points"].size(), 31u);
   EXPECT_EQ(document["vary"]["name"], "interestRate");
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(parseCsv(csv, records));
+  std::string problem;
+  const auto records = readCsv(csv, problem);
+  ASSERT_EQ(problem, "");
   EXPECT_EQ(records[0][0], "kind");
   std::size_t points = 0;
   for (const auto& record : records) points += record[0] == "point" ? 1 : 0;
@@ -277,10 +279,11 @@ TEST(SweepTest, APointThatStopsIsARowWithItsError) {
   ASSERT_EQ(sweep.points.size(), 5u);
   const int errors[] = {6, 0, 6, 6, 5};
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(sweep.points[k].probe.errorNumber, errors[k]) << k;
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(parseCsv(
+  std::string problem;
+  const auto records = readCsv(
       renderSweepCsv(OutputSource{{{"interestRate", "-20", "3000", 4}}, Shard{}, "", ""}, sweep),
-      records));
+      problem);
+  ASSERT_EQ(problem, "");
   bool errorRow = false;
   for (const auto& record : records) {
     if (record[0] == "point" && record[6] != "0") {
