@@ -22,3 +22,16 @@ add_executable(voran_digest_tests src/study/model_digest_windows.cc tests/study/
 target_include_directories(voran_digest_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(voran_digest_tests PRIVATE GTest::gtest GTest::gtest_main bcrypt voran_flags)
 gtest_discover_tests(voran_digest_tests DISCOVERY_TIMEOUT 60)
+
+# The sweeps' child programs (gnuplot) have their Windows form already too:
+# tested on their own with a helper that plays every kind of child.
+add_executable(voran_child_modes tests/tools/child_modes.cc)
+target_link_libraries(voran_child_modes PRIVATE voran_flags)
+add_executable(voran_child_tests src/sweep/child_process_windows.cc
+               tests/sweep/child_process_windows_test.cc)
+target_include_directories(voran_child_tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(voran_child_tests PRIVATE
+  VORAN_CHILD_MODES="${VORAN_HOST_DRIVE}$<TARGET_FILE:voran_child_modes>")
+target_link_libraries(voran_child_tests PRIVATE GTest::gtest GTest::gtest_main voran_flags)
+add_dependencies(voran_child_tests voran_child_modes)
+gtest_discover_tests(voran_child_tests DISCOVERY_TIMEOUT 60)
