@@ -122,6 +122,9 @@ TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no device that is always full (/dev/full) for standard output";
 #endif
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     ScratchDir dir;
