@@ -117,7 +117,8 @@ def _chunk_size(chunk_size: Optional[int], count: int) -> int:
     return int(chunk_size)
 
 
-def _run_chunks(executor: Any, work: Callable[..., Any], calls: list[tuple[Any, ...]]) -> list[Any]:
+def _run_chunks(executor: Any, work: Callable[..., Any],
+                calls: Sequence[tuple[Any, ...]]) -> list[Any]:
     if executor is None:
         return [work(*call) for call in calls]
     if not callable(getattr(executor, "submit", None)):
