@@ -75,7 +75,11 @@ void fuzzCommand(std::string_view bytes) {
   } else {
     return;
   }
-  if (status < 0 || status > voran::kStudyNoResources || status == voran::kStudyReportsDiffer) {
+  // Only the documented statuses: 0, 2 to 5 and 7 (1 is verify's alone).
+  const bool documented = status == voran::kStudyDone ||
+                          (status >= voran::kStudyRunStops && status <= voran::kStudyDataFault) ||
+                          status == voran::kStudyNoMemory;
+  if (!documented) {
     std::abort();
   }
 }

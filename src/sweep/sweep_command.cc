@@ -73,7 +73,7 @@ struct Common {
   PictureFormat plotFormat = PictureFormat::kSvg;  // by the extension of `plot`
   bool force = false;                              // --plot may replace a file
   int plotSeconds = kPlotSeconds;
-  int maxSwitches = 200;
+  int maxSwitches = kMaxSwitchesPerInterval;
   int refine = 0;
   std::string modelBytes;  // once read
 };
