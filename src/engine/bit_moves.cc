@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/bit_moves_wide.h"
 #include "engine/model.h"
 #include "runtime/single_rounding.h"
 
@@ -121,8 +122,12 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
   moves.partials = partials;
 }
 
-bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
-                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain) {
+namespace {
+
+// The baseline form: two doubles to a vector, four states at a time.
+bool valuePeriodByBitsBaseline(const BitMoves& moves, double discount, const float* nextValues,
+                               float* bestValues, float* bestStates, std::int32_t* again,
+                               bool& anyAgain) {
   const int states = moves.states;
   // The next period's values as doubles, converted once for all their moves.
   double next[kMaxState + 5];
@@ -184,6 +189,27 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
   anyAgain = (anyMarked[0] | anyMarked[1]) != 0;
   const Ints4 any = huge | __builtin_shufflevector(huge, huge, 2, 3, 0, 1);
   return (any[0] | any[1]) == 0;
+}
+
+}  // namespace
+
+bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
+                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain,
+                       VectorForm form) {
+#if defined(__x86_64__)
+  if (form == VectorForm::kAvx512 && moves.partials >= 3) {
+    return valuePeriodByBitsAvx512(moves, discount, nextValues, bestValues, bestStates, again,
+                                   anyAgain);
+  }
+  if (form != VectorForm::kBaseline) {
+    return valuePeriodByBitsAvx2(moves, discount, nextValues, bestValues, bestStates, again,
+                                 anyAgain);
+  }
+#else
+  (void)form;
+#endif
+  return valuePeriodByBitsBaseline(moves, discount, nextValues, bestValues, bestStates, again,
+                                   anyAgain);
 }
 
 }  // namespace voran

@@ -18,6 +18,7 @@
 
 #include "engine/model.h"
 #include "engine/successors.h"
+#include "runtime/vector_form.h"
 
 namespace voran {
 
@@ -49,9 +50,13 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 // when a sum of the last kind may overflow: the period is then valued state
 // by state, so that a fault stops the run at its move; when it returns true,
 // no move of the period can overflow.
-// REQUIRES: moves.partials >= 2; the arrays hold states + 1 elements.
+// Every vector form gives the same results; `form` is the one to use, where
+// it has at least a vector's worth of states (the baseline otherwise).
+// REQUIRES: moves.partials >= 2; the arrays hold states + 1 elements;
+// vectorFormSupported(form).
 bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
-                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain);
+                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain,
+                       VectorForm form = activeVectorForm());
 
 enum class BitSumKind { kOrdinary, kAgain, kMayOverflow };
 

@@ -1,0 +1,152 @@
+#include "engine/bit_moves_wide.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/model.h"
+#include "runtime/single_rounding.h"
+
+namespace voran {
+
+#if defined(__x86_64__)
+namespace {
+
+// The thresholds of runtime/single_rounding.h on a whole double's
+// magnitude, as 64-bit lanes test them: exactly bitSumKind's rule on the two
+// halves, since the high-half thresholds have low halves of zero.
+constexpr std::int64_t kMagnitudeMask = static_cast<std::int64_t>(~kDoubleSignBit);
+constexpr std::int64_t kBelowMask = static_cast<std::int64_t>(kBelowSingleMask);
+constexpr std::int64_t kHalfway = static_cast<std::int64_t>(kHalfwayBelowSingle);
+constexpr std::int64_t kNormal =
+    static_cast<std::int64_t>(std::uint64_t{kSmallestNormalHigh} << 32);
+constexpr std::int64_t kMayOverflow =
+    static_cast<std::int64_t>(std::uint64_t{kMayOverflowHigh} << 32);
+static_assert(kNormal == static_cast<std::int64_t>(kSmallestNormalSingleBits));
+
+// Vectors of W lanes: doubles and their 64-bit integers, and as many floats
+// and 32-bit integers. (A class template: GCC takes a dependent vector size
+// there, not on a function template's own typedef.)
+template <int W>
+struct Lanes {
+  typedef double Doubles __attribute__((vector_size(8 * W)));
+  typedef std::int64_t Ints __attribute__((vector_size(8 * W)));
+  typedef float Floats __attribute__((vector_size(4 * W)));
+  typedef std::int32_t Ints32 __attribute__((vector_size(4 * W)));
+};
+
+// The kernel of W states at a time. Always inlined into each form's
+// function, so that its vectors are those of that function's instruction
+// set; nothing here is compiled for the baseline on its own.
+//
+// One pass over the states, a vector of W consecutive states (s - 1 a
+// multiple of W) at a time, their moves in ascending order of successor:
+// staying, then each bit b clear in s - 1, entering s + 2^b. For the bits
+// below W the bit differs between the lanes, and the lanes that hold it take
+// no part in the move (their profits are 0 and never chosen); from W on it
+// is the same for every lane, and a vector that holds it has no such move.
+// Each move is valued as the baseline values it: the double sum of its
+// product and the next value, rounded to single precision, and taken when
+// strictly greater than the best so far. The rounded value is kept as a
+// double (every float is one, and the order of two floats is that of the
+// same two doubles), so that the whole vector has one width.
+template <int W>
+[[gnu::always_inline]] inline bool valuePeriodWide(const BitMoves& moves, double discount,
+                                                   const float* nextValues, float* bestValues,
+                                                   float* bestStates, std::int32_t* again,
+                                                   bool& anyAgain) {
+  using Doubles = typename Lanes<W>::Doubles;
+  using Ints = typename Lanes<W>::Ints;
+  using Floats = typename Lanes<W>::Floats;
+  using Ints32 = typename Lanes<W>::Ints32;
+  constexpr int kLaneBits = W == 4 ? 2 : 3;
+  static_assert(W == 1 << kLaneBits);
+
+  const int states = moves.states;
+  // The next period's values as doubles, converted once for all their
+  // moves, and room past the last state for the lanes of no move.
+  double next[kMaxState + 1 + W];
+  for (int s = 1; s <= states; s += W) {
+    Floats floats;
+    std::memcpy(&floats, nextValues + s, sizeof floats);
+    const Doubles doubles = __builtin_convertvector(floats, Doubles);
+    std::memcpy(next + s, &doubles, sizeof doubles);
+  }
+  for (int s = states + 1; s <= states + W; ++s) next[s] = 0;
+
+  Ints lane;
+  for (int k = 0; k < W; ++k) lane[k] = k;
+  const Doubles laneNumber = __builtin_convertvector(lane, Doubles);
+  const Doubles wideDiscount = Doubles{} + discount;
+  Ints huge = Ints{};
+  Ints marked = Ints{};
+  for (int s = 1; s <= states; s += W) {
+    const Doubles first = laneNumber + static_cast<double>(s);
+    Doubles bestValue = Doubles{} + static_cast<double>(kNoMoveValue);
+    Doubles bestState = Doubles{};
+    Ints marks = Ints{};
+    Ints big = Ints{};
+    // One move of every lane of `lanes` (-1): the states s + step on.
+    auto move = [&](const double* profit, int step, const Ints& lanes)
+        __attribute__((always_inline)) {
+      Doubles profits;
+      Doubles nexts;
+      std::memcpy(&profits, profit + s, sizeof profits);
+      std::memcpy(&nexts, next + s + step, sizeof nexts);
+      const Doubles sum = profits * wideDiscount + nexts;
+      const Doubles value = __builtin_convertvector(__builtin_convertvector(sum, Floats), Doubles);
+      const Ints better = reinterpret_cast<Ints>(value > bestValue) & lanes;
+      bestValue = better ? value : bestValue;
+      bestState = better ? first + static_cast<double>(step) : bestState;
+      const Ints bits = reinterpret_cast<Ints>(sum);
+      const Ints magnitude = bits & kMagnitudeMask;
+      marks |= (reinterpret_cast<Ints>((bits & kBelowMask) == kHalfway) |
+                reinterpret_cast<Ints>(magnitude < kNormal)) &
+               lanes;
+      big |= reinterpret_cast<Ints>(magnitude >= kMayOverflow) & lanes;
+    };
+    const Ints everyLane = Ints{} - 1;
+    move(moves.stay.data(), 0, everyLane);
+    for (int b = 0; b < kLaneBits; ++b) {
+      move(moves.enter[b].data(), 1 << b, reinterpret_cast<Ints>((lane & (1 << b)) == 0));
+    }
+    for (int b = kLaneBits; b < moves.partials; ++b) {
+      if (((s - 1) >> b & 1) == 0) move(moves.enter[b].data(), 1 << b, everyLane);
+    }
+    // Floats again, exactly: the values were floats, the states whole
+    // numbers up to 256.
+    const Floats values = __builtin_convertvector(bestValue, Floats);
+    const Floats successors = __builtin_convertvector(bestState, Floats);
+    const Ints32 marks32 = __builtin_convertvector(marks, Ints32);
+    std::memcpy(bestValues + s, &values, sizeof values);
+    std::memcpy(bestStates + s, &successors, sizeof successors);
+    std::memcpy(again + s, &marks32, sizeof marks32);
+    huge |= big;
+    marked |= marks;
+  }
+  std::int64_t anyHuge = 0;
+  std::int64_t anyMarked = 0;
+  for (int k = 0; k < W; ++k) {
+    anyHuge |= huge[k];
+    anyMarked |= marked[k];
+  }
+  anyAgain = anyMarked != 0;
+  return anyHuge == 0;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) bool valuePeriodByBitsAvx2(const BitMoves& moves, double discount,
+                                                           const float* nextValues,
+                                                           float* bestValues, float* bestStates,
+                                                           std::int32_t* again, bool& anyAgain) {
+  return valuePeriodWide<4>(moves, discount, nextValues, bestValues, bestStates, again, anyAgain);
+}
+
+__attribute__((target("avx512f"))) bool valuePeriodByBitsAvx512(
+    const BitMoves& moves, double discount, const float* nextValues, float* bestValues,
+    float* bestStates, std::int32_t* again, bool& anyAgain) {
+  return valuePeriodWide<8>(moves, discount, nextValues, bestValues, bestStates, again, anyAgain);
+}
+#endif
+
+}  // namespace voran
