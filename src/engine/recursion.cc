@@ -83,9 +83,10 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
   return best;
 }
 
-// The first period (t = T): every move of every state valued exactly and in
-// order, its cash flow computed on the way and kept for the later periods.
-void valueFirstPeriod(const Model& model, RecursionState& r, const Period& period) {
+// The first period (t = T) move by move: every move of every state valued
+// exactly and in order, its cash flow computed on the way and kept for the
+// later periods, so that a fault stops the run at its statement.
+void valueFirstPeriodByMoves(const Model& model, RecursionState& r, const Period& period) {
   const SuccessorTable& successors = r.successors;
   for (int s = 1; s <= r.states; ++s) {
     const float revenue = stateRevenue(model, s, r.partials);
@@ -102,6 +103,26 @@ void valueFirstPeriod(const Model& model, RecursionState& r, const Period& perio
     period.bestStates[s] = static_cast<float>(best.state);
   }
   collectBitMoves(successors, r.moveProfit, r.states, r.partials, r.bitMoves);
+}
+
+// The first period's cash flows of every move, ahead of the values of its
+// moves: the same stores in the same order, with their faults left pending.
+// Returns false, with the fault cleared, when one of them faulted.
+// REQUIRES: no fault pending.
+bool computeMoveProfits(const Model& model, RecursionState& r) {
+  const SuccessorTable& successors = r.successors;
+  for (int s = 1; s <= r.states; ++s) {
+    const float revenue = stateRevenue<FaultCheck::kLeftPending>(model, s, r.partials);
+    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+      const float profit =
+          moveProfit<FaultCheck::kLeftPending>(model, s, successors.moves[k].entered, revenue);
+      r.moveProfit[k] = profit;
+      r.wideProfit[k] = profit;
+    }
+  }
+  if (pendingFault == 0) return true;
+  pendingFault = 0;
+  return false;
 }
 
 // A later period of the binary numbering, by partial state, its results held
@@ -143,6 +164,23 @@ void valueLaterPeriodByStates(const RecursionState& r, const Period& period) {
     period.bestValues[exact] = best.value;
     period.bestStates[exact] = static_cast<float>(best.state);
     s = exact + 1;
+  }
+}
+
+// The first period. Its cash flows are computed first; when none of them
+// faults, the only faults left are those of the move values, and the moves
+// are valued as a later period's are, whose fallbacks stop the run at the
+// first of them. When a cash flow faults, the period is valued move by move
+// from the start, and the run stops at the first fault in the order of its
+// statements, which may be a move value of an earlier state.
+void valueFirstPeriod(const Model& model, RecursionState& r, const Period& period) {
+  if (pendingFault != 0 || !computeMoveProfits(model, r)) {
+    valueFirstPeriodByMoves(model, r, period);
+    return;
+  }
+  collectBitMoves(r.successors, r.moveProfit, r.states, r.partials, r.bitMoves);
+  if (r.bitMoves.partials == 0 || !valueLaterPeriodByBits(r, period)) {
+    valueLaterPeriodByStates(r, period);
   }
 }
 
