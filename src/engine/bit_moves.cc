@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/bit_moves_wide.h"
+#include "engine/bit_moves_forms.h"
 #include "engine/model.h"
 #include "runtime/single_rounding.h"
 

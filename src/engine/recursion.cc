@@ -43,8 +43,10 @@ struct RecursionState {
   std::vector<float> moveProfit;
   // The same, converted once for the later periods' quick path.
   std::vector<double> wideProfit;
-  // The later periods of the binary numbering, by partial state.
+  // The later periods of the binary numbering, by partial state, in this
+  // vector form.
   BitMoves bitMoves;
+  VectorForm vectorForm = VectorForm::kBaseline;
 };
 
 // One period's discount and rows: the values of period t + 1 that its moves
@@ -135,7 +137,7 @@ bool valueLaterPeriodByBits(const RecursionState& r, const Period& period) {
   std::int32_t again[kMaxState + 1];
   bool anyAgain = false;
   if (!valuePeriodByBits(r.bitMoves, period.discount, period.nextValues, values, states, again,
-                         anyAgain)) {
+                         anyAgain, r.vectorForm)) {
     return false;
   }
   for (int s = 1; s <= r.states && anyAgain; ++s) {
@@ -202,6 +204,7 @@ void runRecursion(Model& model, const RecursionOptions& options) {
   RecursionState r;
   r.states = passesFromOne(p.stateCount);
   r.partials = passesFromOne(p.partialStateCount);
+  r.vectorForm = options.vectorForm;
   // setBoundaryRow and the state table have already enforced these bounds.
   if (r.states > kMaxState) raiseError(kErrorSubscriptOutOfRange, Stmt::kBoundaryStore);
   if (r.states == 0) {

@@ -24,7 +24,10 @@ bool vectorFormSupported(VectorForm form) {
   // whether the operating system saves them (XGETBV).
   __builtin_cpu_init();
   if (form == VectorForm::kAvx2) return __builtin_cpu_supports("avx2") != 0;
-  if (form == VectorForm::kAvx512) return __builtin_cpu_supports("avx512f") != 0;
+  if (form == VectorForm::kAvx512) {
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
+           __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  }
 #endif
   return false;
 }

@@ -19,7 +19,7 @@ enum class VectorForm {
   // every processor of the architecture has.
   kBaseline,
   kAvx2,    // four doubles to a vector
-  kAvx512,  // eight doubles to a vector (AVX-512 F)
+  kAvx512,  // eight doubles to a vector (AVX-512 F, VL, DQ and BW)
 };
 
 inline constexpr VectorForm kEveryVectorForm[] = {VectorForm::kBaseline, VectorForm::kAvx2,

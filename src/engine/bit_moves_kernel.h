@@ -1,14 +1,26 @@
-#include "engine/bit_moves_wide.h"
+// The kernel of the wide vector forms of the later periods by partial state
+// (engine/bit_moves_forms.h): one template over the number of lanes, for the
+// form files alone.
+//
+// Each form file includes this header inside a region compiled for its own
+// instruction set (a target pragma), having included everything this header
+// includes before it: every function here is then compiled for that
+// instruction set alone, lambdas and templates included. A target attribute
+// on the form's function alone would not do: GCC splits a template's wide
+// vector operations for the baseline before inlining it, one lane at a time.
+// Everything here has internal linkage, so no copy compiled for one
+// instruction set can stand in for another at link time.
+#ifndef VORAN_ENGINE_BIT_MOVES_KERNEL_H_
+#define VORAN_ENGINE_BIT_MOVES_KERNEL_H_
 
 #include <cstdint>
 #include <cstring>
 
+#include "engine/bit_moves.h"
 #include "engine/model.h"
 #include "runtime/single_rounding.h"
 
 namespace voran {
-
-#if defined(__x86_64__)
 namespace {
 
 // The thresholds of runtime/single_rounding.h on a whole double's
@@ -34,9 +46,8 @@ struct Lanes {
   typedef std::int32_t Ints32 __attribute__((vector_size(4 * W)));
 };
 
-// The kernel of W states at a time. Always inlined into each form's
-// function, so that its vectors are those of that function's instruction
-// set; nothing here is compiled for the baseline on its own.
+// The kernel of W states at a time, always inlined into its form's
+// function.
 //
 // One pass over the states, a vector of W consecutive states (s - 1 a
 // multiple of W) at a time, their moves in ascending order of successor:
@@ -134,19 +145,6 @@ template <int W>
 }
 
 }  // namespace
-
-__attribute__((target("avx2"))) bool valuePeriodByBitsAvx2(const BitMoves& moves, double discount,
-                                                           const float* nextValues,
-                                                           float* bestValues, float* bestStates,
-                                                           std::int32_t* again, bool& anyAgain) {
-  return valuePeriodWide<4>(moves, discount, nextValues, bestValues, bestStates, again, anyAgain);
-}
-
-__attribute__((target("avx512f"))) bool valuePeriodByBitsAvx512(
-    const BitMoves& moves, double discount, const float* nextValues, float* bestValues,
-    float* bestStates, std::int32_t* again, bool& anyAgain) {
-  return valuePeriodWide<8>(moves, discount, nextValues, bestValues, bestStates, again, anyAgain);
-}
-#endif
-
 }  // namespace voran
+
+#endif  // VORAN_ENGINE_BIT_MOVES_KERNEL_H_
