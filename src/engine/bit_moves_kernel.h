@@ -57,9 +57,9 @@ struct Lanes {
 // is the same for every lane, and a vector that holds it has no such move.
 // Each move is valued as the baseline values it: the double sum of its
 // product and the next value, rounded to single precision, and taken when
-// strictly greater than the best so far. The rounded value is kept as a
-// double (every float is one, and the order of two floats is that of the
-// same two doubles), so that the whole vector has one width.
+// strictly greater than the best so far; the sums' marks are tested on the
+// doubles' 64-bit lanes, the best values and moves kept in the floats' 32-bit
+// lanes.
 template <int W>
 [[gnu::always_inline]] inline bool valuePeriodWide(const BitMoves& moves, double discount,
                                                    const float* nextValues, float* bestValues,
@@ -84,30 +84,44 @@ template <int W>
   }
   for (int s = states + 1; s <= states + W; ++s) next[s] = 0;
 
-  Ints lane;
+  // The lanes of the states with bit b clear, b below W, in both widths.
+  Ints32 lane;
   for (int k = 0; k < W; ++k) lane[k] = k;
-  const Doubles laneNumber = __builtin_convertvector(lane, Doubles);
+  Ints clearWide[kLaneBits];
+  Ints32 clear[kLaneBits];
+  for (int b = 0; b < kLaneBits; ++b) {
+    clear[b] = reinterpret_cast<Ints32>((lane & (1 << b)) == 0);
+    clearWide[b] = __builtin_convertvector(clear[b], Ints);
+  }
+  // 2^b in every lane, the step to the successor of bit b.
+  Floats steps[kMaxPartialState];
+  for (int b = 0; b < kMaxPartialState; ++b) steps[b] = Floats{} + static_cast<float>(1 << b);
+  const Floats laneNumber = __builtin_convertvector(lane, Floats);
   const Doubles wideDiscount = Doubles{} + discount;
+  const Floats sentinel = Floats{} + kNoMoveValue;
+  const Ints everyLane = Ints{} - 1;
+  const Ints32 everyLane32 = Ints32{} - 1;
   Ints huge = Ints{};
   Ints marked = Ints{};
   for (int s = 1; s <= states; s += W) {
-    const Doubles first = laneNumber + static_cast<double>(s);
-    Doubles bestValue = Doubles{} + static_cast<double>(kNoMoveValue);
-    Doubles bestState = Doubles{};
+    Floats bestValue = sentinel;
+    // The successor of the best move less s and the lane number (its 2^b,
+    // 0 for staying), or -1 while no move has beaten the sentinel.
+    Floats bestStep = Floats{} - 1;
     Ints marks = Ints{};
     Ints big = Ints{};
     // One move of every lane of `lanes` (-1): the states s + step on.
-    auto move = [&](const double* profit, int step, const Ints& lanes)
-        __attribute__((always_inline)) {
+    auto move = [&](const double* profit, int step, const Floats& wideStep, const Ints& lanes,
+                    const Ints32& lanes32) __attribute__((always_inline)) {
       Doubles profits;
       Doubles nexts;
       std::memcpy(&profits, profit + s, sizeof profits);
       std::memcpy(&nexts, next + s + step, sizeof nexts);
       const Doubles sum = profits * wideDiscount + nexts;
-      const Doubles value = __builtin_convertvector(__builtin_convertvector(sum, Floats), Doubles);
-      const Ints better = reinterpret_cast<Ints>(value > bestValue) & lanes;
+      const Floats value = __builtin_convertvector(sum, Floats);
+      const Ints32 better = reinterpret_cast<Ints32>(value > bestValue) & lanes32;
       bestValue = better ? value : bestValue;
-      bestState = better ? first + static_cast<double>(step) : bestState;
+      bestStep = better ? wideStep : bestStep;
       const Ints bits = reinterpret_cast<Ints>(sum);
       const Ints magnitude = bits & kMagnitudeMask;
       marks |= (reinterpret_cast<Ints>((bits & kBelowMask) == kHalfway) |
@@ -115,20 +129,22 @@ template <int W>
                lanes;
       big |= reinterpret_cast<Ints>(magnitude >= kMayOverflow) & lanes;
     };
-    const Ints everyLane = Ints{} - 1;
-    move(moves.stay.data(), 0, everyLane);
+    move(moves.stay.data(), 0, Floats{}, everyLane, everyLane32);
+#pragma GCC unroll 3
     for (int b = 0; b < kLaneBits; ++b) {
-      move(moves.enter[b].data(), 1 << b, reinterpret_cast<Ints>((lane & (1 << b)) == 0));
+      move(moves.enter[b].data(), 1 << b, steps[b], clearWide[b], clear[b]);
     }
     for (int b = kLaneBits; b < moves.partials; ++b) {
-      if (((s - 1) >> b & 1) == 0) move(moves.enter[b].data(), 1 << b, everyLane);
+      if (((s - 1) >> b & 1) == 0) {
+        move(moves.enter[b].data(), 1 << b, steps[b], everyLane, everyLane32);
+      }
     }
-    // Floats again, exactly: the values were floats, the states whole
-    // numbers up to 256.
-    const Floats values = __builtin_convertvector(bestValue, Floats);
-    const Floats successors = __builtin_convertvector(bestState, Floats);
+    // The successors are whole numbers up to 256, exact in a float; 0 where
+    // no move beat the sentinel.
+    const Floats successors =
+        bestStep < 0 ? Floats{} : laneNumber + static_cast<float>(s) + bestStep;
     const Ints32 marks32 = __builtin_convertvector(marks, Ints32);
-    std::memcpy(bestValues + s, &values, sizeof values);
+    std::memcpy(bestValues + s, &bestValue, sizeof bestValue);
     std::memcpy(bestStates + s, &successors, sizeof successors);
     std::memcpy(again + s, &marks32, sizeof marks32);
     huge |= big;

@@ -107,14 +107,43 @@ void valueFirstPeriodByMoves(const Model& model, RecursionState& r, const Period
   collectBitMoves(successors, r.moveProfit, r.states, r.partials, r.bitMoves);
 }
 
+// The revenue of every state, revenue[1..states], as stateRevenue computes
+// it, with its faults left pending. In the binary numbering the partial sum
+// over partial states 1..i is the same for every state whose first i bits
+// are the same: it is computed once for all of them, the same statement on
+// the same values.
+void computeRevenues(const Model& model, const RecursionState& r, float* revenue) {
+  if (!r.successors.binaryNumbering) {
+    for (int s = 1; s <= r.states; ++s) {
+      revenue[s] = stateRevenue<FaultCheck::kLeftPending>(model, s, r.partials);
+    }
+    return;
+  }
+  // sums[p]: the partial sum of the states whose first i bits are p, the
+  // first of them p 2^(N - i) + 1; p descending, so that sums[p / 2] still
+  // holds the sum of the shorter prefix when sums[p] takes its own.
+  float sums[kMaxState] = {};
+  for (int i = 1; i <= r.partials; ++i) {
+    const int shift = r.partials - i;
+    for (int p = (1 << i) - 1; p >= 0; --p) {
+      sums[p] =
+          addRevenue<FaultCheck::kLeftPending>(sums[p >> 1], model.stateBit.v[(p << shift) + 1][i],
+                                               model.parameters.revenuePerUnit, model.volume.v[i]);
+    }
+  }
+  for (int s = 1; s <= r.states; ++s) revenue[s] = sums[s - 1];
+}
+
 // The first period's cash flows of every move, ahead of the values of its
-// moves: the same stores in the same order, with their faults left pending.
-// Returns false, with the fault cleared, when one of them faulted.
+// moves: the same stores, with their faults left pending. Returns false,
+// with the fault cleared, when one of them faulted.
 // REQUIRES: no fault pending.
 bool computeMoveProfits(const Model& model, RecursionState& r) {
   const SuccessorTable& successors = r.successors;
+  float revenues[kMaxState + 1];
+  computeRevenues(model, r, revenues);
   for (int s = 1; s <= r.states; ++s) {
-    const float revenue = stateRevenue<FaultCheck::kLeftPending>(model, s, r.partials);
+    const float revenue = revenues[s];
     for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
       const float profit =
           moveProfit<FaultCheck::kLeftPending>(model, s, successors.moves[k].entered, revenue);

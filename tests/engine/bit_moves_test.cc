@@ -217,6 +217,33 @@ TEST(BitMovesTest, EachMoveOfAStateIsMarkedWhereItsSumIsAHalfwayPointInDoubleOnl
   }
 }
 
+// A state none of whose moves beats the sentinel keeps it, with no
+// successor (0), in every lane of every form: moves worth exactly the
+// sentinel, and less.
+TEST(BitMovesTest, AStateWhoseMovesDoNotBeatTheSentinelHasNoSuccessor) {
+  const ArithmeticScope arithmetic;
+  for (const float low : {kNoMoveValue, 2 * kNoMoveValue}) {
+    SCOPED_TRACE(low);
+    Period period;
+    buildPeriod(period, 5,
+                [&](int s, int b) { return s % 3 == 0 ? low : static_cast<float>(s + b); });
+    checkPeriod(period, 1.0f);
+    float values[kMaxState + 1] = {};
+    float states[kMaxState + 1] = {};
+    std::int32_t again[kMaxState + 1] = {};
+    bool anyAgain = false;
+    for (const VectorForm form : supportedForms()) {
+      SCOPED_TRACE(vectorFormName(form));
+      ASSERT_TRUE(valuePeriodByBits(period.moves, 1.0f, period.next, values, states, again,
+                                    anyAgain, form));
+      for (int s = 3; s <= period.states; s += 3) {
+        EXPECT_EQ(values[s], kNoMoveValue) << "state " << s;
+        EXPECT_EQ(states[s], 0) << "state " << s;
+      }
+    }
+  }
+}
+
 TEST(BitMovesTest, APeriodWithASumThatMayOverflowIsNotTaken) {
   const ArithmeticScope arithmetic;
   for (const int bit : {-1, 0, 1, 3}) {
