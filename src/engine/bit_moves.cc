@@ -102,24 +102,24 @@ BitSumKind bitSumKind(double sum) {
   return BitSumKind::kOrdinary;
 }
 
-void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
-                     int states, int partials, BitMoves& moves) {
+bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves) {
   moves.partials = 0;
-  if (!successors.binaryNumbering || partials < 2) return;
+  if (!successors.binaryNumbering || partials < 2) return false;
   moves.states = states;
   moves.stay.assign(static_cast<std::size_t>(states) + 1, 0);
   for (int b = 0; b < partials; ++b) moves.enter[b].assign(static_cast<std::size_t>(states) + 1, 0);
+  moves.partials = partials;
+  return true;
+}
+
+void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
+                     int states, int partials, BitMoves& moves) {
+  if (!startBitMoves(successors, states, partials, moves)) return;
   for (int s = 1; s <= states; ++s) {
     for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-      const Move move = successors.moves[k];
-      if (move.entered == 0) {
-        moves.stay[s] = moveProfit[k];
-      } else {
-        moves.enter[partials - move.entered][s] = moveProfit[k];
-      }
+      keepBitMove(moves, s, successors.moves[k], moveProfit[k]);
     }
   }
-  moves.partials = partials;
 }
 
 namespace {

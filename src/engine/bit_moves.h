@@ -39,6 +39,20 @@ struct BitMoves {
 void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
                      int states, int partials, BitMoves& moves);
 
+// collectBitMoves in two steps, for a caller that computes the profits one
+// move at a time: startBitMoves sizes `moves` with every profit 0 and
+// returns true when `successors` lists the moves of the binary numbering and
+// partials >= 2 (moves.partials is 0 otherwise); then keepBitMove keeps the
+// profit of each move of state s.
+bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves);
+inline void keepBitMove(BitMoves& moves, int s, Move move, float profit) {
+  if (move.entered == 0) {
+    moves.stay[s] = profit;
+  } else {
+    moves.enter[moves.partials - move.entered][s] = profit;
+  }
+}
+
 // Values every state of one later period, as the state-by-state path does,
 // into bestValues[1..states] and bestStates[1..states], every move as the
 // double sum of its product and the next value rounded to single precision.

@@ -135,20 +135,23 @@ void computeRevenues(const Model& model, const RecursionState& r, float* revenue
 }
 
 // The first period's cash flows of every move, ahead of the values of its
-// moves: the same stores, with their faults left pending. Returns false,
-// with the fault cleared, when one of them faulted.
+// moves: the same stores, with their faults left pending, and sorted by bit
+// for the binary numbering. Returns false, with the fault cleared, when one
+// of them faulted.
 // REQUIRES: no fault pending.
 bool computeMoveProfits(const Model& model, RecursionState& r) {
   const SuccessorTable& successors = r.successors;
   float revenues[kMaxState + 1];
   computeRevenues(model, r, revenues);
+  const bool byBits = startBitMoves(successors, r.states, r.partials, r.bitMoves);
   for (int s = 1; s <= r.states; ++s) {
     const float revenue = revenues[s];
     for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-      const float profit =
-          moveProfit<FaultCheck::kLeftPending>(model, s, successors.moves[k].entered, revenue);
+      const Move move = successors.moves[k];
+      const float profit = moveProfit<FaultCheck::kLeftPending>(model, s, move.entered, revenue);
       r.moveProfit[k] = profit;
       r.wideProfit[k] = profit;
+      if (byBits) keepBitMove(r.bitMoves, s, move, profit);
     }
   }
   if (pendingFault == 0) return true;
@@ -209,7 +212,6 @@ void valueFirstPeriod(const Model& model, RecursionState& r, const Period& perio
     valueFirstPeriodByMoves(model, r, period);
     return;
   }
-  collectBitMoves(r.successors, r.moveProfit, r.states, r.partials, r.bitMoves);
   if (r.bitMoves.partials == 0 || !valueLaterPeriodByBits(r, period)) {
     valueLaterPeriodByStates(r, period);
   }
