@@ -83,10 +83,10 @@ inline float addRevenue(float revenue, float bit, float revenuePerUnit, float vo
 // REQUIRES: partials <= kMaxPartialState.
 template <FaultCheck check = FaultCheck::kAtStatement>
 inline float stateRevenue(const Model& model, int s, int partials) {
+  const float revenuePerUnit = model.parameters.revenuePerUnit;
   float revenue = 0;
   for (int i = 1; i <= partials; ++i) {
-    revenue = addRevenue<check>(revenue, model.stateBit.v[s][i], model.parameters.revenuePerUnit,
-                                model.volume.v[i]);
+    revenue = addRevenue<check>(revenue, model.stateBit.v[s][i], revenuePerUnit, model.volume.v[i]);
   }
   return revenue;
 }

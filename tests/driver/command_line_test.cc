@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "support/repository_models.h"
 #include "voran_version.h"
 
 namespace voran::testing {
@@ -20,14 +20,6 @@ namespace {
 
 // The usage status documented in the README and the manual pages.
 constexpr int kDocumentedUsageStatus = 3;
-
-std::set<std::string> filesIn(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 struct FileState {
   std::string bytes;
@@ -106,7 +98,7 @@ TEST(CommandLineTest, ArgumentsOtherThanARunTouchNoFile) {
     EXPECT_EQ(reportAfter.bytes, reportBefore.bytes);
     EXPECT_EQ(reportAfter.modified.tv_sec, reportBefore.modified.tv_sec);
     EXPECT_EQ(reportAfter.modified.tv_nsec, reportBefore.modified.tv_nsec);
-    EXPECT_EQ(filesIn(dir.path), (std::set<std::string>{"VRIN.txt", "VROut.txt"}));
+    EXPECT_EQ(filesIn(dir.path), (std::vector<std::string>{"VRIN.txt", "VROut.txt"}));
   }
 }
 
@@ -129,6 +121,9 @@ TEST(CommandLineTest, NoArgumentRunsTheModel) {
 // A text that cannot be written is never a success: a full device gives the
 // number a report write on a full disk gives, and the reason is said.
 TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     ScratchDir dir;
@@ -137,7 +132,7 @@ TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, kErrorDiskFull);
     EXPECT_EQ(run.standardError, "voran: cannot write the text: No space left on device\n");
-    EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
+    EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{});
   }
 }
 
@@ -162,7 +157,7 @@ TEST(CommandLineTest, BothToolsShowTheSameVersion) {
   EXPECT_EQ(voran.exitStatus, 0);
   EXPECT_EQ(check.standardOutput, "voran-check " VORAN_VERSION "\n");
   EXPECT_EQ(check.exitStatus, 0);
-  EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
+  EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{});
 }
 
 // The usage status can be confused with no way a run of voran ends.

@@ -103,7 +103,7 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
     forEachIndex(intervals.size(), jobs, [&](std::size_t n) {
       const std::size_t k = intervals[n];
       found[n] = findSwitches(model, k, values[k - offset], probes[k - low], values[k + 1 - offset],
-                              probes[k + 1 - low]);
+                              probes[k + 1 - low], kMaxSwitchesPerInterval);
     });
   }
   std::vector<std::int64_t> index;
