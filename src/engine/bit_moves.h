@@ -7,9 +7,10 @@
 // entry of partial state N - b), in ascending order of b, which is the
 // ascending order of successors that every state's moves keep. Taken bit by
 // bit over all states, the moves of one bit of 2 and more lie in runs of four
-// and more consecutive states with consecutive successors, so four moves are
-// valued at once, each exactly as on its own: the same double sums, the same
-// rounding to single precision, the same strict comparison in the same order.
+// and more consecutive states with consecutive successors, so four moves (in
+// the wide forms of engine/bit_moves_forms.h, four or eight) are valued at
+// once, each exactly as on its own: the same double sums, the same rounding
+// to single precision, the same strict comparison in the same order.
 #ifndef VORAN_ENGINE_BIT_MOVES_H_
 #define VORAN_ENGINE_BIT_MOVES_H_
 
