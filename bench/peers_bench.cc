@@ -26,6 +26,7 @@
 #include "engine/model.h"
 #include "engine/recursion.h"
 #include "runtime/arithmetic_mode.h"
+#include "runtime/vector_form.h"
 
 namespace {
 
@@ -263,5 +264,25 @@ void BM_RecursionByPartialStates(benchmark::State& state) {
                                                   benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RecursionByPartialStates)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+
+// The engine's recursion on the largest model in each vector form (0
+// baseline, 1 AVX2, 2 AVX-512), where the processor has it.
+void BM_RecursionInForm(benchmark::State& state) {
+  const voran::VectorForm form = voran::kEveryVectorForm[state.range(0)];
+  state.SetLabel(voran::vectorFormName(form));
+  if (!voran::vectorFormSupported(form)) {
+    state.SkipWithError("this processor lacks the instruction set of this form");
+    return;
+  }
+  const voran::ArithmeticScope arithmetic;
+  auto model = voran::preparedBenchModel(8);
+  voran::RecursionOptions options;
+  options.vectorForm = form;
+  for (auto _ : state) {
+    voran::runRecursion(*model, options);
+    benchmark::DoNotOptimize(model->presentValue.v[1][1]);
+  }
+}
+BENCHMARK(BM_RecursionInForm)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

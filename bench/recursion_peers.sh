@@ -2,7 +2,8 @@
 # The recursion against its peers and limits, as ratios of one run:
 #   scripts/build bench && bench/recursion_peers.sh [build/bench/voran_bench] [rounds]
 #
-# Runs the engine's recursion (BM_Recursion, and by N = 1..8), the peers of
+# Runs the engine's recursion (BM_Recursion, by N = 1..8 and in each vector
+# form), the peers of
 # bench/peers_bench.cc and the sweep on one thread, ROUNDS times each (default
 # 11) in random interleaving, so that a drift of a shared machine's speed
 # falls on every contender alike, and prints each one's median CPU time per
@@ -17,7 +18,7 @@ rounds=${2:-11}
 [ -x "$bench" ] || { echo "bench/recursion_peers.sh: build it first: scripts/build bench" >&2; exit 1; }
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-"$bench" --benchmark_filter='^(BM_Recursion|BM_RecursionByPartialStates/.*|BM_Peer.*|BM_SweepPoints/1/.*)$' \
+"$bench" --benchmark_filter='^(BM_Recursion|BM_RecursionByPartialStates/.*|BM_RecursionInForm/.*|BM_Peer.*|BM_SweepPoints/1/.*)$' \
   --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 /usr/bin/python3 - "$json" <<'PY'

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/bit_moves_forms.h"
 #include "engine/model.h"
 #include "runtime/single_rounding.h"
 
@@ -101,28 +102,32 @@ BitSumKind bitSumKind(double sum) {
   return BitSumKind::kOrdinary;
 }
 
-void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
-                     int states, int partials, BitMoves& moves) {
+bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves) {
   moves.partials = 0;
-  if (!successors.binaryNumbering || partials < 2) return;
+  if (!successors.binaryNumbering || partials < 2) return false;
   moves.states = states;
   moves.stay.assign(static_cast<std::size_t>(states) + 1, 0);
   for (int b = 0; b < partials; ++b) moves.enter[b].assign(static_cast<std::size_t>(states) + 1, 0);
-  for (int s = 1; s <= states; ++s) {
-    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-      const Move move = successors.moves[k];
-      if (move.entered == 0) {
-        moves.stay[s] = moveProfit[k];
-      } else {
-        moves.enter[partials - move.entered][s] = moveProfit[k];
-      }
-    }
-  }
   moves.partials = partials;
+  return true;
 }
 
-bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
-                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain) {
+void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
+                     int states, int partials, BitMoves& moves) {
+  if (!startBitMoves(successors, states, partials, moves)) return;
+  for (int s = 1; s <= states; ++s) {
+    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+      keepBitMove(moves, s, successors.moves[k], moveProfit[k]);
+    }
+  }
+}
+
+namespace {
+
+// The baseline form: two doubles to a vector, four states at a time.
+bool valuePeriodByBitsBaseline(const BitMoves& moves, double discount, const float* nextValues,
+                               float* bestValues, float* bestStates, std::int32_t* again,
+                               bool& anyAgain) {
   const int states = moves.states;
   // The next period's values as doubles, converted once for all their moves.
   double next[kMaxState + 5];
@@ -184,6 +189,27 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
   anyAgain = (anyMarked[0] | anyMarked[1]) != 0;
   const Ints4 any = huge | __builtin_shufflevector(huge, huge, 2, 3, 0, 1);
   return (any[0] | any[1]) == 0;
+}
+
+}  // namespace
+
+bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
+                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain,
+                       VectorForm form) {
+#if defined(__x86_64__)
+  if (form == VectorForm::kAvx512 && moves.partials >= 3) {
+    return valuePeriodByBitsAvx512(moves, discount, nextValues, bestValues, bestStates, again,
+                                   anyAgain);
+  }
+  if (form != VectorForm::kBaseline) {
+    return valuePeriodByBitsAvx2(moves, discount, nextValues, bestValues, bestStates, again,
+                                 anyAgain);
+  }
+#else
+  (void)form;
+#endif
+  return valuePeriodByBitsBaseline(moves, discount, nextValues, bestValues, bestStates, again,
+                                   anyAgain);
 }
 
 }  // namespace voran

@@ -7,9 +7,10 @@
 // entry of partial state N - b), in ascending order of b, which is the
 // ascending order of successors that every state's moves keep. Taken bit by
 // bit over all states, the moves of one bit of 2 and more lie in runs of four
-// and more consecutive states with consecutive successors, so four moves are
-// valued at once, each exactly as on its own: the same double sums, the same
-// rounding to single precision, the same strict comparison in the same order.
+// and more consecutive states with consecutive successors, so four moves (in
+// the wide forms of engine/bit_moves_forms.h, four or eight) are valued at
+// once, each exactly as on its own: the same double sums, the same rounding
+// to single precision, the same strict comparison in the same order.
 #ifndef VORAN_ENGINE_BIT_MOVES_H_
 #define VORAN_ENGINE_BIT_MOVES_H_
 
@@ -18,6 +19,7 @@
 
 #include "engine/model.h"
 #include "engine/successors.h"
+#include "runtime/vector_form.h"
 
 namespace voran {
 
@@ -38,6 +40,20 @@ struct BitMoves {
 void collectBitMoves(const SuccessorTable& successors, const std::vector<float>& moveProfit,
                      int states, int partials, BitMoves& moves);
 
+// collectBitMoves in two steps, for a caller that computes the profits one
+// move at a time: startBitMoves sizes `moves` with every profit 0 and
+// returns true when `successors` lists the moves of the binary numbering and
+// partials >= 2 (moves.partials is 0 otherwise); then keepBitMove keeps the
+// profit of each move of state s.
+bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves);
+inline void keepBitMove(BitMoves& moves, int s, Move move, float profit) {
+  if (move.entered == 0) {
+    moves.stay[s] = profit;
+  } else {
+    moves.enter[moves.partials - move.entered][s] = profit;
+  }
+}
+
 // Values every state of one later period, as the state-by-state path does,
 // into bestValues[1..states] and bestStates[1..states], every move as the
 // double sum of its product and the next value rounded to single precision.
@@ -49,9 +65,13 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 // when a sum of the last kind may overflow: the period is then valued state
 // by state, so that a fault stops the run at its move; when it returns true,
 // no move of the period can overflow.
-// REQUIRES: moves.partials >= 2; the arrays hold states + 1 elements.
+// Every vector form gives the same results; `form` is the one to use, where
+// it has at least a vector's worth of states (the baseline otherwise).
+// REQUIRES: moves.partials >= 2; the arrays hold states + 1 elements;
+// vectorFormSupported(form).
 bool valuePeriodByBits(const BitMoves& moves, double discount, const float* nextValues,
-                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain);
+                       float* bestValues, float* bestStates, std::int32_t* again, bool& anyAgain,
+                       VectorForm form = activeVectorForm());
 
 enum class BitSumKind { kOrdinary, kAgain, kMayOverflow };
 

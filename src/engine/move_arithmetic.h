@@ -55,8 +55,14 @@ inline float periodDiscount(const Model& model, float period) {
   return discount;
 }
 
+// Whether a statement acts on its fault at its end (the run's order), or
+// leaves it pending, recorded, for a caller that computes a batch of
+// statements ahead and then tells whether any of them faulted.
+enum class FaultCheck { kAtStatement, kLeftPending };
+
 // One partial sum of a state's revenue: bit x revenue per unit x volume plus
 // the revenue so far, stored.
+template <FaultCheck check = FaultCheck::kAtStatement>
 inline float addRevenue(float revenue, float bit, float revenuePerUnit, float volume) {
   float sum;
   if (bit == 0 || bit == 1) [[likely]] {
@@ -69,33 +75,36 @@ inline float addRevenue(float revenue, float bit, float revenuePerUnit, float vo
                          static_cast<Ext>(volume) +
                      static_cast<Ext>(revenue));
   }
-  checkFault(Stmt::kRevenueSum);
+  if constexpr (check == FaultCheck::kAtStatement) checkFault(Stmt::kRevenueSum);
   return sum;
 }
 
 // The revenue of state s in one period, partial states 1..partials in order.
 // REQUIRES: partials <= kMaxPartialState.
+template <FaultCheck check = FaultCheck::kAtStatement>
 inline float stateRevenue(const Model& model, int s, int partials) {
   const float revenuePerUnit = model.parameters.revenuePerUnit;
   float revenue = 0;
   for (int i = 1; i <= partials; ++i) {
-    revenue = addRevenue(revenue, model.stateBit.v[s][i], revenuePerUnit, model.volume.v[i]);
+    revenue = addRevenue<check>(revenue, model.stateBit.v[s][i], revenuePerUnit, model.volume.v[i]);
   }
   return revenue;
 }
 
 // The cash flow less the cost of entering a partial state, stored.
+template <FaultCheck check = FaultCheck::kAtStatement>
 inline float subtractEntryCost(float profit, float entryCost) {
   const float rest = storeSum(profit, -entryCost);
-  checkFault(Stmt::kEntryCostSubtract);
+  if constexpr (check == FaultCheck::kAtStatement) checkFault(Stmt::kEntryCostSubtract);
   return rest;
 }
 
 // The cash flow of the move from s entering `entered` (0: none): the revenue
 // less entryCost(s, entered).
+template <FaultCheck check = FaultCheck::kAtStatement>
 inline float moveProfit(const Model& model, int s, int entered, float revenue) {
   if (entered == 0) return revenue;
-  return subtractEntryCost(revenue, model.entryCost.v[s][entered]);
+  return subtractEntryCost<check>(revenue, model.entryCost.v[s][entered]);
 }
 
 // profit x discount + the value of the successor in the next period, formed

@@ -43,8 +43,10 @@ struct RecursionState {
   std::vector<float> moveProfit;
   // The same, converted once for the later periods' quick path.
   std::vector<double> wideProfit;
-  // The later periods of the binary numbering, by partial state.
+  // The later periods of the binary numbering, by partial state, in this
+  // vector form.
   BitMoves bitMoves;
+  VectorForm vectorForm = VectorForm::kBaseline;
 };
 
 // One period's discount and rows: the values of period t + 1 that its moves
@@ -83,11 +85,13 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
   return best;
 }
 
-// The first period (t = T): every move of every state valued exactly and in
-// order, its cash flow computed on the way and kept for the later periods.
-// Out of line: it runs once, and keeps its registers from the later periods.
-[[gnu::noinline]] void valueFirstPeriod(const Model& model, RecursionState& r,
-                                        const Period& period) {
+// The first period (t = T) move by move: every move of every state valued
+// exactly and in order, its cash flow computed on the way and kept for the
+// later periods, so that a fault stops the run at its statement. Out of
+// line: it runs only when a cash flow faults, and keeps its registers from
+// the other periods.
+[[gnu::noinline]] void valueFirstPeriodByMoves(const Model& model, RecursionState& r,
+                                               const Period& period) {
   const SuccessorTable& successors = r.successors;
   const Move* const moves = successors.moves.data();
   float* const profits = r.moveProfit.data();
@@ -112,6 +116,58 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
   collectBitMoves(successors, r.moveProfit, r.states, r.partials, r.bitMoves);
 }
 
+// The revenue of every state, revenue[1..states], as stateRevenue computes
+// it, with its faults left pending. In the binary numbering the partial sum
+// over partial states 1..i is the same for every state whose first i bits
+// are the same: it is computed once for all of them, the same statement on
+// the same values.
+void computeRevenues(const Model& model, const RecursionState& r, float* revenue) {
+  if (!r.successors.binaryNumbering) {
+    for (int s = 1; s <= r.states; ++s) {
+      revenue[s] = stateRevenue<FaultCheck::kLeftPending>(model, s, r.partials);
+    }
+    return;
+  }
+  // sums[p]: the partial sum of the states whose first i bits are p, the
+  // first of them p 2^(N - i) + 1; p descending, so that sums[p / 2] still
+  // holds the sum of the shorter prefix when sums[p] takes its own.
+  float sums[kMaxState] = {};
+  for (int i = 1; i <= r.partials; ++i) {
+    const int shift = r.partials - i;
+    for (int p = (1 << i) - 1; p >= 0; --p) {
+      sums[p] =
+          addRevenue<FaultCheck::kLeftPending>(sums[p >> 1], model.stateBit.v[(p << shift) + 1][i],
+                                               model.parameters.revenuePerUnit, model.volume.v[i]);
+    }
+  }
+  for (int s = 1; s <= r.states; ++s) revenue[s] = sums[s - 1];
+}
+
+// The first period's cash flows of every move, ahead of the values of its
+// moves: the same stores, with their faults left pending, and sorted by bit
+// for the binary numbering. Returns false, with the fault cleared, when one
+// of them faulted.
+// REQUIRES: no fault pending.
+bool computeMoveProfits(const Model& model, RecursionState& r) {
+  const SuccessorTable& successors = r.successors;
+  float revenues[kMaxState + 1];
+  computeRevenues(model, r, revenues);
+  const bool byBits = startBitMoves(successors, r.states, r.partials, r.bitMoves);
+  for (int s = 1; s <= r.states; ++s) {
+    const float revenue = revenues[s];
+    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+      const Move move = successors.moves[k];
+      const float profit = moveProfit<FaultCheck::kLeftPending>(model, s, move.entered, revenue);
+      r.moveProfit[k] = profit;
+      r.wideProfit[k] = profit;
+      if (byBits) keepBitMove(r.bitMoves, s, move, profit);
+    }
+  }
+  if (pendingFault == 0) return true;
+  pendingFault = 0;
+  return false;
+}
+
 // A later period of the binary numbering, by partial state, its results held
 // apart until none of its moves can overflow. Returns false, with nothing
 // stored, when one may: the period is then valued state by state, so that
@@ -122,7 +178,7 @@ bool valueLaterPeriodByBits(const RecursionState& r, const Period& period) {
   std::int32_t again[kMaxState + 1];
   bool anyAgain = false;
   if (!valuePeriodByBits(r.bitMoves, period.discount, period.nextValues, values, states, again,
-                         anyAgain)) {
+                         anyAgain, r.vectorForm)) {
     return false;
   }
   const int stateCount = r.states;
@@ -155,6 +211,22 @@ void valueLaterPeriodByStates(const RecursionState& r, const Period& period) {
   }
 }
 
+// The first period. Its cash flows are computed first; when none of them
+// faults, the only faults left are those of the move values, and the moves
+// are valued as a later period's are, whose fallbacks stop the run at the
+// first of them. When a cash flow faults, the period is valued move by move
+// from the start, and the run stops at the first fault in the order of its
+// statements, which may be a move value of an earlier state.
+void valueFirstPeriod(const Model& model, RecursionState& r, const Period& period) {
+  if (pendingFault != 0 || !computeMoveProfits(model, r)) {
+    valueFirstPeriodByMoves(model, r, period);
+    return;
+  }
+  if (r.bitMoves.partials == 0 || !valueLaterPeriodByBits(r, period)) {
+    valueLaterPeriodByStates(r, period);
+  }
+}
+
 // With no state to value only the first period's discount can stop the run
 // (|r t| only falls with t, so no later discount can fault where the first
 // did not); what is left is counting the periods.
@@ -173,6 +245,7 @@ void runRecursion(Model& model, const RecursionOptions& options) {
   RecursionState r;
   r.states = passesFromOne(p.stateCount);
   r.partials = passesFromOne(p.partialStateCount);
+  r.vectorForm = options.vectorForm;
   // setBoundaryRow and the state table have already enforced these bounds.
   if (r.states > kMaxState) raiseError(kErrorSubscriptOutOfRange, Stmt::kBoundaryStore);
   if (r.states == 0) {

@@ -5,6 +5,7 @@
 #define VORAN_ENGINE_RECURSION_H_
 
 #include "engine/model.h"
+#include "runtime/vector_form.h"
 
 namespace voran {
 
@@ -17,6 +18,9 @@ struct RecursionOptions {
   // is left out of every state's successors. 0 leaves nothing out, the run's
   // own recursion.
   int leftOutPartialState = 0;
+  // The vector form of the periods valued by partial state: every form
+  // gives the same results. REQUIRES: vectorFormSupported(vectorForm).
+  VectorForm vectorForm = activeVectorForm();
 };
 
 // Fills presentValue and nextState for t = T down to 1.

@@ -14,6 +14,7 @@
 #include "engine/recursion.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/number.h"
+#include "runtime/vector_form.h"
 
 namespace voran {
 namespace {
@@ -79,15 +80,25 @@ bool anyMoveOfKind(const Period& period, int s, float discount, BitSumKind kind)
   return false;
 }
 
-// Runs one period and checks every state against storedBest; returns how
-// many states were marked.
-int checkPeriod(const Period& period, float discount, bool expectTaken = true) {
+// The vector forms this processor runs: each is held to the same results.
+std::vector<VectorForm> supportedForms() {
+  std::vector<VectorForm> forms;
+  for (const VectorForm form : kEveryVectorForm) {
+    if (vectorFormSupported(form)) forms.push_back(form);
+  }
+  return forms;
+}
+
+// Runs one period in one form and checks every state against storedBest;
+// returns how many states were marked.
+int checkPeriodInForm(const Period& period, float discount, bool expectTaken, VectorForm form) {
+  SCOPED_TRACE(vectorFormName(form));
   float values[kMaxState + 1] = {};
   float states[kMaxState + 1] = {};
   std::int32_t again[kMaxState + 1] = {};
   bool anyAgain = false;
   const bool taken =
-      valuePeriodByBits(period.moves, discount, period.next, values, states, again, anyAgain);
+      valuePeriodByBits(period.moves, discount, period.next, values, states, again, anyAgain, form);
   EXPECT_EQ(taken, expectTaken);
   if (!taken) return 0;
   int marked = 0;
@@ -103,6 +114,15 @@ int checkPeriod(const Period& period, float discount, bool expectTaken = true) {
     EXPECT_EQ(states[s], best.state);
   }
   EXPECT_EQ(anyAgain, marked > 0);
+  return marked;
+}
+
+// checkPeriodInForm in every form; the marks of the last form.
+int checkPeriod(const Period& period, float discount, bool expectTaken = true) {
+  int marked = 0;
+  for (const VectorForm form : supportedForms()) {
+    marked = checkPeriodInForm(period, discount, expectTaken, form);
+  }
   return marked;
 }
 
@@ -177,19 +197,49 @@ TEST(BitMovesTest, EachMoveOfAStateIsMarkedWhereItsSumIsAHalfwayPointInDoubleOnl
       });
       for (int s = 1; s <= period.states; ++s) period.next[s] = static_cast<float>(s * 3);
       period.next[target + (bit < 0 ? 0 : 1 << bit)] = next;
-      float values[kMaxState + 1] = {};
-      float states[kMaxState + 1] = {};
-      std::int32_t again[kMaxState + 1] = {};
-      bool anyAgain = false;
-      ASSERT_TRUE(
-          valuePeriodByBits(period.moves, discount, period.next, values, states, again, anyAgain));
-      EXPECT_TRUE(anyAgain);
-      for (int s = 1; s <= period.states; ++s) {
-        EXPECT_EQ(again[s] != 0,
-                  s == target || anyMoveOfKind(period, s, discount, BitSumKind::kAgain))
-            << "state " << s;
+      for (const VectorForm form : supportedForms()) {
+        SCOPED_TRACE(vectorFormName(form));
+        float values[kMaxState + 1] = {};
+        float states[kMaxState + 1] = {};
+        std::int32_t again[kMaxState + 1] = {};
+        bool anyAgain = false;
+        ASSERT_TRUE(valuePeriodByBits(period.moves, discount, period.next, values, states, again,
+                                      anyAgain, form));
+        EXPECT_TRUE(anyAgain);
+        for (int s = 1; s <= period.states; ++s) {
+          EXPECT_EQ(again[s] != 0,
+                    s == target || anyMoveOfKind(period, s, discount, BitSumKind::kAgain))
+              << "state " << s;
+        }
+        EXPECT_NE(again[target], 0);
       }
-      EXPECT_NE(again[target], 0);
+    }
+  }
+}
+
+// A state none of whose moves beats the sentinel keeps it, with no
+// successor (0), in every lane of every form: moves worth exactly the
+// sentinel, and less.
+TEST(BitMovesTest, AStateWhoseMovesDoNotBeatTheSentinelHasNoSuccessor) {
+  const ArithmeticScope arithmetic;
+  for (const float low : {kNoMoveValue, 2 * kNoMoveValue}) {
+    SCOPED_TRACE(low);
+    Period period;
+    buildPeriod(period, 5,
+                [&](int s, int b) { return s % 3 == 0 ? low : static_cast<float>(s + b); });
+    checkPeriod(period, 1.0f);
+    float values[kMaxState + 1] = {};
+    float states[kMaxState + 1] = {};
+    std::int32_t again[kMaxState + 1] = {};
+    bool anyAgain = false;
+    for (const VectorForm form : supportedForms()) {
+      SCOPED_TRACE(vectorFormName(form));
+      ASSERT_TRUE(valuePeriodByBits(period.moves, 1.0f, period.next, values, states, again,
+                                    anyAgain, form));
+      for (int s = 3; s <= period.states; s += 3) {
+        EXPECT_EQ(values[s], kNoMoveValue) << "state " << s;
+        EXPECT_EQ(states[s], 0) << "state " << s;
+      }
     }
   }
 }

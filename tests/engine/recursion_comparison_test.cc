@@ -129,5 +129,50 @@ TEST(RecursionComparisonTest, LeavingOutAPartialStateEqualsLiteralOnRandomModels
   EXPECT_GT(stopped, 5);
 }
 
+// The first period's cash flows are computed ahead of its move values: a
+// cash flow that faults in a later state must not stop the run before a move
+// value of an earlier state that faults, and each must stop it where the
+// literal scan stops.
+TEST(RecursionComparisonTest, TheFirstPeriodStopsAtItsFirstFaultInTheOrderOfItsStatements) {
+  const struct {
+    const char* name;
+    float interestRate;  // -1: a discount of e at t = 1
+    float revenuePerUnit;
+    float entryCost;  // every base and via cost
+    float horizon;
+    Stmt stop;  // kRunSteps: no stop
+  } cases[] = {
+      // Entering from state 1 is worth 2e38 e; the revenue of state 4 is
+      // 4e38.
+      {"a move value of state 1 before a later revenue", -1, 2e38f, -2e38f, 1, Stmt::kMoveValue},
+      {"a revenue of the last state alone", 0, 2e38f, 0, 1, Stmt::kRevenueSum},
+      // 2e38 less -2e38 in state 2, before state 4's revenue.
+      {"an entry cost subtraction", 0, 2e38f, -2e38f, 1, Stmt::kEntryCostSubtract},
+      {"no fault, three periods", -0.01f, 1e30f, -1e29f, 3, Stmt::kRunSteps},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fast = std::make_unique<Model>();
+    ModelParameters& p = fast->parameters;
+    p.partialStateCount = 2;
+    p.stateCount = 4;
+    p.horizon = c.horizon;
+    p.interestRate = c.interestRate;
+    p.revenuePerUnit = c.revenuePerUnit;
+    for (int i = 1; i <= 2; ++i) {
+      fast->volume.v[i] = 1;
+      fast->entryCost.v[1][i] = c.entryCost;
+      for (int j = 1; j <= 2; ++j) fast->viaCost.v[j][i] = c.entryCost;
+    }
+    ASSERT_EQ(prepare(*fast).number, 0);
+    auto literal = std::make_unique<Model>(*fast);
+    const Stopped fastStop = recurse(*fast, false);
+    const Stopped literalStop = recurse(*literal, true);
+    EXPECT_EQ(fastStop, literalStop);
+    EXPECT_EQ(fastStop.location, c.stop == Stmt::kRunSteps ? 0 : errorLocation(c.stop));
+    EXPECT_EQ(firstTableDifference(*fast, *literal), "");
+  }
+}
+
 }  // namespace
 }  // namespace voran::testing
