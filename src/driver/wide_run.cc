@@ -41,6 +41,12 @@ void solveWideRun(WideRun& run, const WideRunOptions& options) {
 }
 
 WideRun runWideModelBytes(std::string_view modelBytes, const WideRunOptions& options) {
+  WideRun run = loadWideModelBytes(modelBytes);
+  if (run.outcome.errorNumber == 0) solveWideRun(run, options);
+  return run;
+}
+
+WideRun loadWideModelBytes(std::string_view modelBytes) {
   WideRun run;
   run.model = std::make_unique<WideModel>();
   {
@@ -51,10 +57,8 @@ WideRun runWideModelBytes(std::string_view modelBytes, const WideRunOptions& opt
       loadWideModel(*run.model, channels, kModelChannel);
     } catch (const RunError& stop) {
       run.outcome = RunOutcome{stop.number, stop.number, stop.location};
-      return run;
     }
   }
-  solveWideRun(run, options);
   return run;
 }
 

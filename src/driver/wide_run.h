@@ -46,8 +46,11 @@ std::uint64_t physicalMemoryBytes();
 
 WideRun runWideModelBytes(std::string_view modelBytes, const WideRunOptions& options = {});
 
-// The solve of an already loaded model, as runWideModelBytes does it after
-// loading (the counts and the memory checked first).
+// The loading alone: the model, or the stop while loading.
+WideRun loadWideModelBytes(std::string_view modelBytes);
+
+// The solve of a loaded model, as runWideModelBytes does it after loading:
+// the counts and the memory checked first.
 void solveWideRun(WideRun& run, const WideRunOptions& options);
 
 }  // namespace voran
