@@ -5,6 +5,7 @@
 // value is an ordinary float, so no move takes the exact path.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "driver/wide_run.h"
@@ -27,15 +28,16 @@ void BM_WideRecursion(benchmark::State& state) {
   }
   const double moves = static_cast<double>(1 << n) * (1 + n / 2.0) * t;
   state.counters["moves"] = moves;
-  state.counters["ns_per_move"] = benchmark::Counter(
-      moves * static_cast<double>(state.iterations()) * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // items_per_second: moves valued per second; 1e9 / it is the cost per move
+  // in nanoseconds.
+  state.SetItemsProcessed(static_cast<std::int64_t>(moves) * state.iterations());
 }
 BENCHMARK(BM_WideRecursion)
     ->Args({8, 25})
-    ->Args({8, 4000})
+    ->Args({8, 200})
     ->Args({12, 200})
     ->Args({16, 12})
+    ->Args({16, 200})
     ->Args({20, 1})
     ->Args({20, 50})
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "engine/wide_recursion.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "engine/move_arithmetic.h"
@@ -40,7 +41,9 @@ void solvePeriod(const WideModel& model, const WideOptions& options, WideSolutio
   const int lowBits = blocks.lowBits;
   const std::uint32_t lowMask = (1u << lowBits) - 1;
   const std::uint32_t blockCount = 1u << (partials - lowBits);
-  const int leftOut = options.leftOutPartialState;
+  // The bits of the partial states a move may enter.
+  std::uint32_t enterable = (1u << partials) - 1;
+  if (options.leftOutPartialState != 0) enterable &= ~(1u << (partials - options.leftOutPartialState));
   float* const revenues = solution.revenue.data();
   for (std::uint32_t high = 0; high < blockCount; ++high) {
     startWideEntryBlock(model, high, blocks);
@@ -55,10 +58,10 @@ void solvePeriod(const WideModel& model, const WideOptions& options, WideSolutio
         bestValue = stay;
         best = kWideStay;
       }
-      for (int b = 0; b < partials; ++b) {
-        if ((bits >> b & 1) != 0) continue;
+      // The clear bits of s - 1 in ascending order, less the left-out one.
+      for (std::uint32_t clear = ~bits & enterable; clear != 0; clear &= clear - 1) {
+        const int b = std::countr_zero(clear);
         const int entered = partials - b;
-        if (entered == leftOut) continue;
         const float profit = subtractEntryCost(revenue, blockEntryCost(blocks, low, entered));
         const float value = moveValue(profit, discount, rows.next[bits | 1u << b]);
         if (value > bestValue) {

@@ -21,6 +21,7 @@
 
 #include "check/model_check.h"
 #include "driver/run.h"
+#include "check/shown_text.h"
 #include "driver/wide_run.h"
 #include "driver/write_all.h"
 #include "runtime/arithmetic_mode.h"
@@ -269,8 +270,10 @@ int wideCommand(const Arguments& arguments, const std::string& bytes, const std:
     return kExitRunStops;
   }
   if (run.refusal == voran::WideRefusal::kBeyondMemory) {
-    message(shown + ": the wide tables of " + std::to_string(run.solution.states) +
-            " states need " + std::to_string(run.memoryNeeded) + " bytes, more than the limit of " +
+    const voran::ModelParameters& p = run.model->parameters;
+    message(shown + ": the wide tables of N = " + voran::storedNumberText(p.partialStateCount) +
+            " and T = " + voran::storedNumberText(p.horizon) + " need " +
+            std::to_string(run.memoryNeeded) + " bytes, more than the limit of " +
             std::to_string(run.memoryLimit) + " bytes (--memory)");
     return voran::kStudyNoMemory;
   }
