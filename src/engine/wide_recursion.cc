@@ -43,7 +43,8 @@ void solvePeriod(const WideModel& model, const WideOptions& options, WideSolutio
   const std::uint32_t blockCount = 1u << (partials - lowBits);
   // The bits of the partial states a move may enter.
   std::uint32_t enterable = (1u << partials) - 1;
-  if (options.leftOutPartialState != 0) enterable &= ~(1u << (partials - options.leftOutPartialState));
+  if (options.leftOutPartialState != 0)
+    enterable &= ~(1u << (partials - options.leftOutPartialState));
   float* const revenues = solution.revenue.data();
   for (std::uint32_t high = 0; high < blockCount; ++high) {
     startWideEntryBlock(model, high, blocks);

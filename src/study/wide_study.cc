@@ -58,8 +58,8 @@ std::vector<PlanEntry> widePathEntries(const WideModel& model, const WideSolutio
     const int entered = enteredBy(solution.partials, from, to);
     if (entered <= 0) continue;
     int via = 0;
-    const float cost = wideEntryCost(model, solution.partials,
-                                     static_cast<std::uint32_t>(from - 1), entered, via);
+    const float cost =
+        wideEntryCost(model, solution.partials, static_cast<std::uint32_t>(from - 1), entered, via);
     entries.push_back(PlanEntry{t, entered, via, cost, from, to});
   }
   return entries;
@@ -79,10 +79,10 @@ PathValuation wideValuePath(const WideModel& model, const WideSolution& solution
     flow.period = t;
     flow.state = s;
     flow.entered = enteredBy(solution.partials, s, next);
-    flow.entryCost = flow.entered > 0 ? wideEntryCost(model, solution.partials,
-                                                      static_cast<std::uint32_t>(s - 1),
-                                                      flow.entered, flow.via)
-                                      : 0;
+    flow.entryCost = flow.entered > 0
+                         ? wideEntryCost(model, solution.partials,
+                                         static_cast<std::uint32_t>(s - 1), flow.entered, flow.via)
+                         : 0;
     flow.discount = periodDiscount(model.parameters.interestRate, static_cast<float>(t));
     flow.revenue = solution.revenue[static_cast<std::size_t>(s - 1)];
     flow.profit = flow.entered > 0 ? subtractEntryCost(flow.revenue, flow.entryCost) : flow.revenue;
@@ -108,8 +108,9 @@ std::string renderWidePlanText(WideRun& run, std::string_view path) {
   out += "  N = " + storedNumberText(p.partialStateCount) + ", T = " + storedNumberText(p.horizon) +
          ", " + storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") + "\n";
   const float optimum = run.solution.periods > 0 ? run.solution.firstRow[0] : 0;
-  out += "\nOptimal E(PV) from the empty state (state 1 in period 1): " +
-         storedNumberText(optimum) + "\n";
+  out +=
+      "\nOptimal E(PV) from the empty state (state 1 in period 1): " + storedNumberText(optimum) +
+      "\n";
 
   const StatePath statePath = wideOptimalPath(run.solution);
   const std::vector<PlanEntry> plan = widePathEntries(model, run.solution, statePath);
@@ -197,7 +198,8 @@ bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string
   int pathState = 1;
   const int spacing = solution.checkpointSpacing;
   for (int first = 1; first <= solution.periods; first += spacing) {
-    const int last = first + spacing - 1 < solution.periods ? first + spacing - 1 : solution.periods;
+    const int last =
+        first + spacing - 1 < solution.periods ? first + spacing - 1 : solution.periods;
     wideRows(model, solution, first, last, block);
     for (int t = first; t <= last; ++t) {
       const float* values = block.data() + static_cast<std::size_t>(t - first) * states;

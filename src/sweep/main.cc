@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "check/model_check.h"
-#include "driver/run.h"
 #include "check/shown_text.h"
+#include "driver/run.h"
 #include "driver/wide_run.h"
 #include "driver/write_all.h"
 #include "runtime/arithmetic_mode.h"
@@ -32,12 +32,12 @@
 #include "study/schedule.h"
 #include "study/study.h"
 #include "study/study_json.h"
-#include "sweep/sweep_command.h"
 #include "study/tables.h"
 #include "study/tool_messages.h"
 #include "study/verify.h"
 #include "study/verify_command.h"
 #include "study/wide_study.h"
+#include "sweep/sweep_command.h"
 
 namespace {
 
@@ -265,8 +265,9 @@ int wideCommand(const Arguments& arguments, const std::string& bytes, const std:
     return kExitRunStops;
   }
   if (run.refusal == voran::WideRefusal::kCountsNotWhole) {
-    message(shown + ": --wide needs a whole number of partial states from 0 to 20 and a whole "
-                    "number of periods");
+    message(shown +
+            ": --wide needs a whole number of partial states from 0 to 20 and a whole "
+            "number of periods");
     return kExitRunStops;
   }
   if (run.refusal == voran::WideRefusal::kBeyondMemory) {
