@@ -182,6 +182,16 @@ TEST(WideStudyTest, WidePlanOfANineStateModel) {
   EXPECT_NE(plan.standardOutput.find("What each partial state is worth"), std::string::npos);
 }
 
+// The example of twelve partial states: its plan, byte for byte, as the
+// example folder shows it.
+TEST(WideStudyTest, PlanOfTheTwelvePartialStateExample) {
+  const std::string model = "examples/twelve-partial-states/VRIN.txt";
+  const ProcessResult plan = study({"plan", "--wide", model}, VORAN_SOURCE_DIR);
+  EXPECT_EQ(plan.exitStatus, 0);
+  EXPECT_EQ(plan.standardOutput,
+            readFile(std::string(VORAN_SOURCE_DIR) + "/examples/twelve-partial-states/plan.txt"));
+}
+
 TEST(WideStudyTest, RefusalsAndLimits) {
   ScratchDir dir;
   writeFile(dir.file("n12.txt"), generatedModel(12, 30, 1));
