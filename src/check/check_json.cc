@@ -1,9 +1,10 @@
 #include "check/check_json.h"
 
-#include <nlohmann/json.hpp>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
+#include "check/data_json.h"
 #include "check/shown_text.h"
 #include "runtime/error_numbers.h"
 
@@ -11,11 +12,13 @@ namespace voran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = DataJson;
 
 // The version of the document's layout; it changes whenever a member is
-// renamed, removed or changes its type. Version 2 gives roles as objects.
-constexpr int kCheckJsonFormatVersion = 2;
+// renamed, removed or changes its type. Version 2 gives roles as objects;
+// version 3 gives stored numbers as JSON numbers instead of strings, with
+// "overflow" telling a value beyond single precision.
+constexpr int kCheckJsonFormatVersion = 3;
 
 // A role with its name and its table subscripts as separate members:
 // {"name": "viaCost", "indexes": [2, 1], "comment": false}.
@@ -43,9 +46,9 @@ json roleJson(const FieldRole& role) {
   return roleJson(filledName(role.filled), indexesOf(role), role.comment);
 }
 
-std::string storedValue(const CheckedField& field) {
-  return field.kind == FieldKind::kText ? visibleBytes(field.text) : storedNumberText(field.stored);
-}
+// A number beyond single precision is no JSON number: it is written as null,
+// and "overflow" says why.
+json storedNumber(float value) { return jsonSingle(value); }
 
 }  // namespace
 
@@ -72,7 +75,12 @@ std::string renderCheckJson(const CheckReport& report, std::string_view fileName
       entry["raw"] = visibleBytes(field.raw);
     }
     entry["fills"] = roleJson(field.role);
-    entry["stored"] = storedValue(field);
+    if (field.kind == FieldKind::kText) {
+      entry["stored"] = visibleBytes(field.text);
+    } else {
+      entry["stored"] = storedNumber(field.stored);
+      entry["overflow"] = std::isinf(field.stored);
+    }
     fields.push_back(std::move(entry));
   }
   document["fields"] = std::move(fields);
@@ -89,10 +97,10 @@ std::string renderCheckJson(const CheckReport& report, std::string_view fileName
   json result = json::object();
   result["loads"] = outcome.loads;
   if (outcome.loads) {
-    result["partialStateCount"] = storedNumberText(outcome.partialStateCount);
-    result["horizon"] = storedNumberText(outcome.horizon);
-    result["stateCount"] = storedNumberText(outcome.stateCount);
-    result["reportMode"] = storedNumberText(outcome.reportMode);
+    result["partialStateCount"] = jsonSingle(outcome.partialStateCount);
+    result["horizon"] = jsonSingle(outcome.horizon);
+    result["stateCount"] = jsonSingle(outcome.stateCount);
+    result["reportMode"] = jsonSingle(outcome.reportMode);
   } else {
     result["errorNumber"] = outcome.errorNumber;
     result["errorText"] = std::string(errorText(outcome.errorNumber));
@@ -111,7 +119,7 @@ std::string renderCheckJson(const CheckReport& report, std::string_view fileName
   document["outcome"] = std::move(result);
   document["exitStatus"] = checkExitStatus(report);
   // Only a file name can hold bytes that are not UTF-8; they are replaced.
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return renderDataJson(document);
 }
 
 }  // namespace voran

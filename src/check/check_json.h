@@ -11,7 +11,8 @@
 namespace voran {
 
 // The JSON document, ended by LF. Texts and raw bytes are in the visible form
-// of `visibleBytes`, stored numbers in the form of `storedNumberText`.
+// of `visibleBytes`, stored numbers as JSON numbers that read back to the
+// very singles (`dataNumberText`).
 std::string renderCheckJson(const CheckReport& report, std::string_view fileName);
 
 }  // namespace voran

@@ -80,10 +80,10 @@ inline float addRevenue(float revenue, float bit, float revenuePerUnit, float vo
 // The revenue of state s in one period, partial states 1..partials in order.
 // REQUIRES: partials <= kMaxPartialState.
 inline float stateRevenue(const Model& model, int s, int partials) {
+  const float revenuePerUnit = model.parameters.revenuePerUnit;
   float revenue = 0;
   for (int i = 1; i <= partials; ++i) {
-    revenue = addRevenue(revenue, model.stateBit.v[s][i], model.parameters.revenuePerUnit,
-                         model.volume.v[i]);
+    revenue = addRevenue(revenue, model.stateBit.v[s][i], revenuePerUnit, model.volume.v[i]);
   }
   return revenue;
 }

@@ -85,17 +85,25 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
 
 // The first period (t = T): every move of every state valued exactly and in
 // order, its cash flow computed on the way and kept for the later periods.
-void valueFirstPeriod(const Model& model, RecursionState& r, const Period& period) {
+// Out of line: it runs once, and keeps its registers from the later periods.
+[[gnu::noinline]] void valueFirstPeriod(const Model& model, RecursionState& r,
+                                        const Period& period) {
   const SuccessorTable& successors = r.successors;
+  const Move* const moves = successors.moves.data();
+  float* const profits = r.moveProfit.data();
+  double* const wideProfits = r.wideProfit.data();
+  const float discount = period.discount;
+  const float* const nextValues = period.nextValues;
   for (int s = 1; s <= r.states; ++s) {
     const float revenue = stateRevenue(model, s, r.partials);
     BestMove best{kNoMoveValue, 0};
-    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-      const Move move = successors.moves[k];
+    const int end = successors.firstMove[s + 1];
+    for (int k = successors.firstMove[s]; k < end; ++k) {
+      const Move move = moves[k];
       const float profit = moveProfit(model, s, move.entered, revenue);
-      r.moveProfit[k] = profit;
-      r.wideProfit[k] = profit;
-      const float value = moveValue(profit, period.discount, period.nextValues[move.successor]);
+      profits[k] = profit;
+      wideProfits[k] = profit;
+      const float value = moveValue(profit, discount, nextValues[move.successor]);
       if (value > best.value) best = BestMove{value, move.successor};
     }
     period.bestValues[s] = best.value;
@@ -117,15 +125,16 @@ bool valueLaterPeriodByBits(const RecursionState& r, const Period& period) {
                          anyAgain)) {
     return false;
   }
-  for (int s = 1; s <= r.states && anyAgain; ++s) {
+  const int stateCount = r.states;
+  for (int s = 1; s <= stateCount && anyAgain; ++s) {
     if (again[s] == 0) continue;
     // No move of the period can overflow: nothing here stops the run.
     const BestMove best = exactBestMove(r, s, period);
     values[s] = best.value;
     states[s] = static_cast<float>(best.state);
   }
-  std::memcpy(period.bestValues + 1, values + 1, sizeof(float) * r.states);
-  std::memcpy(period.bestStates + 1, states + 1, sizeof(float) * r.states);
+  std::memcpy(period.bestValues + 1, values + 1, sizeof(float) * stateCount);
+  std::memcpy(period.bestStates + 1, states + 1, sizeof(float) * stateCount);
   return true;
 }
 

@@ -15,12 +15,6 @@ namespace voran {
 
 namespace {
 
-constexpr char kTitleLine[] = "OPTIMAL RESULTS FROM VORAN";
-constexpr char kResultsLine[] =
-    "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES";
-constexpr char kColumnsLine[] = " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
-constexpr char kRuleLine[] = " --------------------------------------------------------";
-
 // The period's numeric field, parsed once (the row's are in
 // report/state_row.h).
 constexpr FieldMask kPeriodField = parseFieldMask("###");

@@ -11,6 +11,16 @@
 
 namespace voran {
 
+// The fixed lines of the report: the title (banner line 1), the results
+// heading, and the column heading and rule of every period block.
+inline constexpr std::string_view kTitleLine = "OPTIMAL RESULTS FROM VORAN";
+inline constexpr std::string_view kResultsLine =
+    "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES";
+inline constexpr std::string_view kColumnsLine =
+    " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
+inline constexpr std::string_view kRuleLine =
+    " --------------------------------------------------------";
+
 // Banner lines 3 and 4, the credit of the report.
 inline constexpr std::string_view kCreditLine1 =
     "Staged entry of partial states, optimized backwards";

@@ -13,12 +13,15 @@ inline constexpr int kStudyRunStops = 2;        // the model stops with a run-ti
 inline constexpr int kStudyUsage = kUsageExit;  // 3, as voran and voran-check
 // A file cannot be read or written (the message names it and the reason).
 inline constexpr int kStudyFileFault = 4;
-// Not enough memory, as voran's "Program too big".
+// merge: an output is damaged, cut short, or not of the same run as the rest.
+inline constexpr int kStudyDataFault = 5;
+// Not enough memory (or no thread at all), as voran's "Program too big".
 inline constexpr int kStudyNoMemory = 7;
 
 static_assert(kStudyUsage != kStudyDone && kStudyUsage != kStudyReportsDiffer &&
               kStudyUsage != kStudyRunStops && kStudyUsage != kStudyFileFault &&
-              kStudyNoMemory != kStudyFileFault);
+              kStudyUsage != kStudyDataFault && kStudyUsage != kStudyNoMemory &&
+              kStudyNoMemory != kStudyFileFault && kStudyDataFault != kStudyFileFault);
 
 }  // namespace voran
 

@@ -2,6 +2,7 @@
 
 #include "check/shown_text.h"
 #include "engine/recursion.h"
+#include "study/exact_difference.h"
 #include "study/move_arithmetic.h"
 #include "study/output_format.h"
 
@@ -41,22 +42,29 @@ std::string cashFlowTable(const PathValuation& valuation, int shownPeriods,
   return alignedColumns(rows, {true, true, false, true, true, true, true, true, true});
 }
 
+// The running E(PV) is rounded twice, as the recursion rounds it: the sum is
+// formed with a 64-bit significand and then stored. Rounding the exact sum
+// once to a single differs where the first rounding lands on a midpoint
+// between two singles (a large cash flow beside a next value below its last
+// extended digit), so the legend must not promise one rounding.
 const std::string_view kCashFlowLegend =
     "  discount = e^(-r t), stored as a single; discounted cash flow = (revenue - entry cost,\n"
     "  stored as a single) x discount, exact; running E(PV) = discounted cash flow + running\n"
-    "  E(PV) of the next period, rounded once to a single. Added so, from the last period\n"
-    "  back to the first, in the recursion's own order and with its roundings,\n";
+    "  E(PV) of the next period, rounded to a 64-bit significand and then stored as a single\n"
+    "  (both to nearest, ties to even). Added so, from the last period back to the first, in\n"
+    "  the recursion's own order and with its roundings,\n";
 
 const std::string_view kNoMoveLegend =
     "  * No move is worth more than -999999 here: like the recursion, the value counts as\n"
     "    -999999.\n";
 
-std::string worthSection(const std::vector<PartialStateWorth>& worth) {
+std::string worthSection(const std::vector<PartialStateWorth>& worth, float optimum) {
   std::string out = "\nWhat each partial state is worth\n";
   if (worth.empty()) return out + "  The model has no partial state.\n";
   out +=
       "  The optimum when the partial state may never be entered (the same recursion with\n"
-      "  every move that enters it left out), and what it adds to the optimum.\n";
+      "  every move that enters it left out), and what it adds to the optimum (the exact\n"
+      "  difference of the two).\n";
   std::vector<std::vector<std::string>> rows{
       {"partial state", "optimum without it", "adds", "plan without it"}};
   for (const PartialStateWorth& entry : worth) {
@@ -69,7 +77,8 @@ std::string worthSection(const std::vector<PartialStateWorth>& worth) {
     }
     const std::string plan = scheduleText(entry.planWithout);
     rows.push_back({std::to_string(entry.partialState), storedNumberText(entry.valueWithout),
-                    storedNumberText(entry.difference), plan.empty() ? "none" : plan});
+                    exactDifferenceText(optimum, entry.valueWithout),
+                    plan.empty() ? "none" : plan});
   }
   return out + alignedColumns(rows, {true, true, true, false});
 }
@@ -90,7 +99,8 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   const std::string given = scheduleText(plan);
   std::string out = "\nSchedule " + (given.empty() ? std::string("(no entry)") : given) + "\n";
   out += "  E(PV): " + storedNumberText(schedule.valuation.value) + "\n";
-  out += "  Short of the optimum by: " + storedNumberText(schedule.shortfall) + "\n";
+  out += "  Short of the optimum by: " +
+         exactDifferenceText(schedule.optimum, schedule.valuation.value) + " (exact)\n";
   if (schedule.departsInPeriod == 0) {
     out += "  It is the optimal plan.\n";
   } else {
@@ -106,8 +116,8 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   bool marked = false;
   out += '\n';
   out += cashFlowTable(
-      schedule.valuation, schedule.path.shownPeriods, [&](int s) { return enteredIn(model, s); },
-      marked);
+      schedule.valuation, schedule.path.shownPeriods,
+      [&](int s) { return enteredIn(model, s); }, marked);
   if (marked) out += kNoMoveLegend;
   return out;
 }
@@ -160,7 +170,7 @@ std::string renderPlanText(const ModelStudy& study, std::string_view path,
              " (next state 0).\n";
     }
   }
-  out += worthSection(study.worth);
+  out += worthSection(study.worth, model.presentValue.v[1][1]);
   if (schedule != nullptr) out += scheduleSection(study, *schedule);
   return out;
 }

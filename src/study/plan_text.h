@@ -27,7 +27,7 @@ std::string cashFlowTable(const PathValuation& valuation, int shownPeriods,
                           const std::function<std::vector<int>(int)>& enteredOf, bool& marked);
 extern const std::string_view kCashFlowLegend;
 extern const std::string_view kNoMoveLegend;
-std::string worthSection(const std::vector<PartialStateWorth>& worth);
+std::string worthSection(const std::vector<PartialStateWorth>& worth, float optimum);
 
 // REQUIRES: study.loads(). `schedule` may be null.
 std::string renderPlanText(const ModelStudy& study, std::string_view path,

@@ -1,22 +1,22 @@
 #include "study/study_json.h"
 
-#include <nlohmann/json.hpp>
-
+#include "check/data_json.h"
 #include "check/shown_text.h"
+#include "study/exact_difference.h"
 #include "study/model_digest.h"
 #include "study/move_arithmetic.h"
-#include "study/output_format.h"
+#include "study/plan_text.h"
 #include "study/tables.h"
 
 namespace voran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = DataJson;
 
-json number(float value) { return storedNumberText(value); }
-
-json optionalIndex(int value) { return value > 0 ? json(value) : json(nullptr); }
+// A solved model's numbers are all finite: a value beyond single precision
+// stops the run that would store it (and would be written as null).
+json number(float value) { return jsonSingle(value); }
 
 json modelEcho(const ModelStudy& study, std::string_view path) {
   const Model& model = study.model();
@@ -57,7 +57,7 @@ json planJson(const std::vector<PlanEntry>& plan) {
   for (const PlanEntry& entry : plan) {
     entries.push_back(json{{"period", entry.period},
                            {"partialState", entry.partialState},
-                           {"via", optionalIndex(entry.via)},
+                           {"via", entry.via},
                            {"entryCost", number(entry.entryCost)},
                            {"fromState", entry.fromState},
                            {"toState", entry.toState}});
@@ -71,13 +71,13 @@ json cashFlowsJson(const PathValuation& valuation, int shownPeriods) {
     if (flow.period > shownPeriods) break;
     flows.push_back(json{{"period", flow.period},
                          {"state", flow.state},
-                         {"enters", optionalIndex(flow.entered)},
-                         {"via", flow.entered > 0 ? optionalIndex(flow.via) : json(nullptr)},
+                         {"enters", flow.entered},
+                         {"via", flow.entered > 0 ? flow.via : 0},
                          {"revenue", number(flow.revenue)},
                          {"entryCost", number(flow.entryCost)},
                          {"profit", number(flow.profit)},
                          {"discount", number(flow.discount)},
-                         {"discountedCashFlow", exactText(flow.discountedCashFlow)},
+                         {"discountedCashFlow", jsonDouble(flow.discountedCashFlow)},
                          {"runningPresentValue", number(flow.value)},
                          {"noMoveBeatsStartingValue", flow.noMoveValue}});
   }
@@ -108,9 +108,11 @@ std::string renderStudyJson(const ModelStudy& study, std::string_view path,
                             {"sentence", finding.sentence}});
   }
   document["findings"] = std::move(findings);
-  document["optimum"] = number(model.presentValue.v[1][1]);
+  const float optimum = model.presentValue.v[1][1];
+  document["optimum"] = number(optimum);
   document["path"] = pathJson(study.path);
   document["plan"] = planJson(study.plan);
+  document["planSchedule"] = scheduleText(study.plan);
   if (study.cashFlowError == 0) {
     document["cashFlows"] = cashFlowsJson(study.cashFlows, study.path.shownPeriods);
   } else {
@@ -122,12 +124,18 @@ std::string renderStudyJson(const ModelStudy& study, std::string_view path,
   for (const PartialStateWorth& entry : study.worth) {
     json item = json::object();
     item["partialState"] = entry.partialState;
+    item["errorNumber"] = entry.errorNumber;
+    item["errorLocation"] = entry.errorLocation;
     if (entry.errorNumber == 0) {
       item["optimumWithout"] = number(entry.valueWithout);
-      item["adds"] = number(entry.difference);
+      item["adds"] = jsonNumberText(exactDifferenceText(optimum, entry.valueWithout));
       item["planWithout"] = planJson(entry.planWithout);
+      item["planWithoutSchedule"] = scheduleText(entry.planWithout);
     } else {
-      item["error"] = json{{"number", entry.errorNumber}, {"location", entry.errorLocation}};
+      item["optimumWithout"] = nullptr;
+      item["adds"] = nullptr;
+      item["planWithout"] = nullptr;
+      item["planWithoutSchedule"] = nullptr;
     }
     worth.push_back(std::move(item));
   }
@@ -140,24 +148,27 @@ std::string renderStudyJson(const ModelStudy& study, std::string_view path,
                           {"entered", row.entered},
                           {"presentValue", number(row.presentValue)},
                           {"nextState", row.nextState},
-                          {"dec", optionalIndex(row.decision)},
-                          {"cvia", row.decision > 0 ? json(row.via) : json(nullptr)},
+                          {"dec", row.decision},
+                          {"cvia", row.decision > 0 ? row.via : 0},
                           {"onPath", row.onPath}});
   }
   document["tables"] = std::move(tables);
 
   if (schedule != nullptr) {
     json evaluated = json::object();
+    const std::vector<PlanEntry> entries = pathEntries(model, schedule->path);
+    evaluated["text"] = scheduleText(entries);
     evaluated["presentValue"] = number(schedule->valuation.value);
-    evaluated["shortOfOptimum"] = number(schedule->shortfall);
-    evaluated["departsInPeriod"] = optionalIndex(schedule->departsInPeriod);
+    evaluated["shortOfOptimum"] =
+        jsonNumberText(exactDifferenceText(schedule->optimum, schedule->valuation.value));
+    evaluated["departsInPeriod"] = schedule->departsInPeriod;
     evaluated["path"] = pathJson(schedule->path);
-    evaluated["plan"] = planJson(pathEntries(model, schedule->path));
+    evaluated["plan"] = planJson(entries);
     evaluated["cashFlows"] = cashFlowsJson(schedule->valuation, schedule->path.shownPeriods);
     document["schedule"] = std::move(evaluated);
   }
   // Only a path can hold bytes that are not UTF-8; they are replaced.
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return renderDataJson(document);
 }
 
 }  // namespace voran

@@ -1,24 +1,11 @@
 #include "study/tables.h"
 
-#include "check/shown_text.h"
+#include "check/data_number.h"
 #include "study/csv.h"
 #include "study/move_arithmetic.h"
 #include "study/plan.h"
 
 namespace voran {
-
-namespace {
-
-std::string joined(const std::vector<int>& numbers) {
-  std::string text;
-  for (const int number : numbers) {
-    if (!text.empty()) text += ',';
-    text += std::to_string(number);
-  }
-  return text;
-}
-
-}  // namespace
 
 std::vector<TableRow> solvedTableRows(const Model& model) {
   std::vector<TableRow> rows;
@@ -50,17 +37,32 @@ std::vector<TableRow> solvedTableRows(const Model& model) {
   return rows;
 }
 
-std::string renderTablesCsv(const std::vector<TableRow>& rows) {
-  std::string out = "period,state,entered,epv,next_state,dec,cvia,on_path\r\n";
+std::string renderTablesCsv(const std::vector<TableRow>& rows, int partialStates) {
+  std::vector<std::string> header{"period", "state"};
+  for (int i = 1; i <= partialStates; ++i) header.push_back("entered_" + std::to_string(i));
+  for (const char* name : {"epv", "next_state", "dec", "cvia", "on_path"})
+    header.emplace_back(name);
+  std::string out = csvRecord(header);
+  std::vector<std::string> fields;
   for (const TableRow& row : rows) {
-    out += std::to_string(row.period) + ',' + std::to_string(row.state) + ',' +
-           csvField(joined(row.entered)) + ',' + storedNumberText(row.presentValue) + ',' +
-           std::to_string(row.nextState) + ',' +
-           (row.decision > 0 ? std::to_string(row.decision) : "") + ',' +
-           (row.decision > 0 ? std::to_string(row.via) : "") + ',' +
-           (row.onPath ? "true" : "false") + "\r\n";
+    fields.assign({std::to_string(row.period), std::to_string(row.state)});
+    for (int i = 1; i <= partialStates; ++i) {
+      bool in = false;
+      for (const int entered : row.entered) in = in || entered == i;
+      fields.emplace_back(in ? "true" : "false");
+    }
+    fields.push_back(dataNumberText(row.presentValue));
+    fields.push_back(std::to_string(row.nextState));
+    fields.push_back(std::to_string(row.decision));
+    fields.push_back(std::to_string(row.decision > 0 ? row.via : 0));
+    fields.emplace_back(row.onPath ? "true" : "false");
+    out += csvRecord(fields);
   }
   return out;
+}
+
+std::string renderTablesCsv(const Model& model) {
+  return renderTablesCsv(solvedTableRows(model), studiedPartialStateCount(model));
 }
 
 }  // namespace voran

@@ -25,10 +25,14 @@ struct TableRow {
 // the report derives it and the path the report follows from state 1.
 std::vector<TableRow> solvedTableRows(const Model& model);
 
-// CSV (RFC 4180: CR LF line ends, fields holding a comma or a quote quoted)
-// with a header row. E(PV) is the stored single in its shortest text that
-// reads back to it; DEC and CVIA are empty when nothing is entered.
-std::string renderTablesCsv(const std::vector<TableRow>& rows);
+// CSV in the convention of doc/csv.md, with a header row: period, state,
+// entered_1 .. entered_N (true/false), epv (the stored single in its shortest
+// text that reads back to it), next_state, dec and cvia (0 for none, as the
+// report's CVIA shows a base-cost entry), on_path (true/false).
+std::string renderTablesCsv(const std::vector<TableRow>& rows, int partialStates);
+
+// The CSV of every row of the solved model.
+std::string renderTablesCsv(const Model& model);
 
 }  // namespace voran
 

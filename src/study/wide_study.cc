@@ -172,7 +172,7 @@ std::string renderWidePlanText(WideRun& run, std::string_view path) {
     }
     worth.push_back(std::move(entry));
   }
-  out += worthSection(worth);
+  out += worthSection(worth, optimum);
   return out;
 }
 

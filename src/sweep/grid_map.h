@@ -4,6 +4,7 @@
 #define VORAN_SWEEP_GRID_MAP_H_
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "sweep/model_variant.h"
@@ -38,7 +39,17 @@ struct MapCell {
   Probe probe;
 };
 
-// The shard's cells, in index order.
+// The cells of a block the stream hands on at a time.
+inline constexpr std::size_t kMapBlockCells = 4096;
+
+// Computes the shard's cells in index order, `blockCells` at a time, and
+// hands each block to `sink`; stops early, returning false, when `sink`
+// does.
+bool streamMap(const MapRequest& request,
+               const std::function<bool(const std::vector<MapCell>&)>& sink,
+               std::size_t blockCells = kMapBlockCells);
+
+// All of the shard's cells at once, in index order.
 std::vector<MapCell> runMap(const MapRequest& request);
 
 }  // namespace voran

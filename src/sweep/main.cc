@@ -88,8 +88,13 @@ constexpr std::string_view kUsage =
     "    --jobs N            runs on N threads (default: one per core)\n"
     "    --shard K/M         only the K-th of M interleaved parts of the points\n"
     "    --plot FILE         also draw a picture, FILE.svg or FILE.png (gnuplot);\n"
-    "                        FILE must not exist yet\n"
-    "  merge     join the outputs of the shards of one sweep or map\n"
+    "                        FILE must not exist yet, unless --force\n"
+    "    --plot-seconds S    the time gnuplot gets (default 60)\n"
+    "    --max-switches N    switches searched per interval before it is one\n"
+    "                        record \"many\" (default 200)\n"
+    "    --refine K          sweep: probe K points inside every interval whose\n"
+    "                        ends agree (default 0)\n"
+    "  merge     join the outputs of all the shards of one sweep or map\n"
     "\n"
     "Findings of voran-check are printed on standard error as warnings.\n"
     "\n"
@@ -97,7 +102,8 @@ constexpr std::string_view kUsage =
     "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
     "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
     "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
-    "missing); 7 not enough memory.\n";
+    "missing or fails); 5 merge: an output is damaged, cut or of another run;\n"
+    "7 not enough memory.\n";
 
 void message(const std::string& text) { voran::studyMessage(text); }
 
@@ -324,7 +330,7 @@ int studyCommand(const Arguments& arguments) {
 
   const bool json = arguments.format == "json";
   if (arguments.command == "tables" && !json) {
-    return output(voran::renderTablesCsv(voran::solvedTableRows(study.model())));
+    return output(voran::renderTablesCsv(study.model()));
   }
   const voran::ScheduleEvaluation* evaluated = schedule ? &*schedule : nullptr;
   return output(json ? voran::renderStudyJson(study, path, evaluated)
@@ -342,9 +348,15 @@ int studyMain(int argc, char** argv) {
     const std::string_view command = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
     const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
-    if (!help && command == "sweep") return voran::sweepCommand(rest);
-    if (!help && command == "map") return voran::mapCommand(rest);
-    if (!help && command == "merge") return voran::mergeCommand(rest);
+    try {
+      if (!help && command == "sweep") return voran::sweepCommand(rest);
+      if (!help && command == "map") return voran::mapCommand(rest);
+      if (!help && command == "merge") return voran::mergeCommand(rest);
+    } catch (const std::bad_alloc&) {
+      message("not enough memory for " + std::string(command) +
+              " (fewer points per run, or --shard K/M)");
+      return voran::kStudyNoMemory;
+    }
     if (help && (command == "sweep" || command == "map" || command == "merge")) {
       return output(kUsage);
     }

@@ -4,11 +4,18 @@
 #ifndef VORAN_SWEEP_PARALLEL_RUNS_H_
 #define VORAN_SWEEP_PARALLEL_RUNS_H_
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "driver/write_all.h"
 
 namespace voran {
 
@@ -18,7 +25,11 @@ inline int defaultJobs() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// Calls work(k) for k = 0..count-1 on up to `jobs` threads.
+// Calls work(k) for k = 0..count-1 on up to `jobs` threads, the calling one
+// among them. Where the system gives fewer threads than asked for, the work
+// goes on with those it gave, and says so on standard error. An exception of
+// work(k) (no memory) ends the others' work and is thrown here once all
+// have stopped.
 // REQUIRES: work(k) writes only what belongs to k.
 template <typename Work>
 void forEachIndex(std::size_t count, int jobs, Work&& work) {
@@ -28,14 +39,29 @@ void forEachIndex(std::size_t count, int jobs, Work&& work) {
     return;
   }
   std::atomic<std::size_t> next{0};
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (std::size_t t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  const auto share = [&] {
+    try {
       for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
-    });
+    } catch (...) {
+      next.store(count);
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    pool.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(share);
+  } catch (const std::exception&) {
+    writeAll(STDERR_FILENO, "voran-study: warning: " + std::to_string(pool.size() + 1) + " of " +
+                                std::to_string(threads) +
+                                " threads could be started; the work goes on with those\n");
   }
+  share();
   for (std::thread& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace voran

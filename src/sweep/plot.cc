@@ -1,22 +1,13 @@
 #include "sweep/plot.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
 
 #include "check/shown_text.h"
-
-extern char** environ;
+#include "sweep/child_process.h"
 
 namespace voran {
 
@@ -164,91 +155,55 @@ std::string mapPlotScript(const VariedNumber& first, const VariedNumber& second,
   return script;
 }
 
-Drawing runGnuplot(const std::string& script) {
-  Drawing drawing;
-  int input[2];
-  int output[2];
-  if (pipe2(input, O_CLOEXEC) != 0) return {"", std::strerror(errno)};
-  if (pipe2(output, O_CLOEXEC) != 0) {
-    close(input[0]);
-    close(input[1]);
-    return {"", std::strerror(errno)};
+bool looksLikePicture(std::string_view bytes, PictureFormat format) {
+  if (format == PictureFormat::kPng) {
+    // The signature, and the image-end chunk with its fixed checksum last.
+    constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+    constexpr std::string_view kEnd = "IEND\xae\x42\x60\x82";
+    return bytes.size() >= kSignature.size() + kEnd.size() && bytes.starts_with(kSignature) &&
+           bytes.ends_with(kEnd);
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  // Found on PATH here rather than by posix_spawnp, so that a missing
-  // program is told apart from one that fails, wherever the spawn runs.
-  std::string program;
-  const char* path = std::getenv("PATH");
-  for (std::string_view dirs = path != nullptr ? path : ""; program.empty();) {
-    const std::size_t colon = dirs.find(':');
-    const std::string dir(dirs.substr(0, colon));
-    const std::string candidate = (dir.empty() ? "." : dir) + "/gnuplot";
-    if (access(candidate.c_str(), X_OK) == 0) program = candidate;
-    if (colon == std::string_view::npos) break;
-    dirs.remove_prefix(colon + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!bytes.empty() && blank(bytes.front())) bytes.remove_prefix(1);
+  while (!bytes.empty() && blank(bytes.back())) bytes.remove_suffix(1);
+  if (!bytes.starts_with("<?xml") && !bytes.starts_with("<svg")) return false;
+  return bytes.find("<svg") != std::string_view::npos && bytes.ends_with("</svg>");
+}
+
+Drawing runGnuplot(const std::string& script, PictureFormat format, int seconds) {
+  const std::string program = findProgram("gnuplot", std::getenv("PATH"));
+  if (program.empty()) {
+    return {"",
+            "gnuplot is needed to draw pictures and is not installed (Debian package "
+            "gnuplot-nox)"};
   }
-  char name[] = "gnuplot";
-  char* argv[] = {name, nullptr};
-  pid_t child = 0;
-  const int spawned = program.empty()
-                          ? ENOENT
-                          : posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(input[0]);
-  close(output[1]);
-  if (spawned != 0) {
-    close(input[1]);
-    close(output[0]);
-    return {"", spawned == ENOENT
-                    ? "gnuplot is needed to draw pictures and is not installed (Debian package "
-                      "gnuplot-nox)"
-                    : std::string("gnuplot cannot be started: ") + std::strerror(spawned)};
-  }
-  // The script goes in while the picture comes out, so that neither pipe
-  // fills up and stops the other side.
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
-  std::size_t written = 0;
-  bool inputOpen = true;
-  char buffer[65536];
-  for (;;) {
-    pollfd fds[2] = {{output[0], POLLIN, 0}, {inputOpen ? input[1] : -1, POLLOUT, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+  ChildLimits limits;
+  limits.seconds = seconds;
+  ChildResult run = runChild(program, "gnuplot", script, limits);
+  switch (run.outcome) {
+    case ChildOutcome::kCannotStart:
+      return {"", program + " cannot be started: " + std::strerror(run.startError)};
+    case ChildOutcome::kTimedOut:
+      return {"", program + " did not finish the picture in " + std::to_string(seconds) +
+                      " s and was stopped"};
+    case ChildOutcome::kOutputTooLarge:
+      return {"", program + " wrote more than " + std::to_string(limits.outputBytes >> 20) +
+                      " MiB and was stopped"};
+    case ChildOutcome::kKilled:
+      return {"", program + " was ended by a signal"};
+    case ChildOutcome::kExited:
       break;
-    }
-    if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = write(input[1], script.data() + written, script.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EINTR && errno != EAGAIN) written = script.size();
-      if (written == script.size()) {
-        close(input[1]);
-        inputOpen = false;
-      }
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const ssize_t n = read(output[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      drawing.picture.append(buffer, static_cast<std::size_t>(n));
-    }
   }
-  if (inputOpen) close(input[1]);
-  close(output[0]);
-  sigaction(SIGPIPE, &previous, nullptr);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (run.exitStatus != 0) {
+    return {"", program + " could not draw the picture (exit status " +
+                    std::to_string(run.exitStatus) + ")"};
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || drawing.picture.empty()) {
-    drawing.picture.clear();
-    drawing.error = "gnuplot could not draw the picture";
+  if (!looksLikePicture(run.output, format)) {
+    return {"", program + " did not write " +
+                    (format == PictureFormat::kSvg ? std::string("an SVG") : std::string("a PNG")) +
+                    " picture"};
   }
-  return drawing;
+  return {std::move(run.output), ""};
 }
 
 }  // namespace voran

@@ -6,6 +6,7 @@
 #define VORAN_SWEEP_PLOT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sweep/grid_map.h"
@@ -38,8 +39,18 @@ struct Drawing {
   std::string error;  // empty when gnuplot drew it
 };
 
-// Runs gnuplot on `script` and returns what it drew.
-Drawing runGnuplot(const std::string& script);
+// Whether `bytes` are a whole picture of `format`: a PNG from its signature
+// to its image-end chunk, an SVG document from its prolog or <svg> tag to
+// the closing </svg>.
+bool looksLikePicture(std::string_view bytes, PictureFormat format);
+
+// The time gnuplot gets for one picture unless told otherwise.
+inline constexpr int kPlotSeconds = 60;
+
+// Runs gnuplot (found in the absolute entries of PATH) on `script` for at
+// most `seconds`, and returns what it drew once it has been checked to be a
+// picture of `format`.
+Drawing runGnuplot(const std::string& script, PictureFormat format, int seconds);
 
 }  // namespace voran
 

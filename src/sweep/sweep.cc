@@ -1,6 +1,9 @@
 #include "sweep/sweep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "sweep/float_order.h"
 #include "sweep/parallel_runs.h"
@@ -14,19 +17,36 @@ Probe probeAt(const ModelTemplate& model, float value) {
   return probeModel(model, values);
 }
 
-void halve(const ModelTemplate& model, std::size_t index, std::int64_t low, const Probe& lowProbe,
-           std::int64_t high, const Probe& highProbe, std::vector<SwitchPoint>& found) {
+// The recursion is at most 32 deep: each level halves a range of 2^32 keys.
+// It returns false once the budget is spent.
+bool halve(const ModelTemplate& model, std::size_t index, std::int64_t low, const Probe& lowProbe,
+           std::int64_t high, const Probe& highProbe, std::size_t budget,
+           std::vector<SwitchPoint>& found) {
   if (high - low <= 1) {
     found.push_back(SwitchPoint{index, fromOrderKey(low), lowProbe, fromOrderKey(high), highProbe});
-    return;
+    return found.size() <= budget;
   }
   const std::int64_t middle = low + (high - low) / 2;
   const Probe middleProbe = probeAt(model, fromOrderKey(middle));
-  if (!middleProbe.samePlan(lowProbe))
-    halve(model, index, low, lowProbe, middle, middleProbe, found);
-  if (!middleProbe.samePlan(highProbe)) {
-    halve(model, index, middle, middleProbe, high, highProbe, found);
+  if (!middleProbe.samePlan(lowProbe) &&
+      !halve(model, index, low, lowProbe, middle, middleProbe, budget, found)) {
+    return false;
   }
+  if (!middleProbe.samePlan(highProbe)) {
+    return halve(model, index, middle, middleProbe, high, highProbe, budget, found);
+  }
+  return true;
+}
+
+// How many interior points the interval between two points gets before its
+// switches are searched: -1 when it is not searched at all (the two ends
+// show the same plan and no refinement is asked for).
+int probesInside(const SweepRequest& request, const Probe& low, const Probe& high) {
+  if (!low.samePlan(high)) return 0;
+  if (low.errorNumber != 0 && high.errorNumber != 0) {
+    return std::max(request.refine, kStoppedProbes);
+  }
+  return request.refine > 0 ? request.refine : -1;
 }
 
 }  // namespace
@@ -38,16 +58,23 @@ float sweepValue(double from, double to, int steps, std::size_t k) {
 }
 
 std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
-                                      const Probe& lowProbe, float high, const Probe& highProbe) {
+                                      const Probe& lowProbe, float high, const Probe& highProbe,
+                                      int maxSwitches) {
   std::vector<SwitchPoint> found;
   std::int64_t a = orderKey(low);
   std::int64_t b = orderKey(high);
   if (a == b || lowProbe.samePlan(highProbe)) return found;
+  const std::size_t budget = static_cast<std::size_t>(std::max(maxSwitches, 0));
   // A sweep may run downwards; the search runs upwards and the switches are
   // listed in the sweep's direction.
   const bool downwards = a > b;
+  const bool within = downwards ? halve(model, index, b, highProbe, a, lowProbe, budget, found)
+                                : halve(model, index, a, lowProbe, b, highProbe, budget, found);
+  if (!within) {
+    const int count = static_cast<int>(found.size());
+    return {SwitchPoint{index, low, lowProbe, high, highProbe, count}};
+  }
   if (downwards) {
-    halve(model, index, b, highProbe, a, lowProbe, found);
     std::vector<SwitchPoint> reversed(found.rbegin(), found.rend());
     for (SwitchPoint& s : reversed) {
       std::swap(s.below, s.above);
@@ -55,49 +82,112 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
     }
     return reversed;
   }
-  halve(model, index, a, lowProbe, b, highProbe, found);
   return found;
 }
 
-SweepResult runSweep(const SweepRequest& request) {
+namespace {
+
+// The shard's points from index `first` (one of them) up to `stop`, with the
+// switches of the intervals that start at them.
+SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size_t stop) {
   const std::size_t count = static_cast<std::size_t>(request.steps) + 1;
-  // The shard's points, and the points before and after each (for whether
+  const std::size_t shards = static_cast<std::size_t>(request.shard.count);
+  // The block's points, and the points before and after each (for whether
   // the plan changed, and for the interval that starts at it), which may
-  // belong to other shards.
-  std::vector<std::size_t> wanted;
-  for (std::size_t k = 0; k < count; ++k) {
-    if (request.shard.holds(k) || (k > 0 && request.shard.holds(k - 1)) ||
-        (k + 1 < count && request.shard.holds(k + 1))) {
-      wanted.push_back(k);
-    }
+  // belong to other shards or blocks: no more than three points per point
+  // of the block are held.
+  std::vector<std::size_t> wanted;  // increasing, each once
+  const auto want = [&](std::size_t k) {
+    if (wanted.empty() || wanted.back() < k) wanted.push_back(k);
+  };
+  for (std::size_t k = first; k < stop; k += shards) {
+    if (k > 0) want(k - 1);
+    want(k);
+    if (k + 1 < count) want(k + 1);
   }
-  std::vector<SweepPoint> all(count);
+  std::vector<SweepPoint> held(wanted.size());
   forEachIndex(wanted.size(), request.jobs, [&](std::size_t w) {
-    const std::size_t k = wanted[w];
-    SweepPoint& point = all[k];
-    point.index = k;
-    point.value = sweepValue(request.from, request.to, request.steps, k);
+    SweepPoint& point = held[w];
+    point.index = wanted[w];
+    point.value = sweepValue(request.from, request.to, request.steps, point.index);
     point.probe = probeAt(request.model, point.value);
   });
+  // The held point of index k.
+  const auto at = [&](std::size_t k) -> const SweepPoint& {
+    return held[static_cast<std::size_t>(std::lower_bound(wanted.begin(), wanted.end(), k) -
+                                         wanted.begin())];
+  };
   SweepResult result;
   std::vector<std::size_t> intervals;
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!request.shard.holds(k)) continue;
-    SweepPoint point = all[k];
-    if (k > 0) point.changed = !point.probe.samePlan(all[k - 1].probe);
+  for (std::size_t k = first; k < stop; k += shards) {
+    SweepPoint point = at(k);
+    if (k > 0) point.changed = !point.probe.samePlan(at(k - 1).probe);
     result.points.push_back(point);
-    if (k + 1 < count && !all[k + 1].probe.samePlan(point.probe)) intervals.push_back(k);
+    if (k + 1 < count && probesInside(request, point.probe, at(k + 1).probe) >= 0) {
+      intervals.push_back(k);
+    }
   }
   std::vector<std::vector<SwitchPoint>> found(intervals.size());
   forEachIndex(intervals.size(), request.jobs, [&](std::size_t n) {
     const std::size_t k = intervals[n];
-    found[n] = findSwitches(request.model, k, all[k].value, all[k].probe, all[k + 1].value,
-                            all[k + 1].probe);
+    const SweepPoint& low = at(k);
+    const SweepPoint& high = at(k + 1);
+    const int inside = probesInside(request, low.probe, high.probe);
+    // The interval's ends with its interior points between them, searched
+    // pair by pair.
+    std::vector<std::pair<float, Probe>> chain{{low.value, low.probe}};
+    for (int m = 1; m <= inside; ++m) {
+      const double position = static_cast<double>(k) + static_cast<double>(m) / (inside + 1);
+      const float value =
+          storedValueOf(request.from + (request.to - request.from) * position / request.steps);
+      if (value == chain.back().first || value == high.value) continue;
+      chain.emplace_back(value, probeAt(request.model, value));
+    }
+    chain.emplace_back(high.value, high.probe);
+    // The budget is the interval's: once its pieces together pass it, the
+    // whole interval is the one record.
+    for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
+      const int left = request.maxSwitches - static_cast<int>(found[n].size());
+      std::vector<SwitchPoint> part =
+          findSwitches(request.model, k, chain[c].first, chain[c].second, chain[c + 1].first,
+                       chain[c + 1].second, left);
+      if (!part.empty() && part.front().atLeast > 0) {
+        const int atLeast = static_cast<int>(found[n].size()) + part.front().atLeast;
+        found[n] = {SwitchPoint{k, low.value, low.probe, high.value, high.probe, atLeast}};
+        break;
+      }
+      found[n].insert(found[n].end(), part.begin(), part.end());
+    }
   });
   for (std::vector<SwitchPoint>& each : found) {
     result.switches.insert(result.switches.end(), each.begin(), each.end());
   }
   return result;
+}
+
+}  // namespace
+
+bool streamSweep(const SweepRequest& request, const std::function<bool(const SweepResult&)>& sink,
+                 std::size_t blockPoints) {
+  const std::size_t count = static_cast<std::size_t>(request.steps) + 1;
+  const std::size_t shards = static_cast<std::size_t>(request.shard.count);
+  const std::size_t perBlock = std::max<std::size_t>(blockPoints, 1);
+  for (std::size_t first = static_cast<std::size_t>(request.shard.index - 1); first < count;
+       first += perBlock * shards) {
+    const std::size_t stop = std::min(count, first + perBlock * shards);
+    if (!sink(sweepBlock(request, first, stop))) return false;
+  }
+  return true;
+}
+
+SweepResult runSweep(const SweepRequest& request) {
+  SweepResult all;
+  streamSweep(request, [&](const SweepResult& block) {
+    all.points.insert(all.points.end(), block.points.begin(), block.points.end());
+    all.switches.insert(all.switches.end(), block.switches.begin(), block.switches.end());
+    return true;
+  });
+  return all;
 }
 
 }  // namespace voran

@@ -6,6 +6,7 @@
 #define VORAN_SWEEP_SWEEP_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,16 @@ struct SweepRequest {
   int steps = 1;  // K: points k = 0..K at from + (to - from) k / K
   int jobs = 1;
   Shard shard;
+  int maxSwitches = 200;  // the switch search's budget per interval
+  // Interior points probed in every interval whose two ends show the same
+  // plan, so that a band of another plan narrower than the interval is
+  // found. An interval whose two ends both stop is probed at
+  // max(refine, kStoppedProbes) interior points: a valid region may lie
+  // inside it.
+  int refine = 0;
 };
+
+inline constexpr int kStoppedProbes = 8;
 
 struct SweepPoint {
   std::size_t index = 0;
@@ -43,13 +53,17 @@ struct SweepPoint {
 
 // Between two neighbouring points whose plans differ: two adjacent singles,
 // `below` with the plan of the lower point's side and `above` with the next
-// one. An interval can hold several.
+// one. An interval can hold several. Where the search would find more than
+// its budget, one record stands for the whole interval instead: `below` and
+// `above` are then the interval's two points, and the plan changes at least
+// `atLeast` times between them.
 struct SwitchPoint {
   std::size_t index = 0;  // the interval's first point
   float below = 0;
   Probe belowProbe;
   float above = 0;
   Probe aboveProbe;
+  int atLeast = 0;  // 0: an exact switch
 };
 
 struct SweepResult {
@@ -60,14 +74,30 @@ struct SweepResult {
 // The value of point k: the single stored for from + (to - from) k / K.
 float sweepValue(double from, double to, int steps, std::size_t k);
 
+// The points of a block the stream hands on at a time: a sweep holds no
+// more than about three times this many, whatever its steps.
+inline constexpr std::size_t kSweepBlockPoints = 4096;
+
+// Computes the shard's points in index order, `blockPoints` at a time, and
+// hands each block with the switches of the intervals that start at its
+// points to `sink`; stops early, returning false, when `sink` does.
+bool streamSweep(const SweepRequest& request, const std::function<bool(const SweepResult&)>& sink,
+                 std::size_t blockPoints = kSweepBlockPoints);
+
+// All of the shard's points and switches at once.
 SweepResult runSweep(const SweepRequest& request);
 
 // The switch points between two singles whose probes show different plans,
-// in increasing order: the interval is halved on the singles between them
-// until the plans of two adjacent ones differ. A part of the interval whose
-// two ends show the same plan is taken to hold no switch.
+// in the sweep's direction: the interval is halved on the singles between
+// them until the plans of two adjacent ones differ. A part of the interval
+// whose two ends show the same plan is taken to hold no switch. Once more
+// than `maxSwitches` are found, the search stops and gives the one record
+// of the whole interval with the number found so far: each probe is a run,
+// and a plan near a tie can change at almost every single in a range.
+// REQUIRES: maxSwitches >= 0.
 std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
-                                      const Probe& lowProbe, float high, const Probe& highProbe);
+                                      const Probe& lowProbe, float high, const Probe& highProbe,
+                                      int maxSwitches);
 
 }  // namespace voran
 

@@ -1,6 +1,7 @@
 #include "sweep/sweep_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,15 +12,20 @@
 #include <optional>
 #include <string_view>
 
+#include "check/model_check.h"
 #include "driver/write_all.h"
 #include "runtime/file_names.h"
 #include "study/file_bytes.h"
+#include "study/model_digest.h"
+#include "study/tool_messages.h"
+#include "sweep/bounded_read.h"
 #include "sweep/grid_map.h"
 #include "sweep/number_name.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/plot.h"
 #include "sweep/sweep.h"
 #include "sweep/sweep_output.h"
+#include "sweep/whole_file.h"
 
 namespace voran {
 
@@ -34,17 +40,21 @@ int usage(const std::string& text) {
   return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-  FileBytes file = readFileBytes(path);
-  bytes = std::move(file.bytes);
-  reason = std::move(file.reason);
-  return file.read;
-}
-
 bool parseNumber(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+// A value of a sweep or a map is written into the model file as the single
+// a run stores for it; one beyond the largest single would be written as
+// text no run reads as that number. Every point lies between the two ends,
+// so the ends decide for all of them. Empty when both are good.
+std::string unstorable(const std::string& option, const std::string& text, double value) {
+  if (std::isfinite(storedValueOf(value))) return "";
+  return option + " " + text +
+         " does not round to a finite single-precision number (the largest is "
+         "3.40282347e38)";
 }
 
 bool parseCount(const std::string& text, int& value, int low, int high) {
@@ -61,6 +71,11 @@ struct Common {
   Shard shard;
   std::string plot;
   PictureFormat plotFormat = PictureFormat::kSvg;  // by the extension of `plot`
+  bool force = false;                              // --plot may replace a file
+  int plotSeconds = kPlotSeconds;
+  int maxSwitches = 200;
+  int refine = 0;
+  std::string modelBytes;  // once read
 };
 
 // Reads a shared option at arguments[k]; returns false when it is not one,
@@ -106,6 +121,31 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
     }
     return true;
   }
+  if (option == "--force") {
+    common.force = true;
+    return true;
+  }
+  if (option == "--plot-seconds") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.plotSeconds, 1, 86400)) {
+      error = "--plot-seconds needs a whole number from 1 to 86400";
+    }
+    return true;
+  }
+  if (option == "--max-switches") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.maxSwitches, 1, 100000)) {
+      error = "--max-switches needs a whole number from 1 to 100000";
+    }
+    return true;
+  }
+  if (option == "--refine") {
+    const std::string* value = next();
+    if (value != nullptr && !parseCount(*value, common.refine, 0, 1000)) {
+      error = "--refine needs a whole number from 0 to 1000";
+    }
+    return true;
+  }
   if (option == "--plot") {
     const std::string* value = next();
     if (value == nullptr) return true;
@@ -119,16 +159,28 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
 }
 
 // The model's bytes and the places of the varied numbers.
-int prepareModel(const Common& common, const std::vector<FieldRole>& roles, ModelTemplate& model) {
-  std::string bytes;
-  std::string reason;
-  if (!readWholeFile(common.model, bytes, reason)) {
-    return failure(kSweepFileFault, "cannot read the model file " + common.model + ": " + reason);
+int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTemplate& model) {
+  if (!common.plot.empty() && !common.force && pathExists(common.plot)) {
+    return failure(kSweepFileFault,
+                   "cannot create " + common.plot + ": it exists already (--force replaces it)");
   }
+  // Held as far as a run reads it, as every command reads a model.
+  FileBytes file = readFileBytes(common.model);
+  if (!file.read) {
+    return failure(kSweepFileFault,
+                   "cannot read the model file " + common.model + ": " + file.reason);
+  }
+  common.modelBytes = std::move(file.bytes);
+  const std::string& bytes = common.modelBytes;
+  warnFindings(checkModel(bytes), common.model);
   TemplateResult found = makeTemplate(bytes, roles);
   if (!found.error.empty()) return failure(kSweepModelStops, common.model + ": " + found.error);
   model = std::move(found.model);
   return kSweepDone;
+}
+
+int outputFailure() {
+  return failure(kSweepFileFault, std::string("cannot write the output: ") + std::strerror(errno));
 }
 
 int finish(const Common& common, const std::string& output, const std::string& script) {
@@ -138,18 +190,10 @@ int finish(const Common& common, const std::string& output, const std::string& s
     if (upperCaseName(common.plot.substr(common.plot.rfind('/') + 1)) == "VROUT.TXT") {
       return failure(kSweepUsage, "the picture cannot be named like a report");
     }
-    const Drawing drawing = runGnuplot(script);
+    const Drawing drawing = runGnuplot(script, common.plotFormat, common.plotSeconds);
     if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
-    const int fd = open(common.plot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      return failure(kSweepFileFault, "cannot create " + common.plot + ": " +
-                                          (errno == EEXIST ? std::string("it exists already")
-                                                           : std::string(std::strerror(errno))));
-    }
-    const bool written = writeAll(fd, drawing.picture);
-    if (close(fd) != 0 || !written) {
-      return failure(kSweepFileFault, "cannot write " + common.plot + ": " + std::strerror(errno));
-    }
+    const std::string error = writeWholeFile(common.plot, drawing.picture, common.force);
+    if (!error.empty()) return failure(kSweepFileFault, error);
   }
   if (!writeAll(STDOUT_FILENO, output)) {
     return failure(kSweepFileFault,
@@ -187,6 +231,8 @@ int sweepCommand(const std::vector<std::string>& arguments) {
         stepsGiven = true;
       } else if (!parseNumber(value, number)) {
         return usage(option + " needs a number, not " + value);
+      } else if (const std::string bad = unstorable(option, value, number); !bad.empty()) {
+        return usage(bad);
       } else {
         (option == "--from" ? from : to) = number;
         (option == "--from" ? varied.from : varied.to) = value;
@@ -218,10 +264,26 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   request.steps = varied.steps;
   request.jobs = common.jobs;
   request.shard = common.shard;
-  const SweepResult sweep = runSweep(request);
-  return finish(common,
-                common.json ? renderSweepJson(varied, common.shard, sweep) : renderSweepCsv(sweep),
-                common.plot.empty() ? "" : sweepPlotScript(varied, sweep, common.plotFormat));
+  request.maxSwitches = common.maxSwitches;
+  request.refine = common.refine;
+  const OutputSource source{{varied},           common.shard,
+                            common.model,       sha256Hex(common.modelBytes),
+                            common.maxSwitches, common.refine};
+  if (!common.plot.empty()) {
+    // A picture needs every point at once.
+    const SweepResult sweep = runSweep(request);
+    return finish(common,
+                  common.json ? renderSweepJson(source, sweep) : renderSweepCsv(source, sweep),
+                  sweepPlotScript(varied, sweep, common.plotFormat));
+  }
+  // Otherwise the points go out as they are computed, a block at a time.
+  SweepWriter writer{source, common.json, 0, 0, ""};
+  bool written = writeAll(STDOUT_FILENO, sweepBegin(writer));
+  written = written && streamSweep(request, [&](const SweepResult& block) {
+              return writeAll(STDOUT_FILENO, sweepBlock(writer, block));
+            });
+  written = written && writeAll(STDOUT_FILENO, sweepEnd(writer));
+  return written ? kSweepDone : outputFailure();
 }
 
 int mapCommand(const std::vector<std::string>& arguments) {
@@ -241,6 +303,12 @@ int mapCommand(const std::vector<std::string>& arguments) {
       Axis axis;
       if (!parseNumber(number.from, axis.from) || !parseNumber(number.to, axis.to)) {
         return usage("--vary " + number.name + " needs two numbers A and B");
+      }
+      for (const auto& [text, value] : {std::pair{number.from, axis.from}, {number.to, axis.to}}) {
+        if (const std::string bad = unstorable("--vary " + number.name, text, value);
+            !bad.empty()) {
+          return usage(bad);
+        }
       }
       if (!parseCount(arguments[k + 4], number.steps, 1, 100000)) {
         return usage("--vary " + number.name + " needs a whole number K from 1 to 100000");
@@ -269,6 +337,17 @@ int mapCommand(const std::vector<std::string>& arguments) {
   if (!common.plot.empty() && common.shard.count > 1) {
     return usage("a shard draws no picture: draw it from a whole run");
   }
+  // Each cell is a run: a grid with more than a run may compute is refused
+  // before any run, with its size.
+  const std::uint64_t cellCount = static_cast<std::uint64_t>(axes[0].count()) * axes[1].count();
+  const std::uint64_t shardCells =
+      cellCount / static_cast<std::uint64_t>(common.shard.count) +
+      (cellCount % static_cast<std::uint64_t>(common.shard.count) != 0 ? 1 : 0);
+  if (shardCells > kMaxPointsPerRun) {
+    return usage("the grid has " + std::to_string(cellCount) + " cells, " +
+                 std::to_string(shardCells) + " in this run; one run computes at most " +
+                 std::to_string(kMaxPointsPerRun) + " (fewer steps, or --shard K/M)");
+  }
   MapRequest request;
   if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
     return status;
@@ -277,33 +356,63 @@ int mapCommand(const std::vector<std::string>& arguments) {
   request.second = axes[1];
   request.jobs = common.jobs;
   request.shard = common.shard;
-  const std::vector<MapCell> cells = runMap(request);
-  return finish(
-      common,
-      common.json ? renderMapJson(varied[0], varied[1], common.shard, cells)
-                  : renderMapCsv(varied[0], varied[1], cells),
-      common.plot.empty() ? "" : mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
+  const OutputSource source{
+      varied,       common.shard, common.model, sha256Hex(common.modelBytes), common.maxSwitches,
+      common.refine};
+  if (!common.plot.empty()) {
+    const std::vector<MapCell> cells = runMap(request);
+    return finish(common, common.json ? renderMapJson(source, cells) : renderMapCsv(source, cells),
+                  mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
+  }
+  MapWriter writer{source, common.json, 0};
+  bool written = writeAll(STDOUT_FILENO, mapBegin(writer));
+  written = written && streamMap(request, [&](const std::vector<MapCell>& block) {
+              return writeAll(STDOUT_FILENO, mapBlock(writer, block));
+            });
+  written = written && writeAll(STDOUT_FILENO, mapEnd(writer));
+  return written ? kSweepDone : outputFailure();
 }
 
 int mergeCommand(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return usage("merge needs the output files of the shards");
-  std::vector<std::string> outputs;
   for (const std::string& path : arguments) {
     if (!path.empty() && path[0] == '-') return usage("unknown option " + path);
-    std::string bytes;
-    std::string reason;
-    if (!readWholeFile(path, bytes, reason)) {
-      return failure(kSweepFileFault, "cannot read " + path + ": " + reason);
+  }
+  std::vector<MergeInput> inputs;
+  std::size_t total = 0;
+  for (const std::string& path : arguments) {
+    BoundedRead file = readAtMost(path, kMaxMergeBytes - total);
+    if (file.tooLarge) {
+      return failure(kSweepNoResources, "cannot merge: the outputs pass " +
+                                            std::to_string(kMaxMergeBytes) + " bytes at " + path);
     }
-    outputs.push_back(std::move(bytes));
+    if (!file.read) return failure(kSweepFileFault, "cannot read " + path + ": " + file.reason);
+    total += file.bytes.size();
+    inputs.push_back(MergeInput{path, std::move(file.bytes)});
   }
-  MergeResult merged;
-  try {
-    merged = mergeOutputs(outputs);
-  } catch (const std::exception&) {
-    merged.error = "an output is damaged";
+  if (!inputs.empty() && !inputs[0].bytes.empty() && inputs[0].bytes[0] == '{' &&
+      total > kMaxMergeJsonBytes) {
+    return failure(kSweepNoResources, "cannot merge: JSON outputs of " + std::to_string(total) +
+                                          " bytes pass the " + std::to_string(kMaxMergeJsonBytes) +
+                                          " a JSON merge reads (CSV merges up to " +
+                                          std::to_string(kMaxMergeBytes) + ")");
   }
-  if (!merged.error.empty()) return failure(kSweepUsage, "cannot merge: " + merged.error);
+  const MergeResult merged = mergeOutputs(inputs);
+  if (!merged.error.empty()) return failure(kSweepDataFault, "cannot merge: " + merged.error);
+  // The findings of the model the shards name, when it is still there as it
+  // was.
+  // Only a regular file is read: the path comes from the outputs, and a
+  // pipe or a device of that name could hang or flood the merge.
+  struct stat info {};
+  const bool regular = stat(merged.modelPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  FileBytes model = regular ? readFileBytes(merged.modelPath) : FileBytes{};
+  if (model.read && sha256Hex(model.bytes) == merged.modelSha256) {
+    warnFindings(checkModel(model.bytes), merged.modelPath);
+  } else {
+    failure(kSweepDone, "warning: " + merged.modelPath +
+                            " is not the model the shards were computed from any more; its "
+                            "findings are not shown");
+  }
   if (!writeAll(STDOUT_FILENO, merged.text)) {
     return failure(kSweepFileFault,
                    std::string("cannot write the output: ") + std::strerror(errno));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/repository_models.h"
 
 namespace voran::testing {
 namespace {
@@ -20,17 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> modelFiles() {
-  const fs::path source = VORAN_SOURCE_DIR;
   std::vector<fs::path> files;
-  for (const char* parent : {"tests/golden", "tests/check"}) {
-    if (!fs::is_directory(source / parent)) continue;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source / parent)) {
-      if (entry.is_regular_file() && entry.path().filename() == "VRIN.txt") {
-        files.push_back(entry.path());
-      }
-    }
+  for (const CaseFolder& folder : caseFolders({"tests/golden", "tests/check"})) {
+    files.push_back(fs::path(folder.folder) / "VRIN.txt");
   }
-  std::sort(files.begin(), files.end());
   return files;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/repository_models.h"
 
 namespace voran::testing {
 namespace {
@@ -21,25 +22,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 std::vector<fs::path> checkCases() {
-  const fs::path parent = fs::path(VORAN_SOURCE_DIR) / "tests/check";
   std::vector<fs::path> cases;
-  if (!fs::is_directory(parent)) return cases;
-  for (const fs::directory_entry& entry : fs::directory_iterator(parent)) {
-    if (entry.is_directory() && fs::exists(entry.path() / "VRIN.txt")) {
-      cases.push_back(entry.path());
-    }
-  }
-  std::sort(cases.begin(), cases.end());
+  for (const CaseFolder& folder : caseFolders({"tests/check"})) cases.push_back(folder.folder);
   return cases;
-}
-
-// The names of the files in `directory`.
-std::set<std::string> filesIn(const std::string& directory) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 TEST(CheckGoldenTest, TextAndJsonOutputMatchTheHandWrittenExpectations) {
@@ -67,7 +52,7 @@ TEST(CheckGoldenTest, TextAndJsonOutputMatchTheHandWrittenExpectations) {
                                  << expectedJson.dump(2);
 
     // It reads the model file and writes nothing.
-    EXPECT_EQ(filesIn(dir.path), std::set<std::string>{"VRIN.txt"});
+    EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"VRIN.txt"});
   }
 }
 
@@ -136,7 +121,7 @@ TEST(CheckGoldenTest, MissingModelFileIsTheError53OfARun) {
             "  A run stops with error 53 (File not found) at pgm-ctr: 102, opening the model "
             "file.\n");
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
+  EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{});
 }
 
 struct UsageCase {

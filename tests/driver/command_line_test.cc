@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "support/repository_models.h"
 #include "voran_version.h"
 
 namespace voran::testing {
@@ -20,14 +20,6 @@ namespace {
 
 // The usage status documented in the README and the manual pages.
 constexpr int kDocumentedUsageStatus = 3;
-
-std::set<std::string> filesIn(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 struct FileState {
   std::string bytes;
@@ -106,7 +98,7 @@ TEST(CommandLineTest, ArgumentsOtherThanARunTouchNoFile) {
     EXPECT_EQ(reportAfter.bytes, reportBefore.bytes);
     EXPECT_EQ(reportAfter.modified.tv_sec, reportBefore.modified.tv_sec);
     EXPECT_EQ(reportAfter.modified.tv_nsec, reportBefore.modified.tv_nsec);
-    EXPECT_EQ(filesIn(dir.path), (std::set<std::string>{"VRIN.txt", "VROut.txt"}));
+    EXPECT_EQ(filesIn(dir.path), (std::vector<std::string>{"VRIN.txt", "VROut.txt"}));
   }
 }
 
@@ -137,7 +129,7 @@ TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, kErrorDiskFull);
     EXPECT_EQ(run.standardError, "voran: cannot write the text: No space left on device\n");
-    EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
+    EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{});
   }
 }
 
@@ -162,7 +154,7 @@ TEST(CommandLineTest, BothToolsShowTheSameVersion) {
   EXPECT_EQ(voran.exitStatus, 0);
   EXPECT_EQ(check.standardOutput, "voran-check " VORAN_VERSION "\n");
   EXPECT_EQ(check.exitStatus, 0);
-  EXPECT_EQ(filesIn(dir.path), std::set<std::string>{});
+  EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{});
 }
 
 // The usage status can be confused with no way a run of voran ends.

@@ -14,34 +14,16 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/repository_models.h"
 
 namespace voran::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GoldenCase {
-  std::string name;  // e.g. "tests/golden/sentinel"
-  fs::path folder;
-};
-
-std::vector<GoldenCase> goldenCases() {
-  const fs::path source = VORAN_SOURCE_DIR;
-  std::vector<GoldenCase> cases;
-  for (const char* parent : {"tests/golden", "examples"}) {
-    if (!fs::is_directory(source / parent)) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source / parent)) {
-      const fs::path& folder = entry.path();
-      if (!entry.is_directory() || !fs::exists(folder / "VRIN.txt") ||
-          !fs::exists(folder / "VROut.txt")) {
-        continue;
-      }
-      cases.push_back({std::string(parent) + "/" + folder.filename().string(), folder});
-    }
-  }
-  std::sort(cases.begin(), cases.end(),
-            [](const GoldenCase& a, const GoldenCase& b) { return a.name < b.name; });
-  return cases;
+// Every case folder with a model and the report it must give.
+std::vector<CaseFolder> goldenCases() {
+  return caseFolders({"tests/golden", "examples"}, {"VRIN.txt", "VROut.txt"});
 }
 
 int expectedExitStatus(const fs::path& folder) {
@@ -87,16 +69,16 @@ bool crlfOnly(const std::string& bytes) {
 }
 
 TEST(GoldenTest, EveryCaseReproducesItsReportByteForByte) {
-  const std::vector<GoldenCase> cases = goldenCases();
+  const std::vector<CaseFolder> cases = goldenCases();
   ASSERT_FALSE(cases.empty()) << "no case folders under " << VORAN_SOURCE_DIR;
-  EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [](const GoldenCase& c) {
+  EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [](const CaseFolder& c) {
     return c.name == "examples/two-partial-states";
   })) << "the README example must be a golden case";
 
-  for (const GoldenCase& golden : cases) {
+  for (const CaseFolder& golden : cases) {
     SCOPED_TRACE(golden.name);
-    const std::string model = readFile((golden.folder / "VRIN.txt").string());
-    const std::string expected = readFile((golden.folder / "VROut.txt").string());
+    const std::string model = readFile((fs::path(golden.folder) / "VRIN.txt").string());
+    const std::string expected = readFile((fs::path(golden.folder) / "VROut.txt").string());
     const int expectedExit = expectedExitStatus(golden.folder);
     // The data files themselves: nothing may have rewritten their line ends.
     ASSERT_TRUE(crlfOnly(model)) << "VRIN.txt has lost its CR LF line ends";
@@ -111,7 +93,7 @@ TEST(GoldenTest, EveryCaseReproducesItsReportByteForByte) {
     if (expectedExit == 0) {
       EXPECT_EQ(run.standardError, "");
     } else {
-      const fs::path message = golden.folder / "expected-stderr";
+      const fs::path message = fs::path(golden.folder) / "expected-stderr";
       ASSERT_TRUE(fs::exists(message)) << "a case that stops needs its expected-stderr";
       EXPECT_EQ(visible(run.standardError), visible(readFile(message.string())));
     }

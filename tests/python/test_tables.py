@@ -35,7 +35,8 @@ def test_solve_matches_the_tables_of_voran_study(path: pathlib.Path, tools: dict
         assert solution.dec[t, s] == int(row["dec"] or 0), where
         assert solution.cvia[t, s] == int(row["cvia"] or 0), where
         assert bool(solution.on_path[t, s]) == (row["on_path"] == "true"), where
-        entered = [int(i) for i in row["entered"].split(",")] if row["entered"] else []
+        entered = [int(column.split("_")[1]) for column in row
+                   if column.startswith("entered_") and row[column] == "true"]
         assert solution.entered[s] == entered, where
     frame = solution.to_pandas()
     assert len(frame) == len(rows)
@@ -65,17 +66,20 @@ def test_a_stop_is_the_stop_of_voran(path: pathlib.Path, tools: dict[str, str],
 @pytest.mark.parametrize("path", MODEL_FILES, ids=model_id)
 def test_plan_and_worth_are_those_of_voran_study(path: pathlib.Path, tools: dict[str, str]) -> None:
     import json
+    from decimal import Decimal
+    from fractions import Fraction
 
     studied = run_tool(tools["voran-study"], "plan", "--format", "json", str(path))
     if studied.returncode != 0:
         pytest.skip("the model stops; its stop is held by the test above")
-    document = json.loads(studied.stdout)
+    # Decimal keeps every number exactly as printed: the differences are exact.
+    document = json.loads(studied.stdout, parse_float=Decimal)
     solution = voran.read_model(path).solve()
     plan = solution.plan()
     assert plan.states[: len(document["path"])] == document["path"]
     assert len(plan.entries) == len(document["plan"])
     for entry, expected in zip(plan.entries, document["plan"]):
-        assert (entry.period, entry.partial_state, entry.via or None) == (
+        assert (entry.period, entry.partial_state, entry.via or 0) == (
             expected["period"], expected["partialState"], expected["via"])
         assert same_single(expected["entryCost"], entry.entry_cost)
     for flow, expected in zip(plan.cash_flows, document["cashFlows"]):
@@ -90,8 +94,9 @@ def test_plan_and_worth_are_those_of_voran_study(path: pathlib.Path, tools: dict
         assert each.partial_state == expected["partialState"]
         if each.error == 0:
             assert same_single(expected["optimumWithout"], each.value_without)
-            assert same_single(expected["adds"], each.difference)
+            assert Fraction(expected["adds"]) == (Fraction(float(solution.optimum)) -
+                                                  Fraction(float(each.value_without)))
             assert len(each.plan_without) == len(expected["planWithout"])
         else:
-            assert (each.error, each.location) == (expected["error"]["number"],
-                                                   expected["error"]["location"])
+            assert (each.error, each.location) == (expected["errorNumber"],
+                                                   expected["errorLocation"])

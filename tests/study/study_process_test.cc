@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/repository_models.h"
 #include "support/shown_output.h"
 
 namespace voran::testing {
@@ -22,14 +23,6 @@ ProcessResult study(const std::vector<std::string>& arguments, const std::string
   return runProgram(VORAN_STUDY_BINARY, arguments, directory);
 }
 
-std::vector<std::string> entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST(StudyProcessTest, PlanFindsTheModelAsVoranDoesAndWritesNoFile) {
   ScratchDir dir;
   writeFile(dir.file("vrin.TXT"), readFile(kExample));
@@ -41,7 +34,7 @@ TEST(StudyProcessTest, PlanFindsTheModelAsVoranDoesAndWritesNoFile) {
             std::string::npos)
       << plan.standardOutput;
   EXPECT_NE(plan.standardOutput.find("give the reported E(PV) exactly"), std::string::npos);
-  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"vrin.TXT"});
+  EXPECT_EQ(filesIn(dir.path), std::vector<std::string>{"vrin.TXT"});
 
   const ProcessResult tables = study({"tables", "--format", "json"}, dir.path);
   EXPECT_EQ(tables.exitStatus, 0);
@@ -54,54 +47,52 @@ TEST(StudyProcessTest, PlanFindsTheModelAsVoranDoesAndWritesNoFile) {
 
 TEST(StudyProcessTest, VerifyOnEveryGoldenReport) {
   int cases = 0;
-  for (const char* parent : {"tests/golden", "examples"}) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(kSource + "/" + parent)) {
-      const std::string model = (entry.path() / "VRIN.txt").string();
-      const std::string report = (entry.path() / "VROut.txt").string();
-      if (!fs::exists(model) || !fs::exists(report)) continue;
-      SCOPED_TRACE(entry.path().string());
-      ++cases;
-      const bool stops = fs::exists(entry.path() / "expected-exit");
-      ScratchDir dir;
-      const ProcessResult same = study({"verify", model, report}, dir.path);
-      EXPECT_EQ(same.exitStatus, stops ? 2 : 0) << same.standardOutput << same.standardError;
-      EXPECT_NE(same.standardOutput.find(stops ? " is what the run leaves of its report"
-                                               : " is the report of "),
-                std::string::npos)
-          << same.standardOutput;
-      if (stops) {
-        const std::string expected = readFile((entry.path() / "expected-exit").string());
-        const int number = std::stoi(expected);
-        EXPECT_NE(same.standardOutput.find("A run stops with error " + std::to_string(number)),
-                  std::string::npos);
-        const ProcessResult sameError =
-            study({"verify", "--error", std::to_string(number), model, report}, dir.path);
-        EXPECT_EQ(sameError.exitStatus, 2);
-        EXPECT_NE(sameError.standardOutput.find("stopped with the same error"), std::string::npos);
-        const ProcessResult otherError = study({"verify", "--error", "5", model, report}, dir.path);
-        EXPECT_NE(otherError.standardOutput.find("The old run stopped with error 5, this one stops "
-                                                 "with error " +
-                                                 std::to_string(number)),
-                  std::string::npos);
-        continue;
-      }
-      // One digit of the first E(PV) changed, when there is a row.
-      std::string changed = readFile(report);
-      if (changed.find(" ---") == std::string::npos) continue;
-      const std::size_t row = changed.find("\r\n", changed.find(" ---")) + 2;
-      const std::size_t digit = changed.find_first_of("0123456789", row + 4);
-      ASSERT_NE(digit, std::string::npos);
-      changed[digit] = changed[digit] == '9' ? '8' : static_cast<char>(changed[digit] + 1);
-      writeFile(dir.file("old.txt"), changed);
-      const ProcessResult differs = study({"verify", model, dir.file("old.txt")}, dir.path);
-      EXPECT_EQ(differs.exitStatus, 1);
-      EXPECT_NE(differs.standardOutput.find("differs from the report of " + model + " in 1 place"),
-                std::string::npos)
-          << differs.standardOutput;
-      EXPECT_NE(differs.standardOutput.find(", period 1, state 1, E(PV): old \""),
-                std::string::npos)
-          << differs.standardOutput;
+  for (const CaseFolder& golden :
+       caseFolders({"tests/golden", "examples"}, {"VRIN.txt", "VROut.txt"})) {
+    const fs::path folder = golden.folder;
+    const std::string model = (folder / "VRIN.txt").string();
+    const std::string report = (folder / "VROut.txt").string();
+    SCOPED_TRACE(golden.name);
+    ++cases;
+    const bool stops = fs::exists(folder / "expected-exit");
+    ScratchDir dir;
+    const ProcessResult same = study({"verify", model, report}, dir.path);
+    EXPECT_EQ(same.exitStatus, stops ? 2 : 0) << same.standardOutput << same.standardError;
+    EXPECT_NE(same.standardOutput.find(stops ? " is what the run leaves of its report"
+                                             : " is the report of "),
+              std::string::npos)
+        << same.standardOutput;
+    if (stops) {
+      const std::string expected = readFile((folder / "expected-exit").string());
+      const int number = std::stoi(expected);
+      EXPECT_NE(same.standardOutput.find("A run stops with error " + std::to_string(number)),
+                std::string::npos);
+      const ProcessResult sameError =
+          study({"verify", "--error", std::to_string(number), model, report}, dir.path);
+      EXPECT_EQ(sameError.exitStatus, 2);
+      EXPECT_NE(sameError.standardOutput.find("stopped with the same error"), std::string::npos);
+      const ProcessResult otherError = study({"verify", "--error", "5", model, report}, dir.path);
+      EXPECT_NE(otherError.standardOutput.find("The old run stopped with error 5, this one stops "
+                                               "with error " +
+                                               std::to_string(number)),
+                std::string::npos);
+      continue;
     }
+    // One digit of the first E(PV) changed, when there is a row.
+    std::string changed = readFile(report);
+    if (changed.find(" ---") == std::string::npos) continue;
+    const std::size_t row = changed.find("\r\n", changed.find(" ---")) + 2;
+    const std::size_t digit = changed.find_first_of("0123456789", row + 4);
+    ASSERT_NE(digit, std::string::npos);
+    changed[digit] = changed[digit] == '9' ? '8' : static_cast<char>(changed[digit] + 1);
+    writeFile(dir.file("old.txt"), changed);
+    const ProcessResult differs = study({"verify", model, dir.file("old.txt")}, dir.path);
+    EXPECT_EQ(differs.exitStatus, 1);
+    EXPECT_NE(differs.standardOutput.find("differs from the report of " + model + " in 1 place"),
+              std::string::npos)
+        << differs.standardOutput;
+    EXPECT_NE(differs.standardOutput.find(", period 1, state 1, E(PV): old \""), std::string::npos)
+        << differs.standardOutput;
   }
   EXPECT_GE(cases, 9);
 }

@@ -16,68 +16,12 @@
 #include "report/format_number.h"
 #include "study/move_arithmetic.h"
 #include "study/study.h"
+#include "support/csv_reader.h"
 #include "support/model_fixture.h"
 #include "support/repository_models.h"
 
 namespace voran::testing {
 namespace {
-
-// RFC 4180: records end with CR LF; a quoted field may hold commas, quotes
-// doubled, CR and LF.
-std::vector<std::vector<std::string>> readCsv(const std::string& text, std::string& problem) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::string field;
-  std::size_t k = 0;
-  while (k < text.size()) {
-    if (text[k] == '"' && field.empty()) {
-      ++k;
-      for (;;) {
-        if (k >= text.size()) {
-          problem = "unterminated quoted field";
-          return records;
-        }
-        if (text[k] == '"') {
-          if (k + 1 < text.size() && text[k + 1] == '"') {
-            field += '"';
-            k += 2;
-            continue;
-          }
-          ++k;
-          break;
-        }
-        field += text[k++];
-      }
-      if (k < text.size() && text[k] != ',' && text[k] != '\r') {
-        problem = "text after a quoted field";
-        return records;
-      }
-      continue;
-    }
-    if (text[k] == ',') {
-      record.push_back(std::move(field));
-      field.clear();
-      ++k;
-    } else if (text[k] == '\r') {
-      if (k + 1 >= text.size() || text[k + 1] != '\n') {
-        problem = "CR without LF";
-        return records;
-      }
-      record.push_back(std::move(field));
-      field.clear();
-      records.push_back(std::move(record));
-      record.clear();
-      k += 2;
-    } else if (text[k] == '\n') {
-      problem = "LF without CR";
-      return records;
-    } else {
-      field += text[k++];
-    }
-  }
-  if (!field.empty() || !record.empty()) problem = "last record without CR LF";
-  return records;
-}
 
 TEST(CsvReaderTest, ReadsQuotedFieldsAndRejectsBareLineFeeds) {
   std::string problem;
@@ -90,36 +34,23 @@ TEST(CsvReaderTest, ReadsQuotedFieldsAndRejectsBareLineFeeds) {
   EXPECT_EQ(problem, "LF without CR");
 }
 
-std::vector<int> numberList(const std::string& text) {
-  std::vector<int> numbers;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    numbers.push_back(std::stoi(text.substr(start, comma - start)));
-    start = comma + 1;
-  }
-  return numbers;
-}
-
-// A CSV record formatted as the report formats its row.
+// A CSV record (period, state, entered_1 .. entered_N, epv, next_state, dec,
+// cvia, on_path) formatted as the report formats its row.
 std::string rowAsReport(const std::vector<std::string>& record, int partials) {
+  const std::size_t after = 2 + static_cast<std::size_t>(partials);
   const float state = static_cast<float>(std::stoi(record[1]));
-  const float value = std::strtof(record[3].c_str(), nullptr);
+  const float value = std::strtof(record[after].c_str(), nullptr);
   std::string row = formatNumber("####", state) + formatNumber("##########.", value) +
-                    formatNumber("####", static_cast<float>(std::stoi(record[4]))) + "    ";
-  if (record[5].empty()) {
+                    formatNumber("####", static_cast<float>(std::stoi(record[after + 1]))) + "    ";
+  if (record[after + 2] == "0") {
     row += "        ";
   } else {
-    row += formatNumber("###", static_cast<float>(std::stoi(record[5])));
-    row += formatNumber("#####", static_cast<float>(std::stoi(record[6])));
+    row += formatNumber("###", static_cast<float>(std::stoi(record[after + 2])));
+    row += formatNumber("#####", static_cast<float>(std::stoi(record[after + 3])));
   }
   row += "    ";
-  const std::vector<int> entered = numberList(record[2]);
   for (int i = 1; i <= partials; ++i) {
-    bool in = false;
-    for (const int e : entered) in = in || e == i;
-    row += formatNumber("##", in ? 1.0f : 0.0f);
+    row += formatNumber("##", record[1 + static_cast<std::size_t>(i)] == "true" ? 1.0f : 0.0f);
   }
   return row;
 }
@@ -132,23 +63,31 @@ TEST(TablesTest, CsvValuesFormattedWithTheReportsMasksAreTheReportsRows) {
     if (run.outcome.errorNumber != 0) continue;
     ++loading;
     std::string problem;
-    const auto records = readCsv(renderTablesCsv(solvedTableRows(*run.model)), problem);
+    const auto records = readCsv(renderTablesCsv(*run.model), problem);
     ASSERT_EQ(problem, "");
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records[0], (std::vector<std::string>{"period", "state", "entered", "epv",
-                                                    "next_state", "dec", "cvia", "on_path"}));
-    const bool pathOnly = run.model->parameters.reportMode == 1;
     const int partials = studiedPartialStateCount(*run.model);
+    const std::size_t after = 2 + static_cast<std::size_t>(partials);
+    std::vector<std::string> header{"period", "state"};
+    for (int i = 1; i <= partials; ++i) header.push_back("entered_" + std::to_string(i));
+    for (const char* name : {"epv", "next_state", "dec", "cvia", "on_path"}) header.push_back(name);
+    EXPECT_EQ(records[0], header);
+    const bool pathOnly = run.model->parameters.reportMode == 1;
     std::vector<std::string> fromCsv;
     for (std::size_t k = 1; k < records.size(); ++k) {
-      ASSERT_EQ(records[k].size(), 8u) << "record " << k;
+      ASSERT_EQ(records[k].size(), header.size()) << "record " << k;
       const int state = std::stoi(records[k][1]);
       const int period = std::stoi(records[k][0]);
-      // Every E(PV) text reads back to the very single of the table.
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(records[k][3].c_str(), nullptr)),
+      // Every E(PV) text reads back to the very single of the table, also
+      // when read into a double first.
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(records[k][after].c_str(), nullptr)),
                 std::bit_cast<std::uint32_t>(run.model->presentValue.v[period][state]))
           << "record " << k;
-      if (!pathOnly || records[k][7] == "true")
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(
+                    static_cast<float>(std::strtod(records[k][after].c_str(), nullptr))),
+                std::bit_cast<std::uint32_t>(run.model->presentValue.v[period][state]))
+          << "record " << k;
+      if (!pathOnly || records[k][after + 4] == "true")
         fromCsv.push_back(rowAsReport(records[k], partials));
     }
     EXPECT_EQ(fromCsv, stateRows(run.report));

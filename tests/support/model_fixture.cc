@@ -4,6 +4,7 @@
 #include <random>
 
 #include "input/model_loader.h"
+#include "report/report_writer.h"
 #include "runtime/channel.h"
 #include "runtime/run_error.h"
 
@@ -36,7 +37,6 @@ std::vector<std::string> exampleModelLines() {
 }
 
 std::vector<std::string> stateRows(const std::string& report) {
-  static const std::string kRuleLine = " --------------------------------------------------------";
   std::vector<std::string> rows;
   bool inRows = false;
   std::size_t start = 0;

@@ -24,12 +24,6 @@ void ReferenceDevice::write(std::string_view bytes, Stmt at) {
 
 namespace {
 
-constexpr char kTitleLine[] = "OPTIMAL RESULTS FROM VORAN";
-constexpr char kResultsLine[] =
-    "OPTIMAL TIME AND STATE DEPENDENT DECISIONS AND EXPECTED PRESENT VALUES";
-constexpr char kColumnsLine[] = " i(t)  E(PV)   i(t+1)  DEC  CVIA  Entering Partial States";
-constexpr char kRuleLine[] = " --------------------------------------------------------";
-
 struct Report {
   ReferenceDevice& device;
 

@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "sweep/model_variant.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
+#include "sweep/model_variant.h"
 
 namespace voran::testing {
 namespace {
@@ -72,7 +72,8 @@ TEST(PlotTest, SweepPictureHasTheCurveAndTheSwitchPoints) {
   ASSERT_FALSE(sweep.switches.empty());
   const VariedNumber varied{"interestRate", "0", "0.6", 12};
 
-  const Drawing svg = runGnuplot(sweepPlotScript(varied, sweep, PictureFormat::kSvg));
+  const Drawing svg =
+      runGnuplot(sweepPlotScript(varied, sweep, PictureFormat::kSvg), PictureFormat::kSvg, 60);
   ASSERT_EQ(svg.error, "");
   EXPECT_TRUE(svgSize(svg.picture, kPictureWidth, kPictureHeight));
   EXPECT_EQ(svgSeries(svg.picture), 2);  // E(PV) and the switch points
@@ -82,7 +83,8 @@ TEST(PlotTest, SweepPictureHasTheCurveAndTheSwitchPoints) {
         << s.aboveProbe.schedule;
   }
 
-  const Drawing png = runGnuplot(sweepPlotScript(varied, sweep, PictureFormat::kPng));
+  const Drawing png =
+      runGnuplot(sweepPlotScript(varied, sweep, PictureFormat::kPng), PictureFormat::kPng, 60);
   ASSERT_EQ(png.error, "");
   int width = 0;
   int height = 0;
@@ -105,7 +107,8 @@ TEST(PlotTest, MapPictureHasARegionPerScheduleAndTheOptimum) {
   ASSERT_GT(schedules.size(), 2u);
   const Drawing svg =
       runGnuplot(mapPlotScript({"interestRate", "0", "0.6", 8}, {"viaCost(1, 4)", "0", "1000", 8},
-                               cells, PictureFormat::kSvg));
+                               cells, PictureFormat::kSvg),
+                 PictureFormat::kSvg, 60);
   ASSERT_EQ(svg.error, "");
   EXPECT_TRUE(svgSize(svg.picture, kPictureWidth, kPictureHeight));
   // The regions' image, a legend entry per schedule, and the optimum's image.
@@ -116,7 +119,7 @@ TEST(PlotTest, AMissingGnuplotIsAClearErrorNamingThePackage) {
   const char* path = getenv("PATH");
   const std::string saved = path != nullptr ? path : "";
   setenv("PATH", "/nonexistent", 1);
-  const Drawing drawing = runGnuplot("plot x\n");
+  const Drawing drawing = runGnuplot("plot x\n", PictureFormat::kSvg, 60);
   setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(drawing.picture, "");
   EXPECT_NE(drawing.error.find("gnuplot-nox"), std::string::npos) << drawing.error;

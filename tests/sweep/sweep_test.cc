@@ -9,18 +9,21 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "report/format_number.h"
 #include "study/csv.h"
+#include "support/csv_reader.h"
+#include "support/model_fixture.h"
+#include "support/process.h"
+#include "sweep/float_order.h"
 #include "sweep/grid_map.h"
 #include "sweep/number_name.h"
 #include "sweep/optimal_schedule.h"
 #include "sweep/sweep_output.h"
-#include "support/model_fixture.h"
-#include "support/process.h"
 
 namespace voran::testing {
 namespace {
@@ -217,27 +220,32 @@ TEST(SweepTest, OutputIsTheSameForAnyNumberOfThreadsAndForMergedShards) {
   request.from = 0;
   request.to = 0.6;
   request.steps = 30;
+  const OutputSource whole{{varied}, Shard{}, "VRIN.txt", std::string(64, 'a')};
   std::string csv;
   std::string json;
   for (const int jobs : {1, 2, 8}) {
     request.jobs = jobs;
     const SweepResult sweep = runSweep(request);
     if (jobs == 1) {
-      csv = renderSweepCsv(sweep);
-      json = renderSweepJson(varied, Shard{}, sweep);
+      csv = renderSweepCsv(whole, sweep);
+      json = renderSweepJson(whole, sweep);
       continue;
     }
-    EXPECT_EQ(renderSweepCsv(sweep), csv) << jobs << " jobs";
-    EXPECT_EQ(renderSweepJson(varied, Shard{}, sweep), json) << jobs << " jobs";
+    EXPECT_EQ(renderSweepCsv(whole, sweep), csv) << jobs << " jobs";
+    EXPECT_EQ(renderSweepJson(whole, sweep), json) << jobs << " jobs";
   }
-  std::vector<std::string> csvShards;
-  std::vector<std::string> jsonShards;
+  std::vector<MergeInput> csvShards;
+  std::vector<MergeInput> jsonShards;
   for (const int shard : {3, 1, 2}) {
     request.shard = Shard{shard, 3};
     const SweepResult part = runSweep(request);
-    csvShards.push_back(renderSweepCsv(part));
-    jsonShards.push_back(renderSweepJson(varied, request.shard, part));
+    OutputSource source = whole;
+    source.shard = request.shard;
+    const std::string name = "shard-" + std::to_string(shard);
+    csvShards.push_back({name + ".csv", renderSweepCsv(source, part)});
+    jsonShards.push_back({name + ".json", renderSweepJson(source, part)});
   }
+  EXPECT_EQ(mergeOutputs(csvShards).error, "");
   EXPECT_EQ(mergeOutputs(csvShards).text, csv);
   EXPECT_EQ(mergeOutputs(jsonShards).text, json);
   EXPECT_NE(mergeOutputs({jsonShards[0], jsonShards[1]}).error, "") << "a shard is missing";
@@ -248,8 +256,9 @@ TEST(SweepTest, OutputIsTheSameForAnyNumberOfThreadsAndForMergedShards) {
   EXPECT_EQ(document["formatVersion"], 1);
   EXPECT_EQ(document["points"].size(), 31u);
   EXPECT_EQ(document["vary"]["name"], "interestRate");
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(parseCsv(csv, records));
+  std::string problem;
+  const auto records = readCsv(csv, problem);
+  ASSERT_EQ(problem, "");
   EXPECT_EQ(records[0][0], "kind");
   std::size_t points = 0;
   for (const auto& record : records) points += record[0] == "point" ? 1 : 0;
@@ -270,8 +279,11 @@ TEST(SweepTest, APointThatStopsIsARowWithItsError) {
   ASSERT_EQ(sweep.points.size(), 5u);
   const int errors[] = {6, 0, 6, 6, 5};
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(sweep.points[k].probe.errorNumber, errors[k]) << k;
-  std::vector<std::vector<std::string>> records;
-  ASSERT_TRUE(parseCsv(renderSweepCsv(sweep), records));
+  std::string problem;
+  const auto records = readCsv(
+      renderSweepCsv(OutputSource{{{"interestRate", "-20", "3000", 4}}, Shard{}, "", ""}, sweep),
+      problem);
+  ASSERT_EQ(problem, "");
   bool errorRow = false;
   for (const auto& record : records) {
     if (record[0] == "point" && record[6] != "0") {
@@ -300,13 +312,199 @@ TEST(MapTest, CellsAreRunsAndShardsMergeToTheWholeMap) {
     ASSERT_EQ(run.outcome.errorNumber, cell.probe.errorNumber);
     EXPECT_EQ(run.model->presentValue.v[1][1], cell.probe.optimum);
   }
-  const std::string whole = renderMapJson(first, second, Shard{}, cells);
-  std::vector<std::string> shards;
+  const OutputSource source{{first, second}, Shard{}, "VRIN.txt", std::string(64, 'b')};
+  const std::string whole = renderMapJson(source, cells);
+  const std::string wholeCsv = renderMapCsv(source, cells);
+  std::vector<MergeInput> shards;
+  std::vector<MergeInput> csvShards;
   for (const int shard : {2, 3, 1}) {
     request.shard = Shard{shard, 3};
-    shards.push_back(renderMapJson(first, second, request.shard, runMap(request)));
+    OutputSource part = source;
+    part.shard = request.shard;
+    const std::vector<MapCell> partCells = runMap(request);
+    shards.push_back({"shard.json", renderMapJson(part, partCells)});
+    csvShards.push_back({"shard.csv", renderMapCsv(part, partCells)});
   }
   EXPECT_EQ(mergeOutputs(shards).text, whole);
+  EXPECT_EQ(mergeOutputs(csvShards).text, wholeCsv);
+}
+
+std::vector<std::pair<float, float>> switchPairs(const SweepResult& sweep) {
+  std::vector<std::pair<float, float>> pairs;
+  for (const SwitchPoint& s : sweep.switches) pairs.emplace_back(s.below, s.above);
+  return pairs;
+}
+
+TEST(SweepTest, IntervalsWhoseEndsAgreeOrStopAreSearchedInside) {
+  // Interest rates from -20 to 1490 (T = 8): both ends stop with error 6,
+  // runs in between end normally.
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = -20;
+  request.to = 1490;
+  request.steps = 30;
+  const SweepResult fine = runSweep(request);
+  ASSERT_EQ(fine.points.front().probe.errorNumber, 6);
+  ASSERT_EQ(fine.points.back().probe.errorNumber, 6);
+  ASSERT_FALSE(fine.switches.empty());
+  request.steps = 1;
+  for (const int refine : {0, 29}) {
+    SCOPED_TRACE("refine " + std::to_string(refine));
+    request.refine = refine;
+    const SweepResult coarse = runSweep(request);
+    ASSERT_EQ(coarse.points.size(), 2u);
+    ASSERT_FALSE(coarse.switches.empty());
+    for (const SwitchPoint& s : coarse.switches) {
+      EXPECT_EQ(s.atLeast, 0);
+      EXPECT_EQ(std::abs(orderKey(s.above) - orderKey(s.below)), 1);
+      EXPECT_FALSE(s.belowProbe.samePlan(s.aboveProbe));
+      const float below[] = {s.below};
+      const float above[] = {s.above};
+      EXPECT_EQ(probeModel(request.model, below).schedule, s.belowProbe.schedule);
+      EXPECT_EQ(probeModel(request.model, above).schedule, s.aboveProbe.schedule);
+    }
+    // Probed at the fine sweep's own points, it finds its switches.
+    if (refine == 29) {
+      EXPECT_EQ(switchPairs(coarse), switchPairs(fine));
+    }
+  }
+  // Ends that agree are not searched inside unless asked to.
+  request.from = 0;
+  request.to = 0.01;
+  request.refine = 0;
+  const SweepResult same = runSweep(request);
+  ASSERT_TRUE(same.points[0].probe.samePlan(same.points[1].probe));
+  EXPECT_TRUE(same.switches.empty());
+}
+
+TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = -20;
+  request.to = 1490;
+  request.steps = 1;
+  const SweepResult all = runSweep(request);
+  ASSERT_GE(all.switches.size(), 3u);
+  const struct {
+    int budget;
+    int atLeast;  // 0: the switches themselves
+  } cases[] = {
+      {1, 2},
+      {static_cast<int>(all.switches.size()) - 1, static_cast<int>(all.switches.size())},
+      {static_cast<int>(all.switches.size()), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("budget " + std::to_string(c.budget));
+    request.maxSwitches = c.budget;
+    request.refine = 0;
+    const SweepResult sweep = runSweep(request);
+    if (c.atLeast == 0) {
+      EXPECT_EQ(switchPairs(sweep), switchPairs(all));
+      continue;
+    }
+    // The interval, probed inside in several pieces, is one record from its
+    // two ends once their switches together pass the budget.
+    ASSERT_EQ(sweep.switches.size(), 1u);
+    const SwitchPoint& s = sweep.switches[0];
+    EXPECT_EQ(s.atLeast, c.atLeast);
+    EXPECT_EQ(s.below, sweep.points[0].value);
+    EXPECT_EQ(s.above, sweep.points[1].value);
+    EXPECT_EQ(s.belowProbe.schedule, "error 6");
+  }
+  // In the output: a record of kind many with the count.
+  request.maxSwitches = 1;
+  std::vector<std::vector<std::string>> records;
+  ASSERT_TRUE(
+      parseCsv(renderSweepCsv(OutputSource{{{"interestRate", "-20", "1490", 1}}, Shard{}, "", ""},
+                              runSweep(request)),
+               records));
+  bool found = false;
+  for (const auto& record : records) found = found || (record[0] == "many" && record[5] == "2");
+  EXPECT_TRUE(found);
+}
+
+TEST(SweepTest, PointsStreamedInBlocksGiveTheSameOutputAsAllAtOnce) {
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = 0;
+  request.to = 0.6;
+  request.steps = 20;
+  request.jobs = 3;
+  MapRequest map;
+  map.model = templateFor(switchingModel(),
+                          {FieldRole{Filled::kInterestRate}, FieldRole{Filled::kViaCost, 1, 4}});
+  map.first = Axis{0, 0.4, 4};
+  map.second = Axis{0, 800, 3};
+  map.jobs = 3;
+  const VariedNumber rate{"interestRate", "0", "0.6", 20};
+  const VariedNumber via{"viaCost(1, 4)", "0", "800", 3};
+  for (const Shard shard : {Shard{1, 1}, Shard{2, 3}}) {
+    request.shard = map.shard = shard;
+    const SweepResult whole = runSweep(request);
+    const std::vector<MapCell> cells = runMap(map);
+    for (const bool json : {false, true}) {
+      const OutputSource source{{rate}, shard, "VRIN.txt", std::string(64, 'c')};
+      const std::string expected =
+          json ? renderSweepJson(source, whole) : renderSweepCsv(source, whole);
+      OutputSource mapSource = source;
+      mapSource.varied = {rate, via};
+      const std::string expectedMap =
+          json ? renderMapJson(mapSource, cells) : renderMapCsv(mapSource, cells);
+      for (const std::size_t block : {1, 2, 3, 7, 100}) {
+        SCOPED_TRACE("shard " + std::to_string(shard.index) + (json ? " JSON" : " CSV") +
+                     ", blocks of " + std::to_string(block));
+        SweepWriter writer{source, json, 0, 0, ""};
+        std::string text = sweepBegin(writer);
+        std::size_t blocks = 0;
+        EXPECT_TRUE(streamSweep(
+            request,
+            [&](const SweepResult& part) {
+              EXPECT_LE(part.points.size(), block);
+              text += sweepBlock(writer, part);
+              ++blocks;
+              return true;
+            },
+            block));
+        text += sweepEnd(writer);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(blocks, (whole.points.size() + block - 1) / block);
+        MapWriter mapWriter{mapSource, json, 0};
+        std::string mapText = mapBegin(mapWriter);
+        EXPECT_TRUE(streamMap(
+            map,
+            [&](const std::vector<MapCell>& part) {
+              EXPECT_LE(part.size(), block);
+              mapText += mapBlock(mapWriter, part);
+              return true;
+            },
+            block));
+        mapText += mapEnd(mapWriter);
+        EXPECT_EQ(mapText, expectedMap);
+      }
+    }
+  }
+  // A sink that refuses stops the stream.
+  request.shard = Shard{};
+  std::size_t calls = 0;
+  EXPECT_FALSE(streamSweep(
+      request, [&](const SweepResult&) { return ++calls < 2; }, 3));
+  EXPECT_EQ(calls, 2u);
+}
+
+// The JSON of a sweep is the document nlohmann-json prints: the streamed
+// text, read back and printed again, is the same text.
+TEST(SweepTest, StreamedJsonIsTheDocumentTheLibraryPrints) {
+  SweepRequest request;
+  request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
+  request.from = -20;
+  request.to = 3000;
+  request.steps = 8;
+  for (const Shard shard : {Shard{1, 1}, Shard{1, 2}, Shard{3, 3}}) {
+    request.shard = shard;
+    const OutputSource source{{{"interestRate", "-20", "3000", 8}}, shard, "a\"b", "d"};
+    const std::string text = renderSweepJson(source, runSweep(request));
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+  }
 }
 
 }  // namespace

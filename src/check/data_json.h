@@ -1,0 +1,34 @@
+// JSON documents whose numbers are written in the text chosen for them: a
+// stored single as `dataNumberText` writes it, an exact decimal as it is.
+// The documents are built as nlohmann values; a number in a chosen text is
+// held as a binary value, which no string or number of the document can be
+// mistaken for, and written out unquoted by `renderDataJson`.
+#ifndef VORAN_CHECK_DATA_JSON_H_
+#define VORAN_CHECK_DATA_JSON_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace voran {
+
+using DataJson = nlohmann::ordered_json;
+
+// A stored single; null for a value that is not finite, which JSON has no
+// number for.
+DataJson jsonSingle(float value);
+
+// A double, in the shortest text that reads back to it; null when not finite.
+DataJson jsonDouble(double value);
+
+// A number given as its text, such as an exact decimal.
+// REQUIRES: text is a JSON number.
+DataJson jsonNumberText(std::string_view text);
+
+// The document with two blanks of indent per level, ended by LF. Bytes of
+// strings that are not UTF-8 are replaced by U+FFFD.
+std::string renderDataJson(const DataJson& document);
+
+}  // namespace voran
+
+#endif  // VORAN_CHECK_DATA_JSON_H_
