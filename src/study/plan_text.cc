@@ -116,8 +116,8 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   bool marked = false;
   out += '\n';
   out += cashFlowTable(
-      schedule.valuation, schedule.path.shownPeriods,
-      [&](int s) { return enteredIn(model, s); }, marked);
+      schedule.valuation, schedule.path.shownPeriods, [&](int s) { return enteredIn(model, s); },
+      marked);
   if (marked) out += kNoMoveLegend;
   return out;
 }

@@ -185,7 +185,7 @@ bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string
   // header goes out once, with the first piece.
   bool header = true;
   const auto writeRows = [&](const std::vector<TableRow>& rows) {
-    std::string text = renderTablesCsv(rows);
+    std::string text = renderTablesCsv(rows, partials);
     if (!header) text.erase(0, text.find("\r\n") + 2);
     header = false;
     return write(text);

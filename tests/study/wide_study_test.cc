@@ -87,7 +87,7 @@ std::string literalTablesCsv(const WideModel& model, LiteralWideTables& tables) 
     }
     pathState = static_cast<int>(tables.nextState.get(t, pathState));
   }
-  return renderTablesCsv(rows);
+  return renderTablesCsv(rows, partials);
 }
 
 TEST(WideStudyTest, TablesBeyondTheOldLimitsAreThoseOfTheLiteralReference) {
