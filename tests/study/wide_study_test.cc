@@ -165,15 +165,21 @@ TEST(WideStudyTest, WidePlanOfANineStateModel) {
   writeFile(dir.file("model.txt"), generatedModel(9, 3, 1));
   const ProcessResult plan = study({"plan", "--wide", "model.txt"}, dir.path);
   ASSERT_EQ(plan.exitStatus, 0);
-  // The plan's E(PV) is that of the tables' first row, state 1.
+  // The plan's E(PV) is that of the tables' first row, state 1: period,
+  // state, nine entered_i, then epv.
   const ProcessResult tables = study({"tables", "--wide", "model.txt"}, dir.path);
   ASSERT_EQ(tables.exitStatus, 0);
-  const std::string firstRow = tables.standardOutput.substr(
-      tables.standardOutput.find("\r\n") + 2,
-      tables.standardOutput.find("\r\n", tables.standardOutput.find("\r\n") + 2) -
-          tables.standardOutput.find("\r\n") - 2);
-  const std::string optimum = firstRow.substr(5, firstRow.find(',', 5) - 5);
-  ASSERT_EQ(firstRow.substr(0, 5), "1,1,,");
+  const std::string& csv = tables.standardOutput;
+  const std::size_t firstRow = csv.find("\r\n") + 2;
+  std::vector<std::string> fields;
+  std::size_t begin = firstRow;
+  while (fields.size() < 12) {
+    const std::size_t end = csv.find(',', begin);
+    fields.push_back(csv.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  ASSERT_EQ(fields[0] + "," + fields[1] + "," + fields[2], "1,1,false");
+  const std::string optimum = fields[11];
   EXPECT_NE(plan.standardOutput.find("N = 9, T = 3, 512 states\n"), std::string::npos);
   EXPECT_NE(plan.standardOutput.find("(state 1 in period 1): " + optimum + "\n"), std::string::npos)
       << plan.standardOutput << "\n"
