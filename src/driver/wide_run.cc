@@ -46,7 +46,7 @@ WideRun runWideModelBytes(std::string_view modelBytes, const WideRunOptions& opt
   return run;
 }
 
-WideRun loadWideModelBytes(std::string_view modelBytes) {
+WideRun loadWideModelBytes(std::string_view modelBytes, FieldLog* log) {
   WideRun run;
   run.model = std::make_unique<WideModel>();
   {
@@ -54,7 +54,7 @@ WideRun loadWideModelBytes(std::string_view modelBytes) {
     ChannelTable channels;
     try {
       openInputChannelOnBytes(channels, kModelChannel, modelBytes, Stmt::kOpenModel);
-      loadWideModel(*run.model, channels, kModelChannel);
+      loadWideModel(*run.model, channels, kModelChannel, log);
     } catch (const RunError& stop) {
       run.outcome = RunOutcome{stop.number, stop.number, stop.location};
     }

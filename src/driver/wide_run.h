@@ -46,8 +46,9 @@ std::uint64_t physicalMemoryBytes();
 
 WideRun runWideModelBytes(std::string_view modelBytes, const WideRunOptions& options = {});
 
-// The loading alone: the model, or the stop while loading.
-WideRun loadWideModelBytes(std::string_view modelBytes);
+// The loading alone: the model, or the stop while loading; with `log`, every
+// field read and every adjustment, as a run records them.
+WideRun loadWideModelBytes(std::string_view modelBytes, FieldLog* log = nullptr);
 
 // The solve of a loaded model, as runWideModelBytes does it after loading:
 // the counts and the memory checked first.

@@ -17,6 +17,8 @@
 #include "support/repository_models.h"
 #include "support/run_step.h"
 #include "support/wide_literal_recursion.h"
+#include "sweep/model_variant.h"
+#include "sweep/probe.h"
 
 namespace voran::testing {
 namespace {
@@ -233,6 +235,94 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       EXPECT_NE(result.standardError.find(c.error), std::string::npos) << result.standardError;
     }
   }
+}
+
+// The points of a sweep of a wide model against the literal reference: the
+// optimum of each point and the schedule along its optimal path.
+TEST(WideStudyTest, SweepPointsOfAWideModelAreThoseOfTheLiteralReference) {
+  const std::string bytes = generatedModel(9, 3, 1);
+  const FieldRole roles[] = {FieldRole{Filled::kInterestRate}, FieldRole{Filled::kVolume, 9}};
+  const TemplateResult found = makeTemplate(bytes, roles, true);
+  ASSERT_EQ(found.error, "");
+  ASSERT_TRUE(found.model.wide);
+  for (const float rate : {0.0f, 0.04f, 0.3f}) {
+    for (const float volume : {0.0f, 90.0f, 400.0f}) {
+      SCOPED_TRACE("r=" + std::to_string(rate) + " volume(9)=" + std::to_string(volume));
+      const float values[] = {rate, volume};
+      const Probe probe = probeModel(found.model, values);
+      ASSERT_EQ(probe.errorNumber, 0);
+      WideRun loaded = loadWideModelBytes(withNumbers(found.model, values));
+      ASSERT_EQ(loaded.outcome.errorNumber, 0);
+      LiteralWideTables literal;
+      ASSERT_EQ(runStep([&] { literalWideSolve(*loaded.model, literal); }), Stopped{});
+      EXPECT_EQ(probe.optimum, literal.presentValue.get(1, 1));
+      std::string schedule;
+      int state = 1;
+      for (int t = 1; t <= 3; ++t) {
+        const int next = static_cast<int>(literal.nextState.get(t, state));
+        for (int i = 1; i <= 9; ++i) {
+          if (literal.stateBit.get(next, i) - literal.stateBit.get(state, i) > 0) {
+            schedule += (schedule.empty() ? "" : " ") + std::to_string(i) + "@" + std::to_string(t);
+          }
+        }
+        state = next;
+      }
+      EXPECT_EQ(probe.schedule, schedule.empty() ? "-" : schedule);
+    }
+  }
+}
+
+TEST(WideStudyTest, SweepAndMapWithWide) {
+  ScratchDir dir;
+  writeFile(dir.file("n9.txt"), generatedModel(9, 3, 1));
+  const std::string example =
+      std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt";
+  // Within the tables --wide changes nothing.
+  for (const std::string command : {"sweep", "map"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> arguments{command, example};
+    if (command == "sweep") {
+      for (const char* a : {"--vary", "interestRate", "--from", "0", "--to", "0.3", "--steps", "6"})
+        arguments.emplace_back(a);
+    } else {
+      for (const char* a :
+           {"--vary", "interestRate", "0", "0.3", "4", "--vary", "volume(1)", "0", "200", "4"})
+        arguments.emplace_back(a);
+    }
+    const ProcessResult plain = study(arguments, dir.path);
+    arguments.emplace_back("--wide");
+    const ProcessResult wide = study(arguments, dir.path);
+    EXPECT_EQ(plain.exitStatus, 0);
+    EXPECT_EQ(wide.exitStatus, 0);
+    EXPECT_EQ(wide.standardOutput, plain.standardOutput);
+  }
+  // Beyond them: without --wide every point stops as a run does, and a line
+  // says that --wide exists; with it the points are solved.
+  const std::vector<std::string> sweep{"sweep", "n9.txt", "--vary", "interestRate", "--from",
+                                       "0",     "--to",   "0.1",    "--steps",      "2"};
+  const ProcessResult plain = study(sweep, dir.path);
+  EXPECT_EQ(plain.exitStatus, 0);
+  EXPECT_NE(plain.standardOutput.find("point,0,0,,,no,9,"), std::string::npos)
+      << plain.standardOutput;
+  EXPECT_NE(plain.standardError.find("voran-study --wide studies models"), std::string::npos);
+  std::vector<std::string> wideSweep = sweep;
+  wideSweep.emplace_back("--wide");
+  const ProcessResult wide = study(wideSweep, dir.path);
+  EXPECT_EQ(wide.exitStatus, 0) << wide.standardError;
+  EXPECT_EQ(wide.standardOutput.find(",9,Subscript"), std::string::npos) << wide.standardOutput;
+  // Every thread holds one solve: 512 x (3 + 12) bytes each.
+  std::vector<std::string> tooSmall = wideSweep;
+  for (const char* a : {"--jobs", "2", "--memory", "15359"}) tooSmall.emplace_back(a);
+  const ProcessResult refused = study(tooSmall, dir.path);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need 15360 bytes"),
+            std::string::npos)
+      << refused.standardError;
+  std::vector<std::string> enough = wideSweep;
+  for (const char* a : {"--jobs", "2", "--memory", "15360"}) enough.emplace_back(a);
+  const ProcessResult accepted = study(enough, dir.path);
+  EXPECT_EQ(accepted.exitStatus, 0);
+  EXPECT_EQ(accepted.standardOutput, wide.standardOutput);
 }
 
 }  // namespace
