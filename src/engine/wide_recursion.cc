@@ -43,8 +43,8 @@ void solvePeriod(const WideModel& model, const WideOptions& options, WideSolutio
   const std::uint32_t blockCount = 1u << (partials - lowBits);
   // The bits of the partial states a move may enter.
   std::uint32_t enterable = (1u << partials) - 1;
-  if (options.leftOutPartialState != 0)
-    enterable &= ~(1u << (partials - options.leftOutPartialState));
+  const int leftOut = options.leftOutPartialState;
+  if (leftOut >= 1 && leftOut <= partials) enterable &= ~(1u << (partials - leftOut));
   float* const revenues = solution.revenue.data();
   for (std::uint32_t high = 0; high < blockCount; ++high) {
     startWideEntryBlock(model, high, blocks);
@@ -105,7 +105,6 @@ void solveWide(const WideModel& model, const WideOptions& options, WideSolution&
   solution.decision.assign(states * periods, kWideNoMove);
   solution.discount.assign(periods, 0);
   solution.revenue.assign(states, 0);
-  solution.firstRow.assign(states, 0);
   if (options.keepRows && periods > 0) {
     solution.checkpointSpacing = wideCheckpointSpacing(solution.periods);
     const auto spacing = static_cast<std::size_t>(solution.checkpointSpacing);
@@ -127,8 +126,9 @@ void solveWide(const WideModel& model, const WideOptions& options, WideSolution&
     }
     next.swap(current);
   }
-  // After the last swap `next` holds period 1 (or the boundary's zeros).
-  if (solution.periods > 0) solution.firstRow = next;
+  // After the last swap `next` holds period 1 (or the boundary's zeros): it
+  // becomes the first row, with no copy beyond the two rows counted.
+  solution.firstRow = std::move(next);
 }
 
 void wideRows(const WideModel& model, const WideSolution& solution, int first, int last,
@@ -137,13 +137,11 @@ void wideRows(const WideModel& model, const WideSolution& solution, int first, i
   const auto states = static_cast<std::size_t>(solution.states);
   const int spacing = solution.checkpointSpacing;
   rows.assign(static_cast<std::size_t>(last - first + 1) * states, 0);
-  std::vector<float> zeros;
-  const float* next;
+  // The values of period last + 1: a kept row, or for the last period the
+  // boundary's zeros, which are not held (nullptr).
+  const float* next = nullptr;
   if (last < solution.periods) {
     next = solution.checkpoints.data() + static_cast<std::size_t>(last / spacing) * states;
-  } else {
-    zeros.assign(states, 0);
-    next = zeros.data();
   }
   WideEntryBlocks blocks = solution.entryBlocks;
   const std::uint32_t lowMask = (1u << blocks.lowBits) - 1;
@@ -161,7 +159,7 @@ void wideRows(const WideModel& model, const WideSolution& solution, int first, i
       }
       const float revenue = solution.revenue[bits];
       if (d == kWideStay) {
-        row[bits] = moveValue(revenue, discount, next[bits]);
+        row[bits] = moveValue(revenue, discount, next != nullptr ? next[bits] : 0.0f);
         continue;
       }
       if (bits >> blocks.lowBits != high) {
@@ -169,7 +167,8 @@ void wideRows(const WideModel& model, const WideSolution& solution, int first, i
         startWideEntryBlock(model, high, blocks);
       }
       const float profit = subtractEntryCost(revenue, blockEntryCost(blocks, bits & lowMask, d));
-      row[bits] = moveValue(profit, discount, next[bits | 1u << (partials - d)]);
+      row[bits] =
+          moveValue(profit, discount, next != nullptr ? next[bits | 1u << (partials - d)] : 0.0f);
     }
     next = row;
   }

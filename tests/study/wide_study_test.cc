@@ -16,6 +16,7 @@
 #include "support/process.h"
 #include "support/repository_models.h"
 #include "support/run_step.h"
+#include "support/sanitized.h"
 #include "support/wide_literal_recursion.h"
 #include "sweep/model_variant.h"
 #include "sweep/probe.h"
@@ -323,6 +324,38 @@ TEST(WideStudyTest, SweepAndMapWithWide) {
   const ProcessResult accepted = study(enough, dir.path);
   EXPECT_EQ(accepted.exitStatus, 0);
   EXPECT_EQ(accepted.standardOutput, wide.standardOutput);
+}
+
+// The peak resident memory of a wide solve: at least the figure of its
+// tables, 2^N x (12 + T) bytes, and no more than the figure beside all that
+// a small model's run holds at its peak. One point of a sweep on one thread
+// is one solve.
+TEST(WideStudyTest, PeakMemoryOfASolveIsWithinTheFigure) {
+  if (programsSanitized() || runsUnderEmulator()) {
+    GTEST_SKIP() << "the sanitizers' or the emulator's memory is not the program's";
+  }
+  ScratchDir dir;
+  writeFile(dir.file("small.txt"), generatedModel(9, 2, 1));
+  writeFile(dir.file("large.txt"), generatedModel(20, 10, 1));
+  ProcessOptions options;
+  options.measurePeakMemory = true;
+  options.timeoutSeconds = 120;
+  const std::vector<std::string> sweep{"--wide",       "--jobs",  "1",    "--vary",
+                                       "interestRate", "--from",  "0.04", "--to",
+                                       "0.04",         "--steps", "1"};
+  options.arguments = {"sweep", "small.txt"};
+  options.arguments.insert(options.arguments.end(), sweep.begin(), sweep.end());
+  const ProcessResult small = runProgram(VORAN_STUDY_BINARY, dir.path, options);
+  options.arguments = {"sweep", "large.txt"};
+  options.arguments.insert(options.arguments.end(), sweep.begin(), sweep.end());
+  const ProcessResult large = runProgram(VORAN_STUDY_BINARY, dir.path, options);
+  ASSERT_EQ(small.exitStatus, 0) << small.standardError;
+  ASSERT_EQ(large.exitStatus, 0) << large.standardError;
+  ASSERT_GT(small.peakMemoryKb, 0) << "peak memory not measured";
+  const long figureKb = static_cast<long>(wideMemoryBytes(20, 10, false) / 1024);
+  EXPECT_GE(large.peakMemoryKb, figureKb);
+  EXPECT_LE(large.peakMemoryKb, figureKb + small.peakMemoryKb)
+      << "figure " << figureKb << " KB, small run " << small.peakMemoryKb << " KB";
 }
 
 }  // namespace
