@@ -19,6 +19,7 @@
 #include "support/model_fixture.h"
 #include "support/repository_models.h"
 #include "support/run_step.h"
+#include "support/sanitized.h"
 #include "support/wide_comparison.h"
 #include "support/wide_literal_recursion.h"
 
@@ -149,8 +150,10 @@ TEST(WideRecursionTest, EqualsTheLiteralReferenceBeyondTheOldLimits) {
   std::mt19937 random(20261225);
   int solved = 0;
   int stopped = 0;
-  // The literal scan is 4^N x N per period: N = 12 once, short horizons.
-  for (int round = 0; round < 19; ++round) {
+  // The literal scan is 4^N x N per period: N = 12 once, short horizons;
+  // under the sanitizers, which make it ten times slower, N = 9 to 11 only.
+  const int rounds = programsSanitized() ? 18 : 19;
+  for (int round = 0; round < rounds; ++round) {
     const int n = round == 18 ? 12 : 9 + round % 3;
     const int t = n > 10 ? 1 : 1 + static_cast<int>(random() % 3);
     const WideModel model = randomWideModel(random, n, t);
