@@ -38,17 +38,6 @@ bool halve(const ModelTemplate& model, std::size_t index, std::int64_t low, cons
   return true;
 }
 
-// How many interior points the interval between two points gets before its
-// switches are searched: -1 when it is not searched at all (the two ends
-// show the same plan and no refinement is asked for).
-int probesInside(const SweepRequest& request, const Probe& low, const Probe& high) {
-  if (!low.samePlan(high)) return 0;
-  if (low.errorNumber != 0 && high.errorNumber != 0) {
-    return std::max(request.refine, kStoppedProbes);
-  }
-  return request.refine > 0 ? request.refine : -1;
-}
-
 }  // namespace
 
 float sweepValue(double from, double to, int steps, std::size_t k) {
@@ -81,6 +70,47 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
       std::swap(s.belowProbe, s.aboveProbe);
     }
     return reversed;
+  }
+  return found;
+}
+
+int interiorProbes(const SweepRequest& request, const Probe& low, const Probe& high) {
+  if (!low.samePlan(high)) return 0;
+  if (low.errorNumber != 0 && high.errorNumber != 0) {
+    return std::max(request.refine, kStoppedProbes);
+  }
+  return request.refine > 0 ? request.refine : -1;
+}
+
+std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const SweepPoint& low,
+                                          const SweepPoint& high) {
+  const std::size_t k = low.index;
+  const int inside = interiorProbes(request, low.probe, high.probe);
+  std::vector<SwitchPoint> found;
+  if (inside < 0) return found;
+  // The interval's ends with its interior points between them, searched
+  // pair by pair.
+  std::vector<std::pair<float, Probe>> chain{{low.value, low.probe}};
+  for (int m = 1; m <= inside; ++m) {
+    const double position = static_cast<double>(k) + static_cast<double>(m) / (inside + 1);
+    const float value =
+        storedValueOf(request.from + (request.to - request.from) * position / request.steps);
+    if (value == chain.back().first || value == high.value) continue;
+    chain.emplace_back(value, probeAt(request.model, value));
+  }
+  chain.emplace_back(high.value, high.probe);
+  // The budget is the interval's: once its pieces together pass it, the
+  // whole interval is the one record.
+  for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
+    const int left = request.maxSwitches - static_cast<int>(found.size());
+    std::vector<SwitchPoint> part = findSwitches(request.model, k, chain[c].first, chain[c].second,
+                                                 chain[c + 1].first, chain[c + 1].second, left);
+    if (!part.empty() && part.front().atLeast > 0) {
+      const int atLeast = static_cast<int>(found.size()) + part.front().atLeast;
+      found = {SwitchPoint{k, low.value, low.probe, high.value, high.probe, atLeast}};
+      break;
+    }
+    found.insert(found.end(), part.begin(), part.end());
   }
   return found;
 }
@@ -123,41 +153,14 @@ SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size
     SweepPoint point = at(k);
     if (k > 0) point.changed = !point.probe.samePlan(at(k - 1).probe);
     result.points.push_back(point);
-    if (k + 1 < count && probesInside(request, point.probe, at(k + 1).probe) >= 0) {
+    if (k + 1 < count && interiorProbes(request, point.probe, at(k + 1).probe) >= 0) {
       intervals.push_back(k);
     }
   }
   std::vector<std::vector<SwitchPoint>> found(intervals.size());
   forEachIndex(intervals.size(), request.jobs, [&](std::size_t n) {
     const std::size_t k = intervals[n];
-    const SweepPoint& low = at(k);
-    const SweepPoint& high = at(k + 1);
-    const int inside = probesInside(request, low.probe, high.probe);
-    // The interval's ends with its interior points between them, searched
-    // pair by pair.
-    std::vector<std::pair<float, Probe>> chain{{low.value, low.probe}};
-    for (int m = 1; m <= inside; ++m) {
-      const double position = static_cast<double>(k) + static_cast<double>(m) / (inside + 1);
-      const float value =
-          storedValueOf(request.from + (request.to - request.from) * position / request.steps);
-      if (value == chain.back().first || value == high.value) continue;
-      chain.emplace_back(value, probeAt(request.model, value));
-    }
-    chain.emplace_back(high.value, high.probe);
-    // The budget is the interval's: once its pieces together pass it, the
-    // whole interval is the one record.
-    for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
-      const int left = request.maxSwitches - static_cast<int>(found[n].size());
-      std::vector<SwitchPoint> part =
-          findSwitches(request.model, k, chain[c].first, chain[c].second, chain[c + 1].first,
-                       chain[c + 1].second, left);
-      if (!part.empty() && part.front().atLeast > 0) {
-        const int atLeast = static_cast<int>(found[n].size()) + part.front().atLeast;
-        found[n] = {SwitchPoint{k, low.value, low.probe, high.value, high.probe, atLeast}};
-        break;
-      }
-      found[n].insert(found[n].end(), part.begin(), part.end());
-    }
+    found[n] = intervalSwitches(request, at(k), at(k + 1));
   });
   for (std::vector<SwitchPoint>& each : found) {
     result.switches.insert(result.switches.end(), each.begin(), each.end());

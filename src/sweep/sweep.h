@@ -26,6 +26,11 @@ struct Shard {
   }
 };
 
+// The switch search's budget per interval unless a command asks for another
+// (--max-switches): a few hundred switches in one interval is a tie, not a
+// plan worth each record.
+inline constexpr int kMaxSwitchesPerInterval = 200;
+
 struct SweepRequest {
   ModelTemplate model;  // with one slot, the varied number
   double from = 0;
@@ -33,7 +38,7 @@ struct SweepRequest {
   int steps = 1;  // K: points k = 0..K at from + (to - from) k / K
   int jobs = 1;
   Shard shard;
-  int maxSwitches = 200;  // the switch search's budget per interval
+  int maxSwitches = kMaxSwitchesPerInterval;
   // Interior points probed in every interval whose two ends show the same
   // plan, so that a band of another plan narrower than the interval is
   // found. An interval whose two ends both stop is probed at
@@ -86,6 +91,22 @@ bool streamSweep(const SweepRequest& request, const std::function<bool(const Swe
 
 // All of the shard's points and switches at once.
 SweepResult runSweep(const SweepRequest& request);
+
+// How many interior points the interval from a point probed `low` to the
+// next one probed `high` is probed at before its switches are searched: 0
+// when the two plans differ, max(refine, kStoppedProbes) when both ends
+// stop, `refine` when the plans agree and it is asked for, and -1 (the
+// interval is not searched) otherwise.
+int interiorProbes(const SweepRequest& request, const Probe& low, const Probe& high);
+
+// The switches of the interval from grid point k = low.index to the next
+// one, `high`: findSwitches between each two neighbours of its ends and its
+// interiorProbes points, at from + (to - from) (k + m / (n + 1)) / K for
+// m = 1..n, within one budget of request.maxSwitches for the whole
+// interval. None when the interval is not searched. Every sweep of the
+// request's grid, sharded or not, searches its intervals here.
+std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const SweepPoint& low,
+                                          const SweepPoint& high);
 
 // The switch points between two singles whose probes show different plans,
 // in the sweep's direction: the interval is halved on the singles between

@@ -16,7 +16,8 @@ TWO = SOURCE / "examples/two-partial-states/VRIN.txt"
 FOUR = SOURCE / "examples/four-partial-states/VRIN.txt"
 
 # (model, number, from, to, steps): plans that change, points that stop, a
-# downward sweep, switches in one interval, exponent-form ends.
+# downward sweep, an interval past the switch budget, exponent-form ends,
+# several switches in one interval.
 SWEEPS = [
     (TWO, "interestRate", "0", "2", 8),
     (TWO, "volume(1)", "-1e30", "1e38", 3),
@@ -24,6 +25,7 @@ SWEEPS = [
     (FOUR, "interestRate", "0.01", "0.3", 40),
     (FOUR, "entryCost(1, 3)", "0", "5000", 25),
     (TWO, "interestRate", "1e30", "3e38", 4),
+    (TWO, "interestRate", "-1e4", "1e4", 2),
 ]
 
 
@@ -37,20 +39,10 @@ def _check_point_or_side(record_epv: str, record_schedule: str, epv: float, sche
         assert schedule == record_schedule
 
 
-@pytest.mark.parametrize("path,name,start,stop,steps", SWEEPS,
-                         ids=[f"{p.parent.name}-{n}-{a}-{b}" for p, n, a, b, _ in SWEEPS])
-@pytest.mark.parametrize("jobs", [1, 3])
-def test_sweep_matches_voran_study(path: Any, name: str, start: str, stop: str, steps: int,
-                                   jobs: int, tools: dict[str, str]) -> None:
-    listed = run_tool(tools["voran-study"], "sweep", "--vary", name, "--from", start, "--to", stop,
-                      "--steps", str(steps), "--jobs", "1", str(path))
-    assert listed.returncode == 0, listed.stderr
-    records = csv_records(listed.stdout)
-    points, switches = voran.sweep(voran.read_model(path), name,
-                                   voran.Steps(float(start), float(stop), steps), jobs=jobs,
-                                   as_pandas=False)
+def _check_sweep(records: list[dict[str, str]], steps: int, points: dict[str, Any],
+                 switches: dict[str, Any]) -> None:
     expected_points = [r for r in records if r["kind"] == "point"]
-    expected_switches = [r for r in records if r["kind"] == "switch"]
+    expected_switches = [r for r in records if r["kind"] in ("switch", "many")]
     assert len(points["index"]) == len(expected_points) == steps + 1
     for k, record in enumerate(expected_points):
         assert points["index"][k] == int(record["index"])
@@ -63,6 +55,10 @@ def test_sweep_matches_voran_study(path: Any, name: str, start: str, stop: str, 
     assert len(switches["index"]) == len(expected_switches)
     for k, record in enumerate(expected_switches):
         assert switches["index"][k] == int(record["index"])
+        assert switches["kind"][k] == record["kind"], record
+        # A many record's count stands in the changed column.
+        many = int(record["changed"]) if record["kind"] == "many" else 0
+        assert switches["changes_at_least"][k] == many, record
         assert same_single(record["value"], switches["value"][k]), record
         assert same_single(record["nextValue"], switches["next_value"][k]), record
         _check_point_or_side(record["epv"], record["schedule"], switches["epv"][k],
@@ -71,17 +67,85 @@ def test_sweep_matches_voran_study(path: Any, name: str, start: str, stop: str, 
                              switches["next_schedule"][k], switches["next_error"][k])
 
 
+@pytest.mark.parametrize("path,name,start,stop,steps", SWEEPS,
+                         ids=[f"{p.parent.name}-{n}-{a}-{b}" for p, n, a, b, _ in SWEEPS])
+@pytest.mark.parametrize("jobs", [1, 3])
+def test_sweep_matches_voran_study(path: Any, name: str, start: str, stop: str, steps: int,
+                                   jobs: int, tools: dict[str, str]) -> None:
+    listed = run_tool(tools["voran-study"], "sweep", "--vary", name, "--from", start, "--to", stop,
+                      "--steps", str(steps), "--jobs", "1", str(path))
+    assert listed.returncode == 0, listed.stderr
+    points, switches = voran.sweep(voran.read_model(path), name,
+                                   voran.Steps(float(start), float(stop), steps), jobs=jobs,
+                                   as_pandas=False)
+    _check_sweep(csv_records(listed.stdout), steps, points, switches)
+
+
+# (model, number, from, to, steps, max_switches, refine): a budget passed
+# after exact switches; two ends that stop with the plans between them found
+# by interior probes, by refine's count where it passes the stops' own; a
+# band of another plan between two ends that agree, found by refine only.
+SEARCHES = [
+    (FOUR, "interestRate", "0", "1", 1, 3, 0),
+    (TWO, "interestRate", "-1e4", "1e4", 1, 200, 0),
+    (TWO, "interestRate", "-1e30", "1e30", 1, 200, 0),
+    (TWO, "interestRate", "-1e30", "1e30", 1, 200, 9),
+    (TWO, "interestRate", "-16.2", "-16.1", 1, 200, 0),
+    (TWO, "interestRate", "-16.2", "-16.1", 1, 200, 3),
+    (TWO, "interestRate", "-1e4", "1e4", 5, 2, 4),
+]
+
+
+@pytest.mark.parametrize("path,name,start,stop,steps,max_switches,refine", SEARCHES,
+                         ids=[f"{p.parent.name}-{a}-{b}-{s}-{m}-{r}"
+                              for p, _, a, b, s, m, r in SEARCHES])
+def test_the_switch_search_matches_voran_study(path: Any, name: str, start: str, stop: str,
+                                               steps: int, max_switches: int, refine: int,
+                                               tools: dict[str, str]) -> None:
+    listed = run_tool(tools["voran-study"], "sweep", "--vary", name, "--from", start, "--to", stop,
+                      "--steps", str(steps), "--max-switches", str(max_switches), "--refine",
+                      str(refine), "--jobs", "1", str(path))
+    assert listed.returncode == 0, listed.stderr
+    points, switches = voran.sweep(voran.read_model(path), name,
+                                   voran.Steps(float(start), float(stop), steps),
+                                   max_switches=max_switches, refine=refine, jobs=2,
+                                   as_pandas=False)
+    _check_sweep(csv_records(listed.stdout), steps, points, switches)
+
+
 def test_the_cases_hold_what_they_are_for() -> None:
     # Without switches, stops and changes the comparisons above hold little.
-    a_points, a_switches = voran.sweep(voran.read_model(TWO), "volume(1)",
-                                       voran.Steps(-1e30, 1e38, 3), as_pandas=False)
-    assert len(a_switches["index"]) > 1 and set(a_switches["index"]) == {0}
+    _, a_switches = voran.sweep(voran.read_model(TWO), "volume(1)", voran.Steps(-1e30, 1e38, 3),
+                                as_pandas=False)
+    assert list(a_switches["kind"]) == ["many"] and a_switches["changes_at_least"][0] > 200
+    _, several = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(-1e4, 1e4, 2),
+                             as_pandas=False)
+    assert list(several["kind"]).count("switch") == len(several["index"]) > 4
+    assert sum(several["index"] == 0) > 1 and sum(several["index"] == 1) > 1
     b_points, _ = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(1e30, 3e38, 4),
                               as_pandas=False)
     assert any(b_points["error"] != 0)
     c_points, _ = voran.sweep(voran.read_model(FOUR), "interestRate",
                               voran.Steps(0.01, 0.3, 40), as_pandas=False)
     assert any(c_points["changed"])
+    # The searches' cases: each shows what its options change.
+    def kinds(path: Any, start: float, stop: float, steps: int, **options: int) -> list[str]:
+        _, found = voran.sweep(voran.read_model(path), "interestRate",
+                               voran.Steps(start, stop, steps), as_pandas=False, **options)
+        return list(found["kind"])
+
+    budget = voran.sweep(voran.read_model(FOUR), "interestRate", voran.Steps(0, 1, 1),
+                         max_switches=3, as_pandas=False)
+    assert list(budget.switches["kind"]) == ["many"]
+    assert budget.switches["changes_at_least"][0] == 4
+    assert kinds(FOUR, 0, 1, 1).count("switch") > 3
+    stopped = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(-1e4, 1e4, 1),
+                          as_pandas=False)
+    assert all(stopped.points["error"] != 0) and len(stopped.switches["index"]) > 3
+    assert kinds(TWO, -1e30, 1e30, 1) == [] and len(kinds(TWO, -1e30, 1e30, 1, refine=9)) > 3
+    assert kinds(TWO, -16.2, -16.1, 1) == []
+    assert kinds(TWO, -16.2, -16.1, 1, refine=3) == ["switch"] * 2
+    assert "many" in kinds(TWO, -1e4, 1e4, 5, max_switches=2, refine=4)
 
 
 def test_a_list_of_values_is_the_sweep_of_the_same_singles() -> None:
@@ -94,6 +158,34 @@ def test_a_list_of_values_is_the_sweep_of_the_same_singles() -> None:
         assert np.array_equal(by_steps.points[name], by_list.points[name]), name
     for name in by_steps.switches:
         assert np.array_equal(by_steps.switches[name], by_list.switches[name]), name
+
+
+def test_listed_values_probe_each_interval_as_a_sweep_of_one_step() -> None:
+    # The interior points of an interval between listed values lie evenly
+    # between its two values: the one-step sweep's, with the interval's index.
+    model = voran.read_model(TWO)
+    values = [-16.2, -16.1, 1e4, -1e4, 2.0]
+    for options in ({}, {"refine": 3}, {"refine": 3, "max_switches": 2}):
+        listed = voran.sweep(model, "interestRate", values, as_pandas=False, **options)
+        singles = listed.points["value"]
+        for k in range(len(values) - 1):
+            alone = voran.sweep(model, "interestRate",
+                                voran.Steps(float(singles[k]), float(singles[k + 1]), 1),
+                                as_pandas=False, **options)
+            mine = listed.switches["index"] == k
+            assert list(alone.switches["index"]) == [0] * int(sum(mine)), (options, k)
+            for name in alone.switches:
+                if name != "index":
+                    column = alone.switches[name]
+                    assert np.array_equal(column, listed.switches[name][mine],
+                                          equal_nan=column.dtype.kind == "f"), name
+    # The cases hold what they are for: refine's band and the stops' probes.
+    plain = voran.sweep(model, "interestRate", values, as_pandas=False).switches
+    refined = voran.sweep(model, "interestRate", values, refine=3, as_pandas=False).switches
+    assert 0 not in plain["index"] and list(refined["index"]).count(0) == 2
+    assert list(plain["index"]).count(2) > 3
+    assert "many" in voran.sweep(model, "interestRate", values, refine=3, max_switches=2,
+                                 as_pandas=False).switches["kind"]
 
 
 def test_each_point_is_the_solve_of_the_model_with_its_number_written_in() -> None:

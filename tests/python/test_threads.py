@@ -49,6 +49,24 @@ def test_sweeps_on_threads_and_with_jobs_are_the_sweep_alone() -> None:
             assert canonical_bytes(chunked.points) + canonical_bytes(chunked.switches) == expected
 
 
+def test_a_chunked_sweep_searches_its_intervals_as_the_whole_one() -> None:
+    # Stops at the ends, refine's interior points and a spent budget, in
+    # intervals that chunks of every size cut at their two ends, of steps
+    # and of listed values.
+    two = voran.read_model(SOURCE / "examples/two-partial-states/VRIN.txt")
+    for values in (voran.Steps(-1e4, 1e4, 12), [-16.2, -16.1, 1e4, -1e4, 2.0, 5e3]):
+        whole = voran.sweep(two, "interestRate", values, refine=3, max_switches=3, jobs=1,
+                            as_pandas=False)
+        expected = canonical_bytes(whole.points) + canonical_bytes(whole.switches)
+        assert "many" in whole.switches["kind"] and "switch" in whole.switches["kind"]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            for size in (1, 2, 5):
+                chunked = voran.sweep(two, "interestRate", values, refine=3, max_switches=3,
+                                      executor=pool, chunk_size=size, as_pandas=False)
+                assert canonical_bytes(chunked.points) + canonical_bytes(
+                    chunked.switches) == expected, size
+
+
 def test_the_interpreter_runs_other_threads_during_a_sweep() -> None:
     # With the interpreter's lock held through the run, the counting thread
     # would not advance at all while the sweep computes.

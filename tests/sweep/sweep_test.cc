@@ -423,6 +423,36 @@ TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
   EXPECT_TRUE(found);
 }
 
+TEST(SweepTest, WhichIntervalsAreSearchedAndAtHowManyInteriorPoints) {
+  const Probe plan{0, 0, 1, "1@1"};
+  const Probe other{0, 0, 2, "2@1"};
+  const Probe stop{6, 3, 0, "error 6"};
+  const Probe otherStop{5, 3, 0, "error 5"};
+  const struct {
+    const char* name;
+    const Probe& low;
+    const Probe& high;
+    int refine;
+    int expected;
+  } cases[] = {
+      {"plans differ", plan, other, 0, 0},
+      {"plans differ, refined", plan, other, 7, 0},
+      {"a plan and a stop", plan, stop, 3, 0},
+      {"two stops of other errors", stop, otherStop, 0, 0},
+      {"plans agree", plan, plan, 0, -1},
+      {"plans agree, refined", plan, plan, 3, 3},
+      {"both stop", stop, stop, 0, kStoppedProbes},
+      {"both stop, refined less", stop, stop, kStoppedProbes - 1, kStoppedProbes},
+      {"both stop, refined more", stop, stop, 20, 20},
+  };
+  SweepRequest request;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    request.refine = c.refine;
+    EXPECT_EQ(interiorProbes(request, c.low, c.high), c.expected);
+  }
+}
+
 TEST(SweepTest, PointsStreamedInBlocksGiveTheSameOutputAsAllAtOnce) {
   SweepRequest request;
   request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});

@@ -11,7 +11,9 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/bindings.h"
@@ -76,34 +78,69 @@ struct ProbeColumns {
 
 // `values` holds the singles of points offset .. offset + size - 1, which
 // include first - 1 .. last + 1 where those exist among the `count` points.
+// `grid` is (from, to, K) when the points are those of K steps, whose
+// interior points a search probes as voran-study's sweep does; without it
+// the points are listed values, and the interval between two of them is
+// searched as a sweep of one step from the one to the other.
 py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singles& valuesArray,
                      std::size_t offset, std::size_t first, std::size_t last, std::size_t count,
-                     int jobs) {
+                     const std::optional<std::tuple<double, double, int>>& grid, int maxSwitches,
+                     int refine, int jobs) {
   const std::vector<float> values = singlesOf(valuesArray, "values");
   if (first > last || last >= count || offset > (first == 0 ? 0 : first - 1) ||
       offset + values.size() < std::min(count, last + 2)) {
     throw py::value_error("the chunk lies outside its values");
   }
-  const ModelTemplate model = templateFor(std::string(file), {name}, "name");
+  if (maxSwitches < 1 || maxSwitches > 100000) {
+    throw py::value_error("max_switches: from 1 to 100000");
+  }
+  if (refine < 0 || refine > 1000) throw py::value_error("refine: from 0 to 1000");
+  SweepRequest request;
+  request.model = templateFor(std::string(file), {name}, "name");
+  request.maxSwitches = maxSwitches;
+  request.refine = refine;
+  if (grid) {
+    std::tie(request.from, request.to, request.steps) = *grid;
+    if (request.steps < 1 || static_cast<std::size_t>(request.steps) + 1 != count) {
+      throw py::value_error("the grid's steps do not give the chunk's points");
+    }
+  }
   const std::size_t low = first == 0 ? 0 : first - 1;
   const std::size_t high = std::min(count - 1, last + 1);
-  std::vector<Probe> probes(high - low + 1);
+  std::vector<SweepPoint> held(high - low + 1);
   std::vector<std::size_t> intervals;
   std::vector<std::vector<SwitchPoint>> found;
   {
     const py::gil_scoped_release unlocked;
-    forEachIndex(probes.size(), jobs, [&](std::size_t n) {
-      const float value[] = {values[low + n - offset]};
-      probes[n] = probeModel(model, value);
+    forEachIndex(held.size(), jobs, [&](std::size_t n) {
+      SweepPoint& point = held[n];
+      point.index = low + n;
+      point.value = values[low + n - offset];
+      const float value[] = {point.value};
+      point.probe = probeModel(request.model, value);
     });
     for (std::size_t k = first; k <= last; ++k) {
-      if (k + 1 < count && !probes[k + 1 - low].samePlan(probes[k - low])) intervals.push_back(k);
+      if (k + 1 < count &&
+          interiorProbes(request, held[k - low].probe, held[k + 1 - low].probe) >= 0) {
+        intervals.push_back(k);
+      }
     }
     found.resize(intervals.size());
     forEachIndex(intervals.size(), jobs, [&](std::size_t n) {
       const std::size_t k = intervals[n];
-      found[n] = findSwitches(model, k, values[k - offset], probes[k - low], values[k + 1 - offset],
-                              probes[k + 1 - low]);
+      const SweepPoint& from = held[k - low];
+      const SweepPoint& to = held[k + 1 - low];
+      if (grid) {
+        found[n] = intervalSwitches(request, from, to);
+        return;
+      }
+      SweepRequest step = request;
+      step.from = from.value;
+      step.to = to.value;
+      step.steps = 1;
+      found[n] = intervalSwitches(step, SweepPoint{0, from.value, from.probe, false},
+                                  SweepPoint{1, to.value, to.probe, false});
+      for (SwitchPoint& s : found[n]) s.index = k;
     });
   }
   std::vector<std::int64_t> index;
@@ -113,8 +150,8 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   for (std::size_t k = first; k <= last; ++k) {
     index.push_back(static_cast<std::int64_t>(k));
     value.push_back(values[k - offset]);
-    changed.push_back(k > 0 && !probes[k - low].samePlan(probes[k - 1 - low]));
-    columns.add(probes[k - low]);
+    changed.push_back(k > 0 && !held[k - low].probe.samePlan(held[k - 1 - low].probe));
+    columns.add(held[k - low].probe);
   }
   py::dict points;
   points["index"] = py::array_t<std::int64_t>(static_cast<py::ssize_t>(index.size()), index.data());
@@ -127,11 +164,15 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   std::vector<std::int64_t> switchIndex;
   std::vector<float> below;
   std::vector<float> above;
+  py::list kind;
+  std::vector<int> atLeast;
   ProbeColumns belowColumns;
   ProbeColumns aboveColumns;
   for (const std::vector<SwitchPoint>& each : found) {
     for (const SwitchPoint& s : each) {
       switchIndex.push_back(static_cast<std::int64_t>(s.index));
+      kind.append(s.atLeast > 0 ? "many" : "switch");
+      atLeast.push_back(s.atLeast);
       below.push_back(s.below);
       above.push_back(s.above);
       belowColumns.add(s.belowProbe);
@@ -141,6 +182,9 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   py::dict switches;
   switches["index"] =
       py::array_t<std::int64_t>(static_cast<py::ssize_t>(switchIndex.size()), switchIndex.data());
+  switches["kind"] = kind;
+  switches["changes_at_least"] =
+      py::array_t<int>(static_cast<py::ssize_t>(atLeast.size()), atLeast.data());
   switches["value"] = py::array_t<float>(static_cast<py::ssize_t>(below.size()), below.data());
   belowColumns.into(switches, "");
   switches["next_value"] = py::array_t<float>(static_cast<py::ssize_t>(above.size()), above.data());
@@ -204,7 +248,8 @@ void addStudyCalls(py::module_& module) {
              "The singles of a sweep's points k = 0..steps from start to stop.");
   module.def("sweep_chunk", &sweepChunk, py::arg("file"), py::arg("name"), py::arg("values"),
              py::arg("offset"), py::arg("first"), py::arg("last"), py::arg("count"),
-             py::arg("jobs"), "The points first..last of a sweep and the switches after them.");
+             py::arg("grid"), py::arg("max_switches"), py::arg("refine"), py::arg("jobs"),
+             "The points first..last of a sweep and the switches after them.");
   module.def("map_chunk", &mapChunk, py::arg("file"), py::arg("first_name"),
              py::arg("first_values"), py::arg("second_name"), py::arg("second_values"),
              py::arg("first"), py::arg("last"), py::arg("jobs"),

@@ -117,7 +117,8 @@ def _chunk_size(chunk_size: Optional[int], count: int) -> int:
     return int(chunk_size)
 
 
-def _run_chunks(executor: Any, work: Callable[..., Any], calls: list[tuple[Any, ...]]) -> list[Any]:
+def _run_chunks(executor: Any, work: Callable[..., Any],
+                calls: Sequence[tuple[Any, ...]]) -> list[Any]:
     if executor is None:
         return [work(*call) for call in calls]
     if not callable(getattr(executor, "submit", None)):
@@ -156,10 +157,21 @@ def _shaped(table: dict[str, Any], as_pandas: Optional[bool]) -> Any:
     return pd.DataFrame(table)
 
 
+def _count(value: Any, argument: str, low: int, high: int) -> int:
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{argument} must be a whole number, not {type(value).__name__}")
+    if not low <= int(value) <= high:
+        raise ValueError(f"{argument} must be from {low} to {high}, not {value}")
+    return int(value)
+
+
 def _sweep_chunk(file: bytes, name: str, values: npt.NDArray[np.float32], offset: int, first: int,
-                 last: int, count: int, jobs: int) -> tuple[dict[str, Any], dict[str, Any]]:
+                 last: int, count: int, grid: Optional[tuple[float, float, int]],
+                 max_switches: int, refine: int,
+                 jobs: int) -> tuple[dict[str, Any], dict[str, Any]]:
     # At module level, so that an executor's workers find it by name.
-    return _voran.sweep_chunk(file, name, values, offset, first, last, count, jobs)
+    return _voran.sweep_chunk(file, name, values, offset, first, last, count, grid, max_switches,
+                              refine, jobs)
 
 
 def _map_chunk(file: bytes, first_name: str, first_values: npt.NDArray[np.float32],
@@ -169,8 +181,8 @@ def _map_chunk(file: bytes, first_name: str, first_values: npt.NDArray[np.float3
                             last, jobs)
 
 
-def sweep(model: Model, name: str, values: Values, *, jobs: Optional[int] = None,
-          executor: Any = None, chunk_size: Optional[int] = None,
+def sweep(model: Model, name: str, values: Values, *, max_switches: int = 200, refine: int = 0,
+          jobs: Optional[int] = None, executor: Any = None, chunk_size: Optional[int] = None,
           as_pandas: Optional[bool] = None) -> SweepResult:
     """Runs ``model`` with the number ``name`` set to each of ``values`` in turn.
 
@@ -178,6 +190,18 @@ def sweep(model: Model, name: str, values: Values, *, jobs: Optional[int] = None
     a sequence of numbers, each stored as a run stores its decimal text. The
     result, point for point and switch for switch, is what ``voran-study
     sweep`` finds on the same singles.
+
+    Between two neighbouring points whose plans differ the switches are
+    searched on the singles between them, at most ``max_switches`` (1 to
+    100000, default 200, as ``--max-switches``) in one interval before a
+    record of kind ``"many"`` stands for it. ``refine`` (0 to 1000, default
+    0, as ``--refine``) interior points are probed in every interval whose
+    ends show the same plan, and max(refine, 8) in one whose ends both stop,
+    so that a band of another plan inside it is found. For a :class:`Steps`
+    they are the points ``voran-study sweep`` probes; for listed values they
+    lie evenly between the interval's two values, as in a sweep of one step
+    from the one to the other, so a list of the singles of a Steps gives the
+    Steps' result wherever no interior point is probed.
 
     Without an ``executor`` the points run here on ``jobs`` threads (default:
     one per core). With one (any ``concurrent.futures.Executor``, or a
@@ -189,6 +213,10 @@ def sweep(model: Model, name: str, values: Values, *, jobs: Optional[int] = None
     _check_name(model, name, "name")
     singles = _singles(values, "values")
     count = int(singles.size)
+    switches_allowed = _count(max_switches, "max_switches", 1, 100000)
+    probes_inside = _count(refine, "refine", 0, 1000)
+    grid = ((float(values.start), float(values.stop), int(values.steps))
+            if isinstance(values, Steps) else None)
     threads = _jobs(jobs, 1 if executor is not None else (os.cpu_count() or 1))
     size = count if executor is None else _chunk_size(chunk_size, count)
     calls = []
@@ -196,7 +224,8 @@ def sweep(model: Model, name: str, values: Values, *, jobs: Optional[int] = None
         last = min(count, first + size) - 1
         low = max(0, first - 1)
         high = min(count, last + 2)
-        calls.append((model.file, name, singles[low:high], low, first, last, count, threads))
+        calls.append((model.file, name, singles[low:high], low, first, last, count, grid,
+                      switches_allowed, probes_inside, threads))
     results = _run_chunks(executor, _sweep_chunk, calls)
     points = _with_error_texts(_joined([points for points, _ in results]))
     switches = _joined([switches for _, switches in results])

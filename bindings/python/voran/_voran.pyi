@@ -1,6 +1,6 @@
 """Types of the compiled core voran._voran (used by the package only)."""
 
-from typing import Any
+from typing import Any, Optional
 
 import numpy as np
 import numpy.typing as npt
@@ -29,6 +29,9 @@ def sweep_chunk(
     first: int,
     last: int,
     count: int,
+    grid: Optional[tuple[float, float, int]],
+    max_switches: int,
+    refine: int,
     jobs: int,
 ) -> tuple[dict[str, Any], dict[str, Any]]: ...
 def map_chunk(
