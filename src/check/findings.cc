@@ -6,6 +6,7 @@
 
 #include "check/shown_text.h"
 #include "engine/model.h"
+#include "engine/wide_model.h"
 #include "input/field_reader.h"
 #include "input/number_text.h"
 
@@ -124,6 +125,21 @@ struct FindingRules {
     if (std::isfinite(record.stored)) parameterRange(record);
   }
 
+  // How far a whole count lies beyond the run's tables, and whether the wide
+  // tables of voran-study --wide hold it.
+  static std::string beyondTheTables(float v, int upper, int wideUpper, const std::string& unit,
+                                     const std::string& states) {
+    if (v < 0) return "";
+    const auto over = static_cast<long long>(v) - upper;
+    std::string text = " It is " + std::to_string(over) + " " + unit + (over == 1 ? "" : "s") +
+                       " beyond the tables of a run";
+    if (!states.empty() && v <= static_cast<float>(wideUpper)) text += " (" + states + ")";
+    if (v <= static_cast<float>(wideUpper)) {
+      return text + "; voran-study --wide takes up to " + std::to_string(wideUpper) + ".";
+    }
+    return text + ", and beyond the " + std::to_string(wideUpper) + " of voran-study --wide too.";
+  }
+
   void parameterRange(const FieldRecord& record) {
     const float v = record.stored;
     const std::string value = storedNumberText(v);
@@ -135,7 +151,9 @@ struct FindingRules {
       } else if (v < 0 || v > kMaxPartialState) {
         add(FindingKind::kPartialStateCountRange, record.begin,
             "The number of partial states N = " + value + " is outside 0 to " +
-                std::to_string(kMaxPartialState) + ".");
+                std::to_string(kMaxPartialState) + "." +
+                beyondTheTables(v, kMaxPartialState, kWideMaxPartialState, "partial state",
+                                "2^" + value + " states"));
       }
     } else if (record.role == FieldRole{Filled::kHorizon}) {
       if (!whole) {
@@ -144,7 +162,8 @@ struct FindingRules {
       } else if (v < 0 || v > kMaxPeriodRow - 1) {
         add(FindingKind::kHorizonRange, record.begin,
             "The number of periods T = " + value + " is outside 0 to " +
-                std::to_string(kMaxPeriodRow - 1) + ".");
+                std::to_string(kMaxPeriodRow - 1) + "." +
+                beyondTheTables(v, kMaxPeriodRow - 1, kWideMaxPeriodRow - 1, "period", ""));
       }
     } else if (record.role == FieldRole{Filled::kReportMode} && v != 0 && v != 1) {
       add(FindingKind::kReportModeValue, record.begin,

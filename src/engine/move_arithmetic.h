@@ -48,11 +48,15 @@ inline int enteredByMove(std::uint32_t from, std::uint32_t to) {
 }
 
 // discount = e^(-r t) of period t, stored.
-inline float periodDiscount(const Model& model, float period) {
-  const float discount = storeFloat(
-      naturalExp(-static_cast<Ext>(model.parameters.interestRate) * static_cast<Ext>(period)));
+inline float periodDiscount(float interestRate, float period) {
+  const float discount =
+      storeFloat(naturalExp(-static_cast<Ext>(interestRate) * static_cast<Ext>(period)));
   checkFault(Stmt::kDiscount);
   return discount;
+}
+
+inline float periodDiscount(const Model& model, float period) {
+  return periodDiscount(model.parameters.interestRate, period);
 }
 
 // Whether a statement acts on its fault at its end (the run's order), or

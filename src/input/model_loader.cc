@@ -93,7 +93,13 @@ int asIndex(float counter) {
 
 }  // namespace
 
-void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log) {
+namespace {
+
+// The loading of both kinds of model: a run's (Model, 8 partial states) and a
+// wide one's (WideModel, 20); their tables differ only in their bounds, which
+// the checked element accesses test as they are met.
+template <typename Tables>
+void loadTables(Tables& model, ChannelTable& channels, int channel, FieldLog* log) {
   ModelParameters& p = model.parameters;
   Loader loader{channels, channel, log, {}, {}};
 
@@ -159,6 +165,16 @@ void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log)
       loader.logAdjustment(cost);
     }
   }
+}
+
+}  // namespace
+
+void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log) {
+  loadTables(model, channels, channel, log);
+}
+
+void loadWideModel(WideModel& model, ChannelTable& channels, int channel, FieldLog* log) {
+  loadTables(model, channels, channel, log);
 }
 
 }  // namespace voran

@@ -5,6 +5,7 @@
 #define VORAN_INPUT_MODEL_LOADER_H_
 
 #include "engine/model.h"
+#include "engine/wide_model.h"
 #include "input/field_log.h"
 #include "runtime/channel.h"
 
@@ -16,6 +17,12 @@ namespace voran {
 // adjustment is appended to it.
 // REQUIRES: every element of `model` is 0.
 void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log = nullptr);
+
+// The same file read into the tables of a wide model: the same fields, the
+// same statements and stops, with room for 20 partial states (the 21st volume
+// is the one that stops with 9).
+// REQUIRES: every element of `model` is 0.
+void loadWideModel(WideModel& model, ChannelTable& channels, int channel, FieldLog* log = nullptr);
 
 }  // namespace voran
 

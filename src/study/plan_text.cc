@@ -8,8 +8,6 @@
 
 namespace voran {
 
-namespace {
-
 std::string planTable(const std::vector<PlanEntry>& plan) {
   if (plan.empty()) return "  No partial state is entered.\n";
   std::vector<std::vector<std::string>> rows{
@@ -25,8 +23,8 @@ std::string planTable(const std::vector<PlanEntry>& plan) {
 
 // The cash flows of the first `shownPeriods` periods; a running E(PV) that
 // counts as -999999 is marked with "*".
-std::string cashFlowTable(const Model& model, const PathValuation& valuation, int shownPeriods,
-                          bool& marked) {
+std::string cashFlowTable(const PathValuation& valuation, int shownPeriods,
+                          const std::function<std::vector<int>(int)>& enteredOf, bool& marked) {
   std::vector<std::vector<std::string>> rows{{"period", "state", "entered", "enters", "revenue",
                                               "entry cost", "discount", "discounted cash flow",
                                               "running E(PV)"}};
@@ -35,7 +33,7 @@ std::string cashFlowTable(const Model& model, const PathValuation& valuation, in
     if (flow.period > shownPeriods) break;
     marked = marked || flow.noMoveValue;
     rows.push_back({std::to_string(flow.period), std::to_string(flow.state),
-                    listText(enteredPartialStates(model, flow.state)),
+                    listText(enteredOf(flow.state)),
                     flow.entered > 0 ? std::to_string(flow.entered) : "-",
                     storedNumberText(flow.revenue), storedNumberText(flow.entryCost),
                     storedNumberText(flow.discount), exactText(flow.discountedCashFlow),
@@ -49,28 +47,27 @@ std::string cashFlowTable(const Model& model, const PathValuation& valuation, in
 // once to a single differs where the first rounding lands on a midpoint
 // between two singles (a large cash flow beside a next value below its last
 // extended digit), so the legend must not promise one rounding.
-constexpr std::string_view kCashFlowLegend =
+const std::string_view kCashFlowLegend =
     "  discount = e^(-r t), stored as a single; discounted cash flow = (revenue - entry cost,\n"
     "  stored as a single) x discount, exact; running E(PV) = discounted cash flow + running\n"
     "  E(PV) of the next period, rounded to a 64-bit significand and then stored as a single\n"
     "  (both to nearest, ties to even). Added so, from the last period back to the first, in\n"
     "  the recursion's own order and with its roundings,\n";
 
-constexpr std::string_view kNoMoveLegend =
+const std::string_view kNoMoveLegend =
     "  * No move is worth more than -999999 here: like the recursion, the value counts as\n"
     "    -999999.\n";
 
-std::string worthSection(const ModelStudy& study) {
+std::string worthSection(const std::vector<PartialStateWorth>& worth, float optimum) {
   std::string out = "\nWhat each partial state is worth\n";
-  if (study.worth.empty()) return out + "  The model has no partial state.\n";
-  const float optimum = study.model().presentValue.v[1][1];
+  if (worth.empty()) return out + "  The model has no partial state.\n";
   out +=
       "  The optimum when the partial state may never be entered (the same recursion with\n"
       "  every move that enters it left out), and what it adds to the optimum (the exact\n"
       "  difference of the two).\n";
   std::vector<std::vector<std::string>> rows{
       {"partial state", "optimum without it", "adds", "plan without it"}};
-  for (const PartialStateWorth& entry : study.worth) {
+  for (const PartialStateWorth& entry : worth) {
     if (entry.errorNumber != 0) {
       rows.push_back({std::to_string(entry.partialState),
                       "error " + std::to_string(entry.errorNumber) +
@@ -85,6 +82,10 @@ std::string worthSection(const ModelStudy& study) {
   }
   return out + alignedColumns(rows, {true, true, true, false});
 }
+
+namespace {
+
+std::vector<int> enteredIn(const Model& model, int s) { return enteredPartialStates(model, s); }
 
 std::string describeEntry(const Model& model, const StatePath& path, int period) {
   const int entered = moveEntry(model, path.states[static_cast<std::size_t>(period - 1)],
@@ -114,7 +115,9 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   out += planTable(plan);
   bool marked = false;
   out += '\n';
-  out += cashFlowTable(model, schedule.valuation, schedule.path.shownPeriods, marked);
+  out += cashFlowTable(
+      schedule.valuation, schedule.path.shownPeriods, [&](int s) { return enteredIn(model, s); },
+      marked);
   if (marked) out += kNoMoveLegend;
   return out;
 }
@@ -153,7 +156,9 @@ std::string renderPlanText(const ModelStudy& study, std::string_view path,
     out += "  The model has no period.\n";
   } else {
     bool marked = false;
-    out += cashFlowTable(model, study.cashFlows, study.path.shownPeriods, marked);
+    out += cashFlowTable(
+        study.cashFlows, study.path.shownPeriods, [&](int s) { return enteredIn(model, s); },
+        marked);
     out += kCashFlowLegend;
     out += study.cashFlowsReproduceTables
                ? "  the discounted cash flows give the reported E(PV) exactly, in every period.\n"
@@ -165,7 +170,7 @@ std::string renderPlanText(const ModelStudy& study, std::string_view path,
              " (next state 0).\n";
     }
   }
-  out += worthSection(study);
+  out += worthSection(study.worth, model.presentValue.v[1][1]);
   if (schedule != nullptr) out += scheduleSection(study, *schedule);
   return out;
 }

@@ -5,6 +5,7 @@
 #ifndef VORAN_STUDY_PLAN_TEXT_H_
 #define VORAN_STUDY_PLAN_TEXT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,17 @@ namespace voran {
 
 // The entries in the form --schedule reads: "1:1,2:2"; "" for none.
 std::string scheduleText(const std::vector<PlanEntry>& plan);
+
+// The sections of the text, shared with the plan of a wide model: the table
+// of entries, the cash flows (the partial states entered in a state from
+// `enteredOf`; `marked` tells whether a value counts as -999999), their
+// legends, and what each partial state is worth.
+std::string planTable(const std::vector<PlanEntry>& plan);
+std::string cashFlowTable(const PathValuation& valuation, int shownPeriods,
+                          const std::function<std::vector<int>(int)>& enteredOf, bool& marked);
+extern const std::string_view kCashFlowLegend;
+extern const std::string_view kNoMoveLegend;
+std::string worthSection(const std::vector<PartialStateWorth>& worth, float optimum);
 
 // REQUIRES: study.loads(). `schedule` may be null.
 std::string renderPlanText(const ModelStudy& study, std::string_view path,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "check/model_check.h"
+#include "check/shown_text.h"
 #include "driver/run.h"
+#include "driver/wide_run.h"
 #include "driver/write_all.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/file_names.h"
@@ -33,6 +36,7 @@
 #include "study/tool_messages.h"
 #include "study/verify.h"
 #include "study/verify_command.h"
+#include "study/wide_study.h"
 #include "sweep/risk_command.h"
 #include "sweep/sweep_command.h"
 #include "sweep/tornado_command.h"
@@ -45,8 +49,9 @@ constexpr int kExitFileFault = voran::kStudyFileFault;
 constexpr int kUsageExit = voran::kStudyUsage;
 
 constexpr std::string_view kUsage =
-    "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [MODEL]\n"
-    "       voran-study tables [--format csv|json] [MODEL]\n"
+    "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [--wide]\n"
+    "                        [--memory BYTES] [MODEL]\n"
+    "       voran-study tables [--format csv|json] [--wide] [--memory BYTES] [MODEL]\n"
     "       voran-study verify [--error NUMBER] MODEL REPORT\n"
     "       voran-study sweep MODEL --vary NAME --from A --to B --steps K [OPTIONS]\n"
     "       voran-study map MODEL --vary NAME A B K --vary NAME2 A2 B2 K2 [OPTIONS]\n"
@@ -67,6 +72,14 @@ constexpr std::string_view kUsage =
     "    --format json       the JSON document of tables --format json\n"
     "  tables    every period and state: entered partial states, E(PV), next\n"
     "            state, DEC, CVIA, on the optimal path; CSV (default) or JSON\n"
+    "    --wide              plan and tables of a model beyond the run's tables (8\n"
+    "            partial states, 25 periods): up to 20 partial states and 200\n"
+    "            periods, whole numbers; plan as text, tables as CSV, written as\n"
+    "            they are computed. A model within the tables is studied as\n"
+    "            without --wide\n"
+    "    --memory BYTES      the most the wide tables may take, 2^N x (12 + T)\n"
+    "            bytes for plan and 4 bytes more per state and kept row for\n"
+    "            tables (suffix K, M or G; default: the machine's memory)\n"
     "  verify    compare REPORT with the report of MODEL, ignoring the two\n"
     "            credit lines below the title\n"
     "    --error NUMBER      the error number the old run stopped with, if any\n"
@@ -85,6 +98,9 @@ constexpr std::string_view kUsage =
     "                        record \"many\" (default 200)\n"
     "    --refine K          sweep: probe K points inside every interval whose\n"
     "                        ends agree (default 0)\n"
+    "    --wide, --memory BYTES  points of a model beyond the run's tables by\n"
+    "                        the wide recursion, as plan --wide; the memory is\n"
+    "                        that of one solve per thread (--jobs)\n"
     "  merge     join the outputs of all the shards of one sweep, map or risk run\n"
     "  tornado   each number (all that can vary, or each --vary) to its low and\n"
     "            high value, the others kept: E(PV) at both ends, the swing, the\n"
@@ -131,10 +147,32 @@ int output(std::string_view text) { return voran::studyOutput(text); }
 struct Arguments {
   std::string command;
   std::string format;
+  bool wide = false;
+  std::uint64_t memory = 0;  // 0: the machine's
   std::optional<std::string> schedule;
   std::optional<int> error;
   std::vector<std::string> files;
 };
+
+// A positive number of bytes, with a K, M or G (powers of 1024) if wanted.
+bool memoryBytes(const std::string& text, std::uint64_t& bytes) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 15) return false;
+  const std::string unit = text.substr(digits);
+  int shift = 0;
+  if (unit == "K") {
+    shift = 10;
+  } else if (unit == "M") {
+    shift = 20;
+  } else if (unit == "G") {
+    shift = 30;
+  } else if (!unit.empty()) {
+    return false;
+  }
+  bytes = std::stoull(text.substr(0, digits)) << shift;
+  return bytes != 0 && (bytes >> shift) == std::stoull(text.substr(0, digits));
+}
 
 // 0 when the arguments are good, else the exit status after the message.
 int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
@@ -155,8 +193,10 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
         " (the commands are plan, tables, verify, sweep, map, merge, tornado and risk)");
   }
   arguments.command = first;
-  enum Option { kFormat = 1, kSchedule, kError, kHelp };
+  enum Option { kFormat = 1, kSchedule, kError, kHelp, kWide, kMemory };
   static const option kOptions[] = {{"format", required_argument, nullptr, kFormat},
+                                    {"wide", no_argument, nullptr, kWide},
+                                    {"memory", required_argument, nullptr, kMemory},
                                     {"schedule", required_argument, nullptr, kSchedule},
                                     {"error", required_argument, nullptr, kError},
                                     {"help", no_argument, nullptr, kHelp},
@@ -175,6 +215,15 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
         break;
       case kSchedule:
         arguments.schedule = optarg;
+        break;
+      case kWide:
+        arguments.wide = true;
+        break;
+      case kMemory:
+        if (!memoryBytes(optarg, arguments.memory)) {
+          return usageError("--memory needs a number of bytes, with K, M or G if wanted, not \"" +
+                            std::string(optarg) + "\"");
+        }
         break;
       case kError: {
         const std::string text = optarg;
@@ -197,6 +246,10 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   if (arguments.schedule && command != "plan") {
     return usageError("--schedule belongs to the command plan");
   }
+  if ((arguments.wide || arguments.memory != 0) && command == "verify") {
+    return usageError("--wide and --memory belong to the commands plan and tables");
+  }
+  if (arguments.memory != 0 && !arguments.wide) return usageError("--memory belongs to --wide");
   if (arguments.error && command != "verify") {
     return usageError("--error belongs to the command verify");
   }
@@ -219,6 +272,59 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   return 0;
 }
 
+// Whether the run stops only for its tables: at the ninth volume (N above 8)
+// or at the boundary row (T above 25), both with 9.
+bool beyondTheTables(const voran::ModelStudy& study) {
+  const voran::RunOutcome& outcome = study.run.outcome;
+  return outcome.errorNumber == voran::kErrorSubscriptOutOfRange &&
+         (outcome.errorLocation == voran::errorLocation(voran::Stmt::kReadVolume) ||
+          outcome.errorLocation == voran::errorLocation(voran::Stmt::kBoundaryStore));
+}
+
+// plan or tables of a model beyond the run's tables, by the wide recursion.
+int wideCommand(const Arguments& arguments, const std::string& bytes, const std::string& path) {
+  const bool tables = arguments.command == "tables";
+  if (arguments.format == "json" || arguments.schedule) {
+    return usageError(
+        "a model beyond 8 partial states or 25 periods has its plan as text and its tables as "
+        "CSV only (no --format json, no --schedule)");
+  }
+  voran::WideRun run = voran::loadWideModelBytes(bytes);
+  const std::string shown = voran::shownFileName(path);
+  if (run.outcome.errorNumber == 0) {
+    voran::solveWideRun(run, voran::WideRunOptions{arguments.memory, tables, 0});
+  }
+  if (run.outcome.errorNumber != 0) {
+    message(shown + ": the model stops with error " + std::to_string(run.outcome.errorNumber) +
+            " at pgm-ctr: " + std::to_string(run.outcome.errorLocation) + " (" +
+            std::string(voran::errorText(run.outcome.errorNumber)) + ")");
+    return kExitRunStops;
+  }
+  if (run.refusal == voran::WideRefusal::kCountsNotWhole) {
+    message(shown +
+            ": --wide needs a whole number of partial states from 0 to 20 and a whole "
+            "number of periods");
+    return kExitRunStops;
+  }
+  if (run.refusal == voran::WideRefusal::kBeyondMemory) {
+    const voran::ModelParameters& p = run.model->parameters;
+    message(shown + ": the wide tables of N = " + voran::storedNumberText(p.partialStateCount) +
+            " and T = " + voran::storedNumberText(p.horizon) + " need " +
+            std::to_string(run.memoryNeeded) + " bytes, more than the limit of " +
+            std::to_string(run.memoryLimit) + " bytes (--memory)");
+    return voran::kStudyNoMemory;
+  }
+  if (!tables) {
+    return output(voran::renderWidePlanText(run, path));
+  }
+  int status = 0;
+  voran::writeWideTablesCsv(run, [&](std::string_view text) {
+    status = output(text);
+    return status == 0;
+  });
+  return status;
+}
+
 int studyCommand(const Arguments& arguments) {
   const std::string path = arguments.files.empty() ? voran::resolveFileName(voran::kModelFileName)
                                                    : arguments.files.front();
@@ -230,7 +336,11 @@ int studyCommand(const Arguments& arguments) {
   const voran::ModelStudy study = voran::studyModel(file.bytes);
   voran::warnFindings(study.check, path);
   if (!study.loads()) {
+    if (arguments.wide && beyondTheTables(study)) return wideCommand(arguments, file.bytes, path);
     message(voran::shownFileName(path) + ": " + study.check.outcome.sentence);
+    if (beyondTheTables(study)) {
+      message("voran-study --wide studies models of up to 20 partial states and 200 periods");
+    }
     return kExitRunStops;
   }
 

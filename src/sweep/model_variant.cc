@@ -5,23 +5,29 @@
 
 #include "check/shown_text.h"
 #include "driver/run.h"
+#include "driver/wide_run.h"
 #include "input/number_text.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/number.h"
 
 namespace voran {
 
-TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> roles) {
+TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> roles, bool wide) {
   TemplateResult result;
   result.model.bytes.assign(bytes);
-  const InMemoryRun run =
-      runModelBytes(bytes, InMemoryRunOptions{.recordFields = true, .writeResults = false});
+  result.model.wide = wide;
+  FieldLog fields;
+  if (wide) {
+    loadWideModelBytes(bytes, &fields);
+  } else {
+    fields = runModelBytes(bytes, InMemoryRunOptions{.recordFields = true, .writeResults = false})
+                 .fields;
+  }
   for (const FieldRole& role : roles) {
-    const auto found =
-        std::find_if(run.fields.begin(), run.fields.end(), [&](const FieldRecord& r) {
-          return r.complete && r.kind == FieldKind::kNumber && r.role == role;
-        });
-    if (found == run.fields.end()) {
+    const auto found = std::find_if(fields.begin(), fields.end(), [&](const FieldRecord& r) {
+      return r.complete && r.kind == FieldKind::kNumber && r.role == role;
+    });
+    if (found == fields.end()) {
       result.error = "the model file has no number " + roleName(role) + " that a run reads";
       return result;
     }

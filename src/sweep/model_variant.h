@@ -24,6 +24,9 @@ struct NumberSlot {
 struct ModelTemplate {
   std::string bytes;
   std::vector<NumberSlot> slots;  // in the order the roles were asked for
+  // A model beyond the tables of a run, whose points the wide recursion
+  // solves (voran-study --wide).
+  bool wide = false;
 };
 
 struct TemplateResult {
@@ -34,7 +37,9 @@ struct TemplateResult {
 // Finds where a run of `bytes` reads each of `roles`. An error names a
 // number the run does not read (a model too small for it, or a run that
 // stops before it).
-TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> roles);
+// With `wide`, where the wide loader reads them.
+TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> roles,
+                            bool wide = false);
 
 // The file with the number of each slot replaced by the text of `values[k]`
 // that reads back to that single exactly.

@@ -1,11 +1,45 @@
 #include "sweep/probe.h"
 
+#include <cstdint>
+
 #include "driver/run.h"
+#include "driver/wide_run.h"
+#include "runtime/error_numbers.h"
+#include "study/wide_study.h"
 #include "sweep/optimal_schedule.h"
 
 namespace voran {
 
+namespace {
+
+// A point of a wide model: the wide recursion's optimum and plan. The memory
+// was checked once for all points before the first (mapCommand, sweepCommand).
+Probe probeWideModel(const ModelTemplate& model, std::span<const float> values) {
+  WideRun run = runWideModelBytes(withNumbers(model, values),
+                                  WideRunOptions{.memoryLimit = ~std::uint64_t{0}});
+  Probe probe;
+  probe.errorNumber = run.outcome.errorNumber;
+  probe.errorLocation = run.outcome.errorLocation;
+  if (probe.errorNumber == 0 && !run.solved) probe.errorNumber = kErrorOutOfMemory;
+  if (probe.errorNumber != 0) {
+    probe.schedule = "error " + std::to_string(probe.errorNumber);
+    return probe;
+  }
+  const WideSolution& solution = run.solution;
+  probe.optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
+  std::string text;
+  for (const PlanEntry& entry : widePathEntries(*run.model, solution, wideOptimalPath(solution))) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(entry.partialState) + "@" + std::to_string(entry.period);
+  }
+  probe.schedule = text.empty() ? "-" : text;
+  return probe;
+}
+
+}  // namespace
+
 Probe probeModel(const ModelTemplate& model, std::span<const float> values) {
+  if (model.wide) return probeWideModel(model, values);
   // The tables are all a point needs; the report of such a run would end
   // the same way.
   const InMemoryRun run =

@@ -7,13 +7,18 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "check/model_check.h"
+#include "driver/run.h"
+#include "driver/wide_run.h"
 #include "driver/write_all.h"
+#include "runtime/error_location.h"
+#include "runtime/error_numbers.h"
 #include "runtime/file_names.h"
 #include "study/file_bytes.h"
 #include "study/model_digest.h"
@@ -63,6 +68,27 @@ bool parseCount(const std::string& text, int& value, int low, int high) {
   return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
 }
 
+// A positive number of bytes, with a K, M or G (powers of 1024) if wanted.
+bool memoryBytes(const std::string& text, std::uint64_t& bytes) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 15) return false;
+  const std::string unit = text.substr(digits);
+  const int shift = unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : 0;
+  if (shift == 0 && !unit.empty()) return false;
+  const std::uint64_t number = std::stoull(text.substr(0, digits));
+  bytes = number << shift;
+  return bytes != 0 && (bytes >> shift) == number;
+}
+
+// Whether a run stops only for its tables: at the ninth volume (N above 8)
+// or at the boundary row (T above 25), both with 9.
+bool beyondTheTables(const RunOutcome& outcome) {
+  return outcome.errorNumber == kErrorSubscriptOutOfRange &&
+         (outcome.errorLocation == errorLocation(Stmt::kReadVolume) ||
+          outcome.errorLocation == errorLocation(Stmt::kBoundaryStore));
+}
+
 // The options both commands share.
 struct Common {
   std::string model;
@@ -75,7 +101,9 @@ struct Common {
   int plotSeconds = kPlotSeconds;
   int maxSwitches = kMaxSwitchesPerInterval;
   int refine = 0;
-  std::string modelBytes;  // once read
+  bool wide = false;         // --wide
+  std::uint64_t memory = 0;  // --memory, 0: the machine's
+  std::string modelBytes;    // once read
 };
 
 // Reads a shared option at arguments[k]; returns false when it is not one,
@@ -123,6 +151,17 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
   }
   if (option == "--force") {
     common.force = true;
+    return true;
+  }
+  if (option == "--wide") {
+    common.wide = true;
+    return true;
+  }
+  if (option == "--memory") {
+    const std::string* value = next();
+    if (value != nullptr && !memoryBytes(*value, common.memory)) {
+      error = "--memory needs a number of bytes, with K, M or G if wanted, not \"" + *value + "\"";
+    }
     return true;
   }
   if (option == "--plot-seconds") {
@@ -173,7 +212,42 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
   common.modelBytes = std::move(file.bytes);
   const std::string& bytes = common.modelBytes;
   warnFindings(checkModel(bytes), common.model);
-  TemplateResult found = makeTemplate(bytes, roles);
+  const bool beyond =
+      beyondTheTables(runModelBytes(bytes, InMemoryRunOptions{.writeResults = false}).outcome);
+  if (beyond && !common.wide) {
+    // Said, not an error: the points show the run's stop, as voran would.
+    failure(kSweepDone, common.model +
+                            ": the model is beyond the tables of a run; voran-study --wide "
+                            "studies models of up to 20 partial states and 200 periods");
+  }
+  if (common.memory != 0 && !common.wide) return usage("--memory belongs to --wide");
+  const bool wide = beyond && common.wide;
+  if (wide) {
+    // Every thread solves its own points, each in the memory of one solve.
+    const WideRun loaded = loadWideModelBytes(bytes);
+    int partials = 0;
+    int horizon = 0;
+    if (loaded.outcome.errorNumber == 0 &&
+        wideCounts(loaded.model->parameters, partials, horizon)) {
+      const int periods = horizon > 0 && horizon < kWideMaxPeriodRow ? horizon : 0;
+      const std::uint64_t limit = common.memory != 0 ? common.memory : physicalMemoryBytes();
+      const std::uint64_t needed =
+          wideMemoryBytes(partials, periods, false) * static_cast<std::uint64_t>(common.jobs);
+      if (limit != 0 && needed > limit) {
+        return failure(kSweepNoResources,
+                       common.model + ": the wide tables of " + std::to_string(common.jobs) +
+                           " threads need " + std::to_string(needed) +
+                           " bytes, more than the limit of " + std::to_string(limit) +
+                           " bytes (--memory; fewer --jobs need less)");
+      }
+    } else if (loaded.outcome.errorNumber == 0) {
+      return failure(kSweepModelStops,
+                     common.model +
+                         ": --wide needs a whole number of partial states from 0 to 20 "
+                         "and a whole number of periods");
+    }
+  }
+  TemplateResult found = makeTemplate(bytes, roles, wide);
   if (!found.error.empty()) return failure(kSweepModelStops, common.model + ": " + found.error);
   model = std::move(found.model);
   return kSweepDone;

@@ -408,6 +408,11 @@ class GoldenOutputsTest(unittest.TestCase):
 
     def outputs(self, folder):
         model = os.path.join(folder, "VRIN.txt")
+        if os.path.exists(os.path.join(SOURCE, folder, "plan.txt")):
+            # A model beyond the tables of a run, which voran-study --wide
+            # studies: its plan is the example's own plan.txt, held byte for
+            # byte by the C++ tests, and its tables are too long for a golden.
+            return {}
         commands = {
             "tables.csv": ["tables", model],
             "tables.json": ["tables", "--format", "json", model],

@@ -10,11 +10,13 @@
 #include "engine/entry_costs.h"
 #include "engine/recursion.h"
 #include "engine/state_encoding.h"
+#include "engine/wide_recursion.h"
 #include "runtime/power.h"
 #include "support/literal_recursion.h"
 #include "support/model_fixture.h"
 #include "support/run_step.h"
 #include "support/table_dump.h"
+#include "support/wide_comparison.h"
 
 namespace voran::testing {
 namespace {
@@ -79,6 +81,7 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
   std::mt19937 random(20261222);
   int solved = 0;
   int stopped = 0;
+  int wideCompared = 0;
   for (int round = 0; round < 400; ++round) {
     std::unique_ptr<Model> fast;
     runStep([&] { fast = randomModel(random); });
@@ -93,10 +96,22 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
     ASSERT_EQ(fastStop, literalStop);
     ASSERT_EQ(firstTableDifference(*fast, *literal), "");
     (fastStop.number == 0 ? solved : stopped) += 1;
+    // The wide recursion on the same model, where its counts are whole.
+    int partials = 0;
+    int horizon = 0;
+    if (!wideCounts(fast->parameters, partials, horizon)) continue;
+    const WideModel wideModel = wideModelOf(*fast);
+    WideSolution wide;
+    ASSERT_EQ(runStep([&] { solveWide(wideModel, WideOptions{0, true}, wide); }), literalStop);
+    if (literalStop.number == 0) {
+      ASSERT_EQ(firstWideDifference(*literal, wideModel, wide), "");
+    }
+    ++wideCompared;
   }
   // Both outcomes must have been exercised for the comparison to mean much.
   EXPECT_GT(solved, 200);
   EXPECT_GT(stopped, 10);
+  EXPECT_GT(wideCompared, 200);
 }
 
 // Every partial state left out in turn: the successor lists without its

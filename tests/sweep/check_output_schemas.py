@@ -27,6 +27,13 @@ with tempfile.TemporaryDirectory() as scratch:
                          "volume(1) discrete 100:0.9 1e39:0.1\n"
                          "correlation interestRate revenuePerUnit -0.5\n")
     for model in sorted((source / "examples").glob("*/VRIN.txt")):
+        plain = subprocess.run([study, "plan", str(model)], capture_output=True, text=True,
+                               cwd=scratch, check=False)
+        if "voran-study --wide studies" in plain.stderr:
+            # Beyond the tables of a run: only plan, tables, sweep and map take
+            # --wide so far.
+            print(f"{model}: skipped, beyond the tables of a run (tornado and risk have no --wide)")
+            continue
         runs = {
             "tornado": [study, "tornado", str(model), "--format", "json", "--range", "30"],
             "risk": [study, "risk", str(model), "--uncertain", str(uncertain), "--samples",

@@ -1,0 +1,51 @@
+// voran-study's plan and tables of a wide model, one beyond the run's tables:
+// the same sections and the same CSV as for a run's model, made from the wide
+// recursion's decisions. The tables are written period by period as they are
+// recomputed, never held whole (2^20 states and 200 periods would be 200
+// million rows).
+#ifndef VORAN_STUDY_WIDE_STUDY_H_
+#define VORAN_STUDY_WIDE_STUDY_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/wide_run.h"
+#include "study/path_values.h"
+#include "study/plan.h"
+
+namespace voran {
+
+// The optimal path from state 1 through the decisions, as optimalPath reads
+// nextState: a state with no move worth more than -999999 ends the shown
+// periods and the path stays there.
+StatePath wideOptimalPath(const WideSolution& solution);
+
+// The entries along the path, as pathEntries.
+std::vector<PlanEntry> widePathEntries(const WideModel& model, const WideSolution& solution,
+                                       const StatePath& path);
+
+// The cash flows along the path, as valuePath. REQUIRES: runs in the run's
+// arithmetic; throws RunError on a fault.
+PathValuation wideValuePath(const WideModel& model, const WideSolution& solution,
+                            const StatePath& path);
+
+// The partial states entered in state s, in increasing order.
+std::vector<int> wideEnteredPartialStates(int partials, int s);
+
+// The text of `voran-study plan` for the solved wide run. What each partial
+// state is worth takes one more solve per partial state, each within the
+// same memory: the run's own solution is released first (`run` is left
+// without it).
+std::string renderWidePlanText(WideRun& run, std::string_view path);
+
+// The CSV of `voran-study tables`, in the same columns and rows as for a
+// run's model, handed to `write` in pieces of whole rows; stops at the first
+// write that returns false, and returns false then.
+// REQUIRES: run solved with keepRows.
+bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string_view)>& write);
+
+}  // namespace voran
+
+#endif  // VORAN_STUDY_WIDE_STUDY_H_

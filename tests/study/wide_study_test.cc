@@ -1,0 +1,362 @@
+// voran-study's plan and tables of wide models: the same output with and
+// without --wide on every model within the run's tables, the tables of a
+// model beyond them against the literal reference with its limits lifted,
+// the stop and hint without --wide, and the memory limit.
+#include "study/wide_study.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/wide_run.h"
+#include "study/tables.h"
+#include "support/model_fixture.h"
+#include "support/process.h"
+#include "support/repository_models.h"
+#include "support/run_step.h"
+#include "support/sanitized.h"
+#include "support/wide_literal_recursion.h"
+#include "sweep/model_variant.h"
+#include "sweep/probe.h"
+
+namespace voran::testing {
+namespace {
+
+ProcessResult study(const std::vector<std::string>& arguments, const std::string& directory) {
+  return runProgram(VORAN_STUDY_BINARY, arguments, directory, 60);
+}
+
+TEST(WideStudyTest, WideChangesNothingOnEveryRepositoryModel) {
+  ScratchDir dir;
+  int compared = 0;
+  int beyond = 0;
+  for (const RepositoryModel& model : repositoryModels()) {
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"plan"}, {"tables"}}) {
+      SCOPED_TRACE(model.name + " " + command[0]);
+      std::vector<std::string> plain = command;
+      plain.push_back(model.folder + "/VRIN.txt");
+      std::vector<std::string> wide = command;
+      wide.push_back("--wide");
+      wide.push_back(model.folder + "/VRIN.txt");
+      const ProcessResult without = study(plain, dir.path);
+      const ProcessResult with = study(wide, dir.path);
+      if (without.standardError.find("--wide studies") != std::string::npos) {
+        // Beyond the run's tables (the repository has models of T = 26):
+        // there --wide is what studies it.
+        EXPECT_EQ(without.exitStatus, 2);
+        EXPECT_EQ(with.exitStatus, 0) << with.standardError;
+        ++beyond;
+        continue;
+      }
+      EXPECT_EQ(with.exitStatus, without.exitStatus);
+      EXPECT_EQ(with.standardOutput, without.standardOutput);
+      EXPECT_EQ(with.standardError, without.standardError);
+      if (with.exitStatus == 0) ++compared;
+    }
+  }
+  EXPECT_GT(compared, 10);
+  EXPECT_GT(beyond, 0);
+}
+
+// The CSV of the tables from the literal reference's tables, row by row as
+// voran-study writes them for a run's model.
+std::string literalTablesCsv(const WideModel& model, LiteralWideTables& tables) {
+  const int partials = static_cast<int>(model.parameters.partialStateCount);
+  const int states = 1 << partials;
+  const int periods = static_cast<int>(model.parameters.horizon);
+  std::vector<TableRow> rows;
+  int pathState = 1;
+  for (int t = 1; t <= periods; ++t) {
+    for (int s = 1; s <= states; ++s) {
+      TableRow row;
+      row.period = t;
+      row.state = s;
+      for (int i = 1; i <= partials; ++i) {
+        if (tables.stateBit.get(s, i) == 1) row.entered.push_back(i);
+      }
+      row.presentValue = tables.presentValue.get(t, s);
+      row.nextState = static_cast<int>(tables.nextState.get(t, s));
+      for (int i = 1; i <= partials; ++i) {
+        if (tables.stateBit.get(row.nextState, i) - tables.stateBit.get(s, i) > 0) {
+          row.decision = i;
+        }
+      }
+      row.via = row.decision > 0 ? static_cast<int>(tables.entryVia.get(s, row.decision)) : 0;
+      row.onPath = s == pathState;
+      rows.push_back(std::move(row));
+    }
+    pathState = static_cast<int>(tables.nextState.get(t, pathState));
+  }
+  return renderTablesCsv(rows, partials);
+}
+
+TEST(WideStudyTest, TablesBeyondTheOldLimitsAreThoseOfTheLiteralReference) {
+  struct Case {
+    int n;
+    int t;
+    float interestRate;
+  };
+  // Several pieces of rows (16384 rows each) and several kept rows.
+  const Case cases[] = {{9, 3, 0.04f}, {10, 5, 0.0f}, {9, 7, -0.02f}, {3, 60, 0.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("N=" + std::to_string(c.n) + " T=" + std::to_string(c.t));
+    std::string bytes = generatedModel(c.n, c.t, 1);
+    WideRun run = loadWideModelBytes(bytes);
+    ASSERT_EQ(run.outcome.errorNumber, 0);
+    run.model->parameters.interestRate = c.interestRate;
+    solveWideRun(run, WideRunOptions{0, true, 0});
+    ASSERT_TRUE(run.solved);
+    std::string written;
+    int pieces = 0;
+    ASSERT_TRUE(writeWideTablesCsv(run, [&](std::string_view text) {
+      written += text;
+      ++pieces;
+      return true;
+    }));
+    LiteralWideTables literal;
+    ASSERT_EQ(runStep([&] { literalWideSolve(*run.model, literal); }), Stopped{});
+    EXPECT_EQ(written, literalTablesCsv(*run.model, literal));
+    EXPECT_EQ(pieces, (c.t * (1 << c.n) + 16383) / 16384);
+  }
+}
+
+TEST(WideStudyTest, AFailedWriteStopsTheTables) {
+  WideRun run = runWideModelBytes(generatedModel(10, 40, 1), WideRunOptions{0, true, 0});
+  ASSERT_TRUE(run.solved);
+  int pieces = 0;
+  EXPECT_FALSE(writeWideTablesCsv(run, [&](std::string_view) { return ++pieces < 2; }));
+  EXPECT_EQ(pieces, 2);
+}
+
+TEST(WideStudyTest, BeyondTheTablesWithoutWideStopsAsARunWithAHint) {
+  ScratchDir dir;
+  struct Case {
+    int n;
+    int t;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {9, 3, "A run stops with error 9 (Subscript out of range) at pgm-ctr: 211"},
+      {3, 26, "A run stops with error 9 (Subscript out of range) at pgm-ctr: 502"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("N=" + std::to_string(c.n) + " T=" + std::to_string(c.t));
+    writeFile(dir.file("model.txt"), generatedModel(c.n, c.t, 1));
+    for (const std::string command : {"plan", "tables"}) {
+      const ProcessResult plain = study({command, "model.txt"}, dir.path);
+      EXPECT_EQ(plain.exitStatus, 2);
+      EXPECT_EQ(plain.standardOutput, "");
+      EXPECT_NE(plain.standardError.find(c.stop), std::string::npos) << plain.standardError;
+      EXPECT_NE(plain.standardError.find("voran-study --wide studies models of up to 20 partial "
+                                         "states and 200 periods"),
+                std::string::npos);
+      const ProcessResult wide = study({command, "--wide", "model.txt"}, dir.path);
+      EXPECT_EQ(wide.exitStatus, 0) << wide.standardError;
+      EXPECT_EQ(wide.standardError.find("--wide studies"), std::string::npos);
+    }
+  }
+  // A model within the tables gets no hint.
+  writeFile(dir.file("model.txt"), generatedModel(2, 3, 1));
+  EXPECT_EQ(study({"plan", "model.txt"}, dir.path).standardError, "");
+}
+
+TEST(WideStudyTest, WidePlanOfANineStateModel) {
+  ScratchDir dir;
+  writeFile(dir.file("model.txt"), generatedModel(9, 3, 1));
+  const ProcessResult plan = study({"plan", "--wide", "model.txt"}, dir.path);
+  ASSERT_EQ(plan.exitStatus, 0);
+  // The plan's E(PV) is that of the tables' first row, state 1: period,
+  // state, nine entered_i, then epv.
+  const ProcessResult tables = study({"tables", "--wide", "model.txt"}, dir.path);
+  ASSERT_EQ(tables.exitStatus, 0);
+  const std::string& csv = tables.standardOutput;
+  const std::size_t firstRow = csv.find("\r\n") + 2;
+  std::vector<std::string> fields;
+  std::size_t begin = firstRow;
+  while (fields.size() < 12) {
+    const std::size_t end = csv.find(',', begin);
+    fields.push_back(csv.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  ASSERT_EQ(fields[0] + "," + fields[1] + "," + fields[2], "1,1,false");
+  const std::string optimum = fields[11];
+  EXPECT_NE(plan.standardOutput.find("N = 9, T = 3, 512 states\n"), std::string::npos);
+  EXPECT_NE(plan.standardOutput.find("(state 1 in period 1): " + optimum + "\n"), std::string::npos)
+      << plan.standardOutput << "\n"
+      << optimum;
+  EXPECT_NE(plan.standardOutput.find("give the optimal E(PV) exactly"), std::string::npos);
+  EXPECT_NE(plan.standardOutput.find("What each partial state is worth"), std::string::npos);
+}
+
+// The example of twelve partial states: its plan, byte for byte, as the
+// example folder shows it.
+TEST(WideStudyTest, PlanOfTheTwelvePartialStateExample) {
+  const std::string model = "examples/twelve-partial-states/VRIN.txt";
+  const ProcessResult plan = study({"plan", "--wide", model}, VORAN_SOURCE_DIR);
+  EXPECT_EQ(plan.exitStatus, 0);
+  EXPECT_EQ(plan.standardOutput,
+            readFile(std::string(VORAN_SOURCE_DIR) + "/examples/twelve-partial-states/plan.txt"));
+}
+
+TEST(WideStudyTest, RefusalsAndLimits) {
+  ScratchDir dir;
+  writeFile(dir.file("n12.txt"), generatedModel(12, 30, 1));
+  writeFile(dir.file("n21.txt"), generatedModel(21, 2, 1));
+  writeFile(dir.file("t201.txt"), generatedModel(2, 201, 1));
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;  // a part of standard error
+  };
+  // 4096 x (30 + 12) bytes for plan, and 4 x (5 + 6) more per state for tables.
+  const Case cases[] = {
+      {{"plan", "--wide", "--memory", "172031", "n12.txt"},
+       7,
+       "need 172032 bytes, more than the limit of 172031 bytes (--memory)"},
+      {{"plan", "--wide", "--memory", "172032", "n12.txt"}, 0, ""},
+      {{"tables", "--wide", "--memory", "168K", "n12.txt"}, 7, "need 352256 bytes"},
+      {{"tables", "--wide", "--memory", "1M", "n12.txt"}, 0, ""},
+      {{"plan", "--wide", "--memory", "1X", "n12.txt"}, 3, "--memory needs a number of bytes"},
+      {{"plan", "--memory", "1M", "n12.txt"}, 3, "--memory belongs to --wide"},
+      {{"plan", "--wide", "--format", "json", "n12.txt"}, 3, "no --format json"},
+      {{"plan", "--wide", "n21.txt"}, 2, "error 9 at pgm-ctr: 211"},
+      {{"tables", "--wide", "t201.txt"}, 2, "error 9 at pgm-ctr: 502"},
+      {{"verify", "--wide", "n12.txt", "n12.txt"}, 3, "belong to the commands plan and tables"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(shown);
+    const ProcessResult result = study(c.arguments, dir.path);
+    EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
+    if (!c.error.empty()) {
+      EXPECT_NE(result.standardError.find(c.error), std::string::npos) << result.standardError;
+    }
+  }
+}
+
+// The points of a sweep of a wide model against the literal reference: the
+// optimum of each point and the schedule along its optimal path.
+TEST(WideStudyTest, SweepPointsOfAWideModelAreThoseOfTheLiteralReference) {
+  const std::string bytes = generatedModel(9, 3, 1);
+  const FieldRole roles[] = {FieldRole{Filled::kInterestRate}, FieldRole{Filled::kVolume, 9}};
+  const TemplateResult found = makeTemplate(bytes, roles, true);
+  ASSERT_EQ(found.error, "");
+  ASSERT_TRUE(found.model.wide);
+  for (const float rate : {0.0f, 0.04f, 0.3f}) {
+    for (const float volume : {0.0f, 90.0f, 400.0f}) {
+      SCOPED_TRACE("r=" + std::to_string(rate) + " volume(9)=" + std::to_string(volume));
+      const float values[] = {rate, volume};
+      const Probe probe = probeModel(found.model, values);
+      ASSERT_EQ(probe.errorNumber, 0);
+      WideRun loaded = loadWideModelBytes(withNumbers(found.model, values));
+      ASSERT_EQ(loaded.outcome.errorNumber, 0);
+      LiteralWideTables literal;
+      ASSERT_EQ(runStep([&] { literalWideSolve(*loaded.model, literal); }), Stopped{});
+      EXPECT_EQ(probe.optimum, literal.presentValue.get(1, 1));
+      std::string schedule;
+      int state = 1;
+      for (int t = 1; t <= 3; ++t) {
+        const int next = static_cast<int>(literal.nextState.get(t, state));
+        for (int i = 1; i <= 9; ++i) {
+          if (literal.stateBit.get(next, i) - literal.stateBit.get(state, i) > 0) {
+            schedule += (schedule.empty() ? "" : " ") + std::to_string(i) + "@" + std::to_string(t);
+          }
+        }
+        state = next;
+      }
+      EXPECT_EQ(probe.schedule, schedule.empty() ? "-" : schedule);
+    }
+  }
+}
+
+TEST(WideStudyTest, SweepAndMapWithWide) {
+  ScratchDir dir;
+  writeFile(dir.file("n9.txt"), generatedModel(9, 3, 1));
+  const std::string example =
+      std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt";
+  // Within the tables --wide changes nothing.
+  for (const std::string command : {"sweep", "map"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> arguments{command, example};
+    if (command == "sweep") {
+      for (const char* a : {"--vary", "interestRate", "--from", "0", "--to", "0.3", "--steps", "6"})
+        arguments.emplace_back(a);
+    } else {
+      for (const char* a :
+           {"--vary", "interestRate", "0", "0.3", "4", "--vary", "volume(1)", "0", "200", "4"})
+        arguments.emplace_back(a);
+    }
+    const ProcessResult plain = study(arguments, dir.path);
+    arguments.emplace_back("--wide");
+    const ProcessResult wide = study(arguments, dir.path);
+    EXPECT_EQ(plain.exitStatus, 0);
+    EXPECT_EQ(wide.exitStatus, 0);
+    EXPECT_EQ(wide.standardOutput, plain.standardOutput);
+  }
+  // Beyond them: without --wide every point stops as a run does, and a line
+  // says that --wide exists; with it the points are solved.
+  const std::vector<std::string> sweep{"sweep", "n9.txt", "--vary", "interestRate", "--from",
+                                       "0",     "--to",   "0.1",    "--steps",      "2"};
+  const ProcessResult plain = study(sweep, dir.path);
+  EXPECT_EQ(plain.exitStatus, 0);
+  EXPECT_NE(plain.standardOutput.find("point,0,0,,,no,9,"), std::string::npos)
+      << plain.standardOutput;
+  EXPECT_NE(plain.standardError.find("voran-study --wide studies models"), std::string::npos);
+  std::vector<std::string> wideSweep = sweep;
+  wideSweep.emplace_back("--wide");
+  const ProcessResult wide = study(wideSweep, dir.path);
+  EXPECT_EQ(wide.exitStatus, 0) << wide.standardError;
+  EXPECT_EQ(wide.standardOutput.find(",9,Subscript"), std::string::npos) << wide.standardOutput;
+  // Every thread holds one solve: 512 x (3 + 12) bytes each.
+  std::vector<std::string> tooSmall = wideSweep;
+  for (const char* a : {"--jobs", "2", "--memory", "15359"}) tooSmall.emplace_back(a);
+  const ProcessResult refused = study(tooSmall, dir.path);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need 15360 bytes"),
+            std::string::npos)
+      << refused.standardError;
+  std::vector<std::string> enough = wideSweep;
+  for (const char* a : {"--jobs", "2", "--memory", "15360"}) enough.emplace_back(a);
+  const ProcessResult accepted = study(enough, dir.path);
+  EXPECT_EQ(accepted.exitStatus, 0);
+  EXPECT_EQ(accepted.standardOutput, wide.standardOutput);
+}
+
+// The peak resident memory of a wide solve: at least the figure of its
+// tables, 2^N x (12 + T) bytes, and no more than the figure beside all that
+// a small model's run holds at its peak. One point of a sweep on one thread
+// is one solve.
+TEST(WideStudyTest, PeakMemoryOfASolveIsWithinTheFigure) {
+  if (programsSanitized() || runsUnderEmulator()) {
+    GTEST_SKIP() << "the sanitizers' or the emulator's memory is not the program's";
+  }
+  ScratchDir dir;
+  writeFile(dir.file("small.txt"), generatedModel(9, 2, 1));
+  writeFile(dir.file("large.txt"), generatedModel(20, 10, 1));
+  ProcessOptions options;
+  options.measurePeakMemory = true;
+  options.timeoutSeconds = 120;
+  const std::vector<std::string> sweep{"--wide",       "--jobs",  "1",    "--vary",
+                                       "interestRate", "--from",  "0.04", "--to",
+                                       "0.04",         "--steps", "1"};
+  options.arguments = {"sweep", "small.txt"};
+  options.arguments.insert(options.arguments.end(), sweep.begin(), sweep.end());
+  const ProcessResult small = runProgram(VORAN_STUDY_BINARY, dir.path, options);
+  options.arguments = {"sweep", "large.txt"};
+  options.arguments.insert(options.arguments.end(), sweep.begin(), sweep.end());
+  const ProcessResult large = runProgram(VORAN_STUDY_BINARY, dir.path, options);
+  ASSERT_EQ(small.exitStatus, 0) << small.standardError;
+  ASSERT_EQ(large.exitStatus, 0) << large.standardError;
+  ASSERT_GT(small.peakMemoryKb, 0) << "peak memory not measured";
+  const long figureKb = static_cast<long>(wideMemoryBytes(20, 10, false) / 1024);
+  EXPECT_GE(large.peakMemoryKb, figureKb);
+  EXPECT_LE(large.peakMemoryKb, figureKb + small.peakMemoryKb)
+      << "figure " << figureKb << " KB, small run " << small.peakMemoryKb << " KB";
+}
+
+}  // namespace
+}  // namespace voran::testing
