@@ -1,20 +1,11 @@
 #include "driver/wide_run.h"
 
-#include <unistd.h>
-
 #include "input/model_loader.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/channel.h"
 #include "runtime/run_error.h"
 
 namespace voran {
-
-std::uint64_t physicalMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-}
 
 void solveWideRun(WideRun& run, const WideRunOptions& options) {
   run.memoryLimit = options.memoryLimit != 0 ? options.memoryLimit : physicalMemoryBytes();

@@ -41,7 +41,9 @@ struct WideRun {
   bool solved = false;
 };
 
-// The machine's physical memory in bytes.
+// The machine's physical memory in bytes; 0 when the system does not
+// tell (one form for each system: physical_memory_posix.cc,
+// physical_memory_windows.cc).
 std::uint64_t physicalMemoryBytes();
 
 WideRun runWideModelBytes(std::string_view modelBytes, const WideRunOptions& options = {});
