@@ -114,7 +114,11 @@ void distributionCsv(std::string& out, const std::string& section, const std::st
   row("standardError", doubleText(d.standardError));
   row("standardDeviation", doubleText(d.standardDeviation));
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
-    row("p" + std::to_string(kPercentiles[k]), single(d.percentiles[k]));
+    // Appended, not a literal on the left of +: GCC 12 at -O3 takes that for
+    // an overlapping copy.
+    std::string name = "p";
+    name += std::to_string(kPercentiles[k]);
+    row(name, single(d.percentiles[k]));
   }
   row("minimum", single(d.minimum));
   row("maximum", single(d.maximum));
