@@ -85,6 +85,46 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
   return found;
 }
 
+std::vector<SwitchPoint> joinNearTies(const std::vector<SwitchPoint>& switches) {
+  // A flip between plans whose E(PV) lie that close on its two sides.
+  const auto tied = [](const SwitchPoint& s) {
+    if (s.atLeast != 0 || s.nearTieFlips != 0 || s.belowProbe.errorNumber != 0 ||
+        s.aboveProbe.errorNumber != 0) {
+      return false;
+    }
+    const std::int64_t gap = orderKey(s.belowProbe.optimum) - orderKey(s.aboveProbe.optimum);
+    return gap >= -kNearTieUlps && gap <= kNearTieUlps;
+  };
+  std::vector<SwitchPoint> out;
+  for (std::size_t first = 0; first < switches.size();) {
+    std::size_t last = first;
+    while (tied(switches[first]) && last + 1 < switches.size() && tied(switches[last + 1])) {
+      ++last;
+    }
+    // The plans of the run, each once; the run is a near tie when the plan
+    // comes back to one it had, not when it passes through new plans.
+    std::vector<std::string> plans{switches[first].belowProbe.schedule};
+    for (std::size_t k = first; k <= last; ++k) {
+      const std::string& plan = switches[k].aboveProbe.schedule;
+      if (std::find(plans.begin(), plans.end(), plan) == plans.end()) plans.push_back(plan);
+    }
+    if (last == first || plans.size() == last - first + 2) {
+      out.insert(out.end(), switches.begin() + static_cast<std::ptrdiff_t>(first),
+                 switches.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      first = last + 1;
+      continue;
+    }
+    SwitchPoint tie = switches[first];
+    tie.above = switches[last].above;
+    tie.aboveProbe = switches[last].aboveProbe;
+    tie.nearTieFlips = static_cast<int>(last - first + 1);
+    tie.plans = std::move(plans);
+    out.push_back(std::move(tie));
+    first = last + 1;
+  }
+  return out;
+}
+
 namespace {
 
 // The shard's points from index `first` (one of them) up to `stop`, with the
@@ -158,6 +198,7 @@ SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size
       }
       found[n].insert(found[n].end(), part.begin(), part.end());
     }
+    found[n] = joinNearTies(found[n]);
   });
   for (std::vector<SwitchPoint>& each : found) {
     result.switches.insert(result.switches.end(), each.begin(), each.end());

@@ -50,7 +50,7 @@ Singles stepValues(double from, double to, int steps) {
 }
 
 // The columns of probes: the stored value, E(PV) (NaN for a stop), the
-// compact schedule ("error N" for a stop), the error's number and location.
+// schedule in the notation --schedule reads (empty for a stop), the error's number and location.
 struct ProbeColumns {
   py::list schedule;
   std::vector<float> epv;
