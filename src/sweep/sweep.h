@@ -26,6 +26,9 @@ struct Shard {
   }
 };
 
+// The switch search's budget per interval when none is asked for.
+inline constexpr int kDefaultMaxSwitches = 200;
+
 struct SweepRequest {
   ModelTemplate model;  // with one slot, the varied number
   double from = 0;
@@ -33,7 +36,7 @@ struct SweepRequest {
   int steps = 1;  // K: points k = 0..K at from + (to - from) k / K
   int jobs = 1;
   Shard shard;
-  int maxSwitches = 200;  // the switch search's budget per interval
+  int maxSwitches = kDefaultMaxSwitches;  // the switch search's budget per interval
   // Interior points probed in every interval whose two ends show the same
   // plan, so that a band of another plan narrower than the interval is
   // found. An interval whose two ends both stop is probed at
@@ -66,8 +69,8 @@ struct SwitchPoint {
   Probe belowProbe;
   float above = 0;
   Probe aboveProbe;
-  int atLeast = 0;                 // 0: not a record of the whole interval
-  int nearTieFlips = 0;            // 0: not a near tie
+  int atLeast = 0;                      // 0: not a record of the whole interval
+  int nearTieFlips = 0;                 // 0: not a near tie
   std::vector<std::string> plans = {};  // of a near tie, each once, as they appear
 };
 

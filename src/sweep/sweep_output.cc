@@ -28,9 +28,9 @@ constexpr int kFormatVersion = 2;
 std::string number(float value) { return dataNumberText(value); }
 
 std::vector<std::string> sweepHeader() {
-  return {"kind",       "index",    "value",         "epv",        "schedule",
-          "changed",    "error",    "error_text",    "next_value", "next_epv",
-          "next_schedule", "next_error", "changes", "plans"};
+  return {"kind",          "index",      "value",      "epv",        "schedule",
+          "changed",       "error",      "error_text", "next_value", "next_epv",
+          "next_schedule", "next_error", "changes",    "plans"};
 }
 
 std::string epvText(const Probe& probe) {
@@ -317,7 +317,8 @@ MergeResult mergeJson(const std::vector<MergeInput>& inputs) {
                     " levels: not the output of a sweep or a map");
     }
     json part;
-    if (!parseDataJson(input.bytes, part)) return failed(input.name + ": not JSON (damaged or cut short)");
+    if (!parseDataJson(input.bytes, part))
+      return failed(input.name + ": not JSON (damaged or cut short)");
     if (!part.is_object()) return failed(input.name + ": not the output of a sweep or a map");
     const auto format = part.find("format");
     const bool sweep = format != part.end() && *format == "voran-study sweep";
@@ -501,12 +502,9 @@ json switchJson(const SwitchPoint& s) {
   above.update(probeJson(s.aboveProbe));
   json plans = json::array();
   for (const std::string& plan : s.plans) plans.push_back(plan);
-  return json{{"index", s.index},
-              {"kind", switchKind(s, false)},
-              {"changes", switchChanges(s)},
-              {"below", std::move(below)},
-              {"above", std::move(above)},
-              {"plans", std::move(plans)}};
+  return json{
+      {"index", s.index},          {"kind", switchKind(s, false)}, {"changes", switchChanges(s)},
+      {"below", std::move(below)}, {"above", std::move(above)},    {"plans", std::move(plans)}};
 }
 
 json cellJson(const MapCell& cell) {
@@ -562,12 +560,11 @@ std::string sweepBlock(SweepWriter& writer, const SweepResult& block) {
       const SwitchPoint& s = block.switches[next];
       std::string plans;
       for (const std::string& plan : s.plans) plans += (plans.empty() ? "" : ";") + plan;
-      text += csvRecord({switchKind(s, true), std::to_string(s.index), number(s.below),
-                         epvText(s.belowProbe), s.belowProbe.schedule, "true",
-                         std::to_string(s.belowProbe.errorNumber), errorTextOf(s.belowProbe),
-                         number(s.above), epvText(s.aboveProbe), s.aboveProbe.schedule,
-                         std::to_string(s.aboveProbe.errorNumber),
-                         std::to_string(switchChanges(s)), plans});
+      text += csvRecord(
+          {switchKind(s, true), std::to_string(s.index), number(s.below), epvText(s.belowProbe),
+           s.belowProbe.schedule, "true", std::to_string(s.belowProbe.errorNumber),
+           errorTextOf(s.belowProbe), number(s.above), epvText(s.aboveProbe), s.aboveProbe.schedule,
+           std::to_string(s.aboveProbe.errorNumber), std::to_string(switchChanges(s)), plans});
       ++writer.switches;
     }
   }
@@ -608,8 +605,7 @@ std::string mapBlock(MapWriter& writer, const std::vector<MapCell>& cells) {
     const bool stopped = p.errorNumber != 0;
     text += csvRecord({std::to_string(cell.index), std::to_string(cell.i), std::to_string(cell.j),
                        number(cell.firstValue), number(cell.secondValue), epvText(p),
-                       stopped ? "" : p.schedule, std::to_string(p.errorNumber),
-                       errorTextOf(p)});
+                       stopped ? "" : p.schedule, std::to_string(p.errorNumber), errorTextOf(p)});
     ++writer.cells;
   }
   return text;

@@ -30,8 +30,8 @@ SWEEPS = [
 def _check_point_or_side(record_epv: str, record_schedule: str, epv: float, schedule: str,
                          error: int) -> None:
     if error:
-        assert math.isnan(epv) and schedule == f"error {error}"
-        assert record_epv == ""
+        assert math.isnan(epv) and schedule == ""
+        assert record_epv == "" and record_schedule == ""
     else:
         assert same_single(record_epv, epv)
         assert schedule == record_schedule
@@ -50,24 +50,28 @@ def test_sweep_matches_voran_study(path: Any, name: str, start: str, stop: str, 
                                    voran.Steps(float(start), float(stop), steps), jobs=jobs,
                                    as_pandas=False)
     expected_points = [r for r in records if r["kind"] == "point"]
-    expected_switches = [r for r in records if r["kind"] == "switch"]
+    expected_switches = [r for r in records if r["kind"] != "point"]
     assert len(points["index"]) == len(expected_points) == steps + 1
     for k, record in enumerate(expected_points):
         assert points["index"][k] == int(record["index"])
         assert same_single(record["value"], points["value"][k]), record
-        assert points["changed"][k] == (record["changed"] == "yes"), record
+        assert points["changed"][k] == (record["changed"] == "true"), record
         assert points["error"][k] == int(record["error"]), record
-        assert points["error_text"][k] == record["errorText"], record
+        assert points["error_text"][k] == record["error_text"], record
         _check_point_or_side(record["epv"], record["schedule"], points["epv"][k],
                              points["schedule"][k], points["error"][k])
     assert len(switches["index"]) == len(expected_switches)
     for k, record in enumerate(expected_switches):
         assert switches["index"][k] == int(record["index"])
         assert same_single(record["value"], switches["value"][k]), record
-        assert same_single(record["nextValue"], switches["next_value"][k]), record
+        assert same_single(record["next_value"], switches["next_value"][k]), record
+        assert switches["kind"][k] == record["kind"], record
+        assert switches["changes"][k] == int(record["changes"]), record
+        assert switches["error"][k] == int(record["error"]), record
+        assert switches["next_error"][k] == int(record["next_error"]), record
         _check_point_or_side(record["epv"], record["schedule"], switches["epv"][k],
                              switches["schedule"][k], switches["error"][k])
-        _check_point_or_side(record["nextEpv"], record["nextSchedule"], switches["next_epv"][k],
+        _check_point_or_side(record["next_epv"], record["next_schedule"], switches["next_epv"][k],
                              switches["next_schedule"][k], switches["next_error"][k])
 
 
@@ -125,6 +129,13 @@ def test_sweep_gives_dataframes_with_pandas() -> None:
     assert points["value"].dtype == np.float32
 
 
+def _column(name: str) -> str:
+    """The CSV column of a varied number: viaCost(2, 4) is via_cost_2_4."""
+    import re
+    snake = re.sub(r"[A-Z]", lambda m: "_" + m.group(0).lower(), name)
+    return re.sub(r"_+", "_", re.sub(r"[^a-z0-9]", "_", snake)).strip("_")
+
+
 MAPS = [
     (TWO, ("interestRate", "0", "1", 4), ("volume(1)", "0", "100", 5)),
     (FOUR, ("entryCost(1, 2)", "-50", "9000", 6), ("viaCost(2, 4)", "0", "1e37", 3)),
@@ -147,10 +158,10 @@ def test_map_matches_voran_study(path: Any, first: tuple[str, str, str, int],
     for k, record in enumerate(records):
         assert (cells["index"][k], cells["i"][k], cells["j"][k]) == (
             int(record["index"]), int(record["i"]), int(record["j"]))
-        assert same_single(record[first[0]], cells["first_value"][k])
-        assert same_single(record[second[0]], cells["second_value"][k])
+        assert same_single(record[_column(first[0])], cells["first_value"][k])
+        assert same_single(record[_column(second[0])], cells["second_value"][k])
         assert cells["error"][k] == int(record["error"])
-        assert cells["error_text"][k] == record["errorText"]
+        assert cells["error_text"][k] == record["error_text"]
         _check_point_or_side(record["epv"], record["schedule"], cells["epv"][k],
                              cells["schedule"][k], cells["error"][k])
 

@@ -67,10 +67,10 @@ TEST(NumberNameTest, ColumnNamesAreSnakeCaseIdentifiers) {
     const char* name;
     const char* column;
   } cases[] = {
-      {"interestRate", "interest_rate"},       {"revenuePerUnit", "revenue_per_unit"},
+      {"interestRate", "interest_rate"},           {"revenuePerUnit", "revenue_per_unit"},
       {"entryCostPerUnit", "entry_cost_per_unit"}, {"volume(3)", "volume_3"},
-      {"entryCost(1, 2)", "entry_cost_1_2"},   {"entryCost(1,2)", "entry_cost_1_2"},
-      {"viaCost(1, 4)", "via_cost_1_4"},       {"viaCost( 8 ,  7 )", "via_cost_8_7"},
+      {"entryCost(1, 2)", "entry_cost_1_2"},       {"entryCost(1,2)", "entry_cost_1_2"},
+      {"viaCost(1, 4)", "via_cost_1_4"},           {"viaCost( 8 ,  7 )", "via_cost_8_7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -102,8 +102,11 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
     found.resize(intervals.size());
     forEachIndex(intervals.size(), jobs, [&](std::size_t n) {
       const std::size_t k = intervals[n];
-      found[n] = findSwitches(model, k, values[k - offset], probes[k - low], values[k + 1 - offset],
-                              probes[k + 1 - low]);
+      // The search and its budget as voran-study's default, near ties
+      // joined as it joins them.
+      found[n] = joinNearTies(findSwitches(model, k, values[k - offset], probes[k - low],
+                                           values[k + 1 - offset], probes[k + 1 - low],
+                                           kDefaultMaxSwitches));
     });
   }
   std::vector<std::int64_t> index;
@@ -129,8 +132,12 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   std::vector<float> above;
   ProbeColumns belowColumns;
   ProbeColumns aboveColumns;
+  py::list kind;
+  std::vector<std::int64_t> changes;
   for (const std::vector<SwitchPoint>& each : found) {
     for (const SwitchPoint& s : each) {
+      kind.append(s.atLeast > 0 ? "many" : s.nearTieFlips > 0 ? "near_tie" : "switch");
+      changes.push_back(s.atLeast > 0 ? s.atLeast : s.nearTieFlips > 0 ? s.nearTieFlips : 1);
       switchIndex.push_back(static_cast<std::int64_t>(s.index));
       below.push_back(s.below);
       above.push_back(s.above);
@@ -145,6 +152,9 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   belowColumns.into(switches, "");
   switches["next_value"] = py::array_t<float>(static_cast<py::ssize_t>(above.size()), above.data());
   aboveColumns.into(switches, "next_");
+  switches["kind"] = kind;
+  switches["changes"] =
+      py::array_t<std::int64_t>(static_cast<py::ssize_t>(changes.size()), changes.data());
   return py::make_tuple(points, switches);
 }
 
