@@ -79,7 +79,9 @@ def test_the_cases_hold_what_they_are_for() -> None:
     # Without switches, stops and changes the comparisons above hold little.
     a_points, a_switches = voran.sweep(voran.read_model(TWO), "volume(1)",
                                        voran.Steps(-1e30, 1e38, 3), as_pandas=False)
-    assert len(a_switches["index"]) > 1 and set(a_switches["index"]) == {0}
+    # More switches in one interval than the budget: one record of the interval.
+    assert list(a_switches["kind"]) == ["many"] and a_switches["changes"][0] > 200
+    assert set(a_switches["index"]) == {0}
     b_points, _ = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(1e30, 3e38, 4),
                               as_pandas=False)
     assert any(b_points["error"] != 0)
