@@ -396,6 +396,28 @@ class SweepAndMapTest(NumbersTest):
         self.assertGreaterEqual(count, 10)
 
 
+    def test_a_near_tie_is_one_record_that_validates(self):
+        model = os.path.join(SOURCE, "examples/four-partial-states/VRIN.txt")
+        arguments = ["sweep", "--vary", "interestRate", "--from", "0.0235994", "--to",
+                     "0.0235998", "--steps", "1", "--refine", "100", model]
+        status, out = run(STUDY, *arguments, "--format", "json")
+        self.assertEqual(status, 0)
+        document = parse(out)
+        self.assertEqual([e.message for e in schema_validator("sweep.schema.json")
+                          .iter_errors(document)], [])
+        self.assertEqual([s["kind"] for s in document["switches"]], ["nearTie"])
+        tie = document["switches"][0]
+        self.assertGreaterEqual(tie["changes"], 2)
+        self.assertEqual(len(tie["plans"]), 2)
+        # The flips lie inside the range, which lies inside the interval.
+        self.assertLess(single_fraction(tie["below"]["value"]),
+                        single_fraction(tie["above"]["value"]))
+        frame = pandas.read_csv(io.BytesIO(run(STUDY, *arguments)[1]))
+        ties = frame[frame["kind"] == "near_tie"]
+        self.assertEqual(len(ties), 1)
+        self.assertEqual(ties["plans"].iloc[0].split(";"), tie["plans"])
+
+
 # The rule of the cash-flow legend, held to the figures the text shows.
 def round_to_bits(x, bits, smallest_exponent=None):
     """x rounded to `bits` significant bits, to nearest with ties to even; with
@@ -510,7 +532,19 @@ class GoldenOutputsTest(unittest.TestCase):
             "tables.csv": ["tables", model],
             "tables.json": ["tables", "--format", "json", model],
             "plan.txt": ["plan", model],
+            # A whole run names no path: the same bytes from any folder.
+            "sweep.csv": [*SweepAndMapTest.SWEEP, model],
+            "sweep.json": [*SweepAndMapTest.SWEEP, "--format", "json", model],
+            "map.csv": [*SweepAndMapTest.MAP, model],
+            "map.json": [*SweepAndMapTest.MAP, "--format", "json", model],
         }
+        if os.path.basename(folder) == "four-partial-states":
+            # Near a tie the plan flips back and forth among neighbouring
+            # singles: one near_tie record, in both forms.
+            near_tie = ["sweep", "--vary", "interestRate", "--from", "0.0235994", "--to",
+                        "0.0235998", "--steps", "1", "--refine", "100", model]
+            commands["near-tie.csv"] = near_tie
+            commands["near-tie.json"] = [*near_tie, "--format", "json"]
         schedule_file = os.path.join(SOURCE, folder, "schedule")
         if os.path.exists(schedule_file):
             with open(schedule_file, encoding="utf-8") as file:
