@@ -574,6 +574,48 @@ TEST(SweepTest, PointsStreamedInBlocksGiveTheSameOutputAsAllAtOnce) {
   EXPECT_EQ(calls, 2u);
 }
 
+// Near the tie of the example at interest rates about 0.0236 the plan
+// flips back and forth: probed inside, the interval gives one near-tie
+// record, the same in a whole run, with threads and from merged shards.
+TEST(SweepTest, FlipsNearATieAreOneRecordInEveryFormOfTheRun) {
+  SweepRequest request;
+  request.model = templateFor(
+      readFile(std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt"),
+      {FieldRole{Filled::kInterestRate}});
+  request.from = 0.0235994;
+  request.to = 0.0235998;
+  request.steps = 1;
+  request.refine = 100;
+  const SweepResult whole = runSweep(request);
+  ASSERT_EQ(whole.switches.size(), 1u);
+  const SwitchPoint& tie = whole.switches[0];
+  EXPECT_GE(tie.nearTieFlips, 2);
+  EXPECT_EQ(tie.plans.size(), 2u);
+  EXPECT_TRUE(tie.belowProbe.samePlan(whole.points[0].probe));
+  EXPECT_LT(whole.points[0].value, tie.below);
+  EXPECT_LT(tie.below, tie.above);
+  EXPECT_LT(tie.above, whole.points[1].value);
+  const OutputSource source{{{"interestRate", "0.0235994", "0.0235998", 1}}, Shard{}, "m", "d"};
+  const std::string csv = renderSweepCsv(source, whole);
+  const std::string json = renderSweepJson(source, whole);
+  EXPECT_NE(csv.find("\r\nnear_tie,0,"), std::string::npos);
+  EXPECT_NE(json.find("\"kind\": \"nearTie\""), std::string::npos);
+  request.jobs = 4;
+  EXPECT_EQ(renderSweepCsv(source, runSweep(request)), csv);
+  std::vector<MergeInput> csvShards;
+  std::vector<MergeInput> jsonShards;
+  for (const int shard : {2, 1}) {
+    request.shard = Shard{shard, 2};
+    OutputSource part = source;
+    part.shard = request.shard;
+    const SweepResult points = runSweep(request);
+    csvShards.push_back({"part.csv", renderSweepCsv(part, points)});
+    jsonShards.push_back({"part.json", renderSweepJson(part, points)});
+  }
+  EXPECT_EQ(mergeOutputs(csvShards).text, csv);
+  EXPECT_EQ(mergeOutputs(jsonShards).text, json);
+}
+
 // The JSON of a sweep is a document that JSON readers read, and the one the
 // data printer prints: the streamed text, read back with the texts of its
 // numbers and printed again, is the same text.
