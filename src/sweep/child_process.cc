@@ -51,6 +51,13 @@ void closeBoth(int fds[2]) {
 ChildResult runChild(const std::string& program, const char* name, std::string_view input,
                      const ChildLimits& limits) {
   ChildResult result;
+  // A program that cannot be started is told here, before the spawn: where
+  // the spawn itself runs in a child of its own (some systems, emulators)
+  // its failure would only show as an exit status.
+  if (access(program.c_str(), X_OK) != 0) {
+    result.startError = errno;
+    return result;
+  }
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0) {

@@ -33,7 +33,9 @@
 #include "study/tool_messages.h"
 #include "study/verify.h"
 #include "study/verify_command.h"
+#include "sweep/risk_command.h"
 #include "sweep/sweep_command.h"
+#include "sweep/tornado_command.h"
 
 namespace {
 
@@ -49,12 +51,14 @@ constexpr std::string_view kUsage =
     "       voran-study sweep MODEL --vary NAME --from A --to B --steps K [OPTIONS]\n"
     "       voran-study map MODEL --vary NAME A B K --vary NAME2 A2 B2 K2 [OPTIONS]\n"
     "       voran-study merge OUTPUT...\n"
+    "       voran-study tornado MODEL [--vary NAME[=A:B]]... [--range P] [OPTIONS]\n"
+    "       voran-study risk MODEL --uncertain FILE [OPTIONS]\n"
     "       voran-study --help | --version\n"
     "\n"
-    "Studies a model in memory with the very run voran makes; the only file it\n"
-    "writes is the picture of --plot. Without MODEL, plan and tables read the\n"
-    "model file voran would read in the current directory (VRIN.txt, any case);\n"
-    "a MODEL or REPORT of - is standard input. -- ends the options.\n"
+    "Studies a model in memory with the very run voran makes; the only files it\n"
+    "writes are those of --plot and --samples-out. Without MODEL, plan and tables\n"
+    "read the model file voran would read in the current folder (VRIN.txt, any\n"
+    "case); a MODEL or REPORT of - is standard input. -- ends the options.\n"
     "\n"
     "  plan      the optimal plan, its cash flows period by period with the\n"
     "            running E(PV), and what each partial state is worth\n"
@@ -81,16 +85,38 @@ constexpr std::string_view kUsage =
     "                        record \"many\" (default 200)\n"
     "    --refine K          sweep: probe K points inside every interval whose\n"
     "                        ends agree (default 0)\n"
-    "  merge     join the outputs of all the shards of one sweep or map\n"
+    "  merge     join the outputs of all the shards of one sweep, map or risk run\n"
+    "  tornado   each number (all that can vary, or each --vary) to its low and\n"
+    "            high value, the others kept: E(PV) at both ends, the swing, the\n"
+    "            plan changes inside the range; rows by swing\n"
+    "    --range P           low and high at -P% and +P% (default 10)\n"
+    "    --vary NAME=A:B     this number from A to B\n"
+    "    --steps K           the sweep over each range that finds plan changes\n"
+    "    --plot FILE         also draw a tornado chart; --spider K beside it a\n"
+    "                        spider chart of the K numbers with the largest swing\n"
+    "    --format text|csv|json, --jobs N\n"
+    "  risk      runs of MODEL with the numbers of FILE drawn from their\n"
+    "            distributions (NAME uniform A B | triangular A MODE B |\n"
+    "            normal MEAN SD [A B] | lognormal MEDIAN FACTOR |\n"
+    "            discrete V:P ..., one a line; correlation NAME1 NAME2 RHO for a\n"
+    "            rank correlation): the optimum's distribution, how\n"
+    "            often each plan is optimal, each plan's value and regret, the\n"
+    "            robust choice\n"
+    "    --samples K, --seed S, --latin-hypercube, --target-se X\n"
+    "    --schedule T:I,...  also value this plan (may be repeated)\n"
+    "    --samples-out FILE  every sample as CSV (FILE must not exist yet)\n"
+    "    --shard K/M         part of the samples, for merge\n"
+    "    --plot FILE         also draw histograms of the optimum and the regrets\n"
+    "    --format text|csv|json, --jobs N\n"
     "\n"
     "Findings of voran-check are printed on standard error as warnings.\n"
     "\n"
     "Exit status: 0 done (verify: the reports are the same); 1 verify: they\n"
-    "differ; 2 the model stops with a run-time error (sweep, map: the model does\n"
-    "not load or does not hold NAME); 3 a usage error; 4 MODEL or REPORT cannot\n"
-    "be read, or the output cannot be written (sweep, map: or gnuplot is\n"
-    "missing or fails); 5 merge: an output is damaged, cut or of another run;\n"
-    "7 not enough memory.\n";
+    "differ; 2 the model stops with a run-time error (sweep, map, tornado,\n"
+    "risk: the model does not load or does not hold NAME); 3 a usage error;\n"
+    "4 MODEL, REPORT or FILE cannot be read, or the output cannot be written\n"
+    "(sweep, map: or gnuplot is missing or fails); 5 merge: an output is\n"
+    "damaged, cut or of another run; 7 not enough memory.\n";
 
 void message(const std::string& text) { voran::studyMessage(text); }
 
@@ -124,8 +150,9 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
     return output("voran-study " VORAN_VERSION "\n");
   }
   if (first != "plan" && first != "tables" && first != "verify") {
-    return usageError("unknown command " + std::string(first) +
-                      " (the commands are plan, tables, verify, sweep, map and merge)");
+    return usageError(
+        "unknown command " + std::string(first) +
+        " (the commands are plan, tables, verify, sweep, map, merge, tornado and risk)");
   }
   arguments.command = first;
   enum Option { kFormat = 1, kSchedule, kError, kHelp };
@@ -242,15 +269,21 @@ int studyMain(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
     try {
+      if (!help && command == "merge" && voran::isRiskMerge(rest)) {
+        return voran::riskMergeCommand(rest);
+      }
       if (!help && command == "sweep") return voran::sweepCommand(rest);
       if (!help && command == "map") return voran::mapCommand(rest);
       if (!help && command == "merge") return voran::mergeCommand(rest);
+      if (!help && command == "risk") return voran::riskCommand(rest);
+      if (!help && command == "tornado") return voran::tornadoCommand(rest);
     } catch (const std::bad_alloc&) {
       message("not enough memory for " + std::string(command) +
               " (fewer points per run, or --shard K/M)");
       return voran::kStudyNoMemory;
     }
-    if (help && (command == "sweep" || command == "map" || command == "merge")) {
+    if (help && (command == "sweep" || command == "map" || command == "merge" ||
+                 command == "risk" || command == "tornado")) {
       return output(kUsage);
     }
   }

@@ -26,8 +26,10 @@ struct Shard {
   }
 };
 
-// The switch search's budget per interval when none is asked for.
-inline constexpr int kDefaultMaxSwitches = 200;
+// The switch search's budget per interval unless a command asks for another
+// (--max-switches): a few hundred switches in one interval is a tie, not a
+// plan worth each record.
+inline constexpr int kMaxSwitchesPerInterval = 200;
 
 struct SweepRequest {
   ModelTemplate model;  // with one slot, the varied number
@@ -36,7 +38,7 @@ struct SweepRequest {
   int steps = 1;  // K: points k = 0..K at from + (to - from) k / K
   int jobs = 1;
   Shard shard;
-  int maxSwitches = kDefaultMaxSwitches;  // the switch search's budget per interval
+  int maxSwitches = kMaxSwitchesPerInterval;
   // Interior points probed in every interval whose two ends show the same
   // plan, so that a band of another plan narrower than the interval is
   // found. An interval whose two ends both stop is probed at

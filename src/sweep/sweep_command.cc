@@ -17,6 +17,7 @@
 #include "driver/run.h"
 #include "driver/write_all.h"
 #include "runtime/file_names.h"
+#include "study/file_bytes.h"
 #include "study/model_digest.h"
 #include "study/tool_messages.h"
 #include "sweep/bounded_read.h"
@@ -165,7 +166,8 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
     return failure(kSweepFileFault,
                    "cannot create " + common.plot + ": it exists already (--force replaces it)");
   }
-  BoundedRead file = readAtMost(common.model, kMaxModelBytes);
+  // Held as far as a run reads it, as every command reads a model.
+  FileBytes file = readFileBytes(common.model);
   if (!file.read) {
     return failure(kSweepFileFault,
                    "cannot read the model file " + common.model + ": " + file.reason);
@@ -413,7 +415,7 @@ int mergeCommand(const std::vector<std::string>& arguments) {
   // pipe or a device of that name could hang or flood the merge.
   struct stat info {};
   const bool regular = stat(merged.modelPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  BoundedRead model = regular ? readAtMost(merged.modelPath, kMaxModelBytes) : BoundedRead{};
+  FileBytes model = regular ? readFileBytes(merged.modelPath) : FileBytes{};
   if (model.read && sha256Hex(model.bytes) == merged.modelSha256) {
     warnFindings(checkModel(model.bytes), merged.modelPath);
   } else {

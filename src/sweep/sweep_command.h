@@ -22,12 +22,10 @@ inline constexpr int kSweepNoResources = kStudyNoMemory;  // no memory or thread
 // The most cells one run of a map computes (those of its shard), as a sweep
 // computes at most 10,000,001 points: each is a run of the model.
 inline constexpr std::size_t kMaxPointsPerRun = 10000000;
-// The most bytes `merge` reads in all, and the largest model file a sweep or
-// a map reads.
+// The most bytes `merge` reads in all.
 inline constexpr std::size_t kMaxMergeBytes = std::size_t{1} << 30;
 // JSON outputs are parsed whole, at some ten times their size in memory.
 inline constexpr std::size_t kMaxMergeJsonBytes = std::size_t{128} << 20;
-inline constexpr std::size_t kMaxModelBytes = std::size_t{64} << 20;
 
 // Each gets the arguments after the command's name, writes its output to
 // standard output and its messages to standard error, and returns the exit

@@ -58,7 +58,7 @@ struct OutputSource {
   std::string modelPath;    // as given on the command line
   std::string modelSha256;  // of the bytes the points were computed from
   // The switch search's settings, which shards of one run share.
-  int maxSwitches = 200;
+  int maxSwitches = kMaxSwitchesPerInterval;
   int refine = 0;
 };
 

@@ -48,6 +48,9 @@ TEST(CheckCommandTest, AFileThatCannotBeReadIsSaidWithTheSystemsReason) {
 }
 
 TEST(CheckCommandTest, DashReadsTheModelFromStandardInput) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   writeFile(dir.file("model.txt"), kExample);
   for (const std::vector<std::string>& options :
@@ -79,6 +82,9 @@ TEST(CheckCommandTest, DashReadsTheModelFromStandardInput) {
 }
 
 TEST(CheckCommandTest, OutputThatCannotBeWrittenIsStatus4WithTheReason) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   writeFile(dir.file("VRIN.txt"), kExample);
   for (const std::vector<std::string>& arguments :

@@ -121,6 +121,9 @@ TEST(CommandLineTest, NoArgumentRunsTheModel) {
 // A text that cannot be written is never a success: a full device gives the
 // number a report write on a full disk gives, and the reason is said.
 TEST(CommandLineTest, HelpOrVersionThatCannotBeWrittenIsDiskFull) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     ScratchDir dir;

@@ -71,6 +71,9 @@ TEST(StudyFaultsTest, DoubleDashEndsTheOptions) {
 }
 
 TEST(StudyFaultsTest, OutputThatCannotBeWrittenIsStatus4WithTheReason) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   writeFile(dir.file("VRIN.txt"), kExample);
   writeFile(dir.file("VROut.txt"), kExampleReport);
@@ -93,6 +96,9 @@ TEST(StudyFaultsTest, OutputThatCannotBeWrittenIsStatus4WithTheReason) {
 // A reader that has gone is a failed write too, not the end by SIGPIPE: an
 // output larger than a pipe holds, into a pipe whose reader ends at once.
 TEST(StudyFaultsTest, AReaderThatHasGoneIsStatus4NotASignal) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   writeFile(dir.file("large"), generatedModel(8, 25, 0));
   std::string longTitle = kExample;
@@ -125,6 +131,9 @@ TEST(StudyFaultsTest, AReaderThatHasGoneIsStatus4NotASignal) {
 }
 
 TEST(StudyFaultsTest, DashReadsTheModelOrTheReportFromStandardInput) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   writeFile(dir.file("VRIN.txt"), kExample);
   writeFile(dir.file("VROut.txt"), kExampleReport);

@@ -155,6 +155,9 @@ std::vector<std::string> folderNames(const std::string& folder) {
 }
 
 TEST(SweepCommandTest, PicturesAppearWholeOrNotAtAll) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   const std::string svg =
       "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>\n";
   const struct {
@@ -208,6 +211,9 @@ TEST(SweepCommandTest, PicturesAppearWholeOrNotAtAll) {
 }
 
 TEST(SweepCommandTest, GnuplotIsNeverTakenFromTheCurrentFolder) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   // A gnuplot in the current folder that would leave a mark if it ran.
   writeFile(dir.file("gnuplot"), "#!/bin/sh\ntouch ran\n");
@@ -229,6 +235,9 @@ TEST(SweepCommandTest, GnuplotIsNeverTakenFromTheCurrentFolder) {
 }
 
 TEST(SweepCommandTest, OutputFailuresAndFindings) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   const std::string shifted =
       std::string(VORAN_SOURCE_DIR) + "/tests/check/comma-in-comment/VRIN.txt";
@@ -292,6 +301,7 @@ bool sanitized() {
 }
 
 TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
+  if (runsUnderEmulator()) GTEST_SKIP() << "a memory limit would be the emulator's";
   if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
   ScratchDir dir;
   const struct {
@@ -352,6 +362,9 @@ TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
 }
 
 TEST(SweepCommandTest, APictureOnAFullDiskLeavesNothing) {
+  if (runsUnderEmulator())
+    GTEST_SKIP() << "the test starts the program through a program of the build machine (a shell, "
+                    "env or unshare), which cannot start it under the emulator";
   // A small tmpfs, mounted in a mount namespace of the test's own, which
   // goes with its last process: nothing outside it sees the mount.
   if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) {

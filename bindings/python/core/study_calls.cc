@@ -106,7 +106,7 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
       // joined as it joins them.
       found[n] = joinNearTies(findSwitches(model, k, values[k - offset], probes[k - low],
                                            values[k + 1 - offset], probes[k + 1 - low],
-                                           kDefaultMaxSwitches));
+                                           kMaxSwitchesPerInterval));
     });
   }
   std::vector<std::int64_t> index;

@@ -1,0 +1,139 @@
+// A model under uncertainty: the runs of the model file with its uncertain
+// numbers drawn from their distributions, each sample the very run of the
+// file with the drawn numbers written in. Each sample gives the optimum and
+// the optimal plan, and the value and the regret of every plan committed
+// to: the base model's optimal plan, the user's schedules and the plans
+// optimal most often, one of which is the robust choice.
+#ifndef VORAN_SWEEP_RISK_H_
+#define VORAN_SWEEP_RISK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "study/plan.h"
+#include "study/schedule.h"
+#include "sweep/model_variant.h"
+#include "sweep/sweep.h"
+#include "sweep/uncertain_file.h"
+
+namespace voran {
+
+enum class Sampling { kPlain, kLatinHypercube };
+
+// A plan valued in every sample, as entries of t:i form.
+struct CommittedPlan {
+  std::string label;     // "base plan", "schedule 1:1,3:2", "plan 1@1 2@3"
+  std::string schedule;  // compact form, as the optimal schedules are written
+  std::vector<ScheduledEntry> entries;
+  // The states it goes through. The state table depends on the number of
+  // partial states alone, which no uncertain number changes, so the path
+  // found in one run of the file holds in every sample.
+  StatePath path;
+};
+
+struct RiskRequest {
+  ModelTemplate model;  // one slot per uncertain number, in their order
+  std::vector<UncertainNumber> numbers;
+  // Rank correlations between them. REQUIRES: none with targetSe, and at
+  // least twice as many samples as numbers.
+  std::vector<RankCorrelation> correlations;
+  std::uint64_t seed = 1;
+  std::size_t samples = 1000;  // the number, or with targetSe the most
+  Sampling sampling = Sampling::kPlain;
+  double targetSe = 0;               // 0: none
+  std::vector<CommittedPlan> plans;  // the base plan first, then the schedules
+  int jobs = 1;
+  // The samples this run solves: all of the pilot (every shard needs the
+  // plans optimal in it) and, after it, sample k when shard.holds(k).
+  Shard shard;
+};
+
+// The samples whose solved models are kept, so that the plans optimal in
+// them are valued without a second run (84 KB each for the largest model).
+inline constexpr std::size_t kPilotSamples = 1024;
+
+// Rounds of a run that stops at a target standard error: the error is
+// looked at after every round, the pilot the first.
+inline constexpr std::size_t kTargetRound = kPilotSamples;
+
+// The most plans optimal in some sample that are valued in every sample for
+// the robust choice: the ones optimal most often in the pilot, and then the
+// ones optimal most often in all samples.
+inline constexpr std::size_t kMaxCandidatePlans = 16;
+
+struct PlanOutcome {
+  int errorNumber = 0;  // the valuation stopped with this run-time error
+  float value = 0;
+  float regret = 0;  // the optimum less the value, stored
+};
+
+struct RiskSample {
+  std::size_t index = 0;
+  std::vector<double> drawn;  // as the distributions gave them
+  std::vector<float> values;  // the singles the model file holds
+  int errorNumber = 0;        // 0: the run ended normally
+  int errorLocation = 0;
+  bool storeFailed = false;  // a drawn value is beyond single precision
+  bool skipped = false;      // another shard's sample, not solved here
+  float optimum = 0;
+  std::string schedule;
+  std::vector<PlanOutcome> plans;  // one per committed plan
+};
+
+struct RiskResult {
+  std::vector<RiskSample> samples;
+  std::vector<CommittedPlan> plans;     // the request's, then the candidates added
+  std::size_t candidatePlansFound = 0;  // distinct plans optimal in some sample
+  bool stoppedAtTarget = false;
+  std::size_t rerunSamples = 0;
+  std::string error;  // the correlations could not be given to the samples  // run a second time,
+                      // for plans found after the pilot
+};
+
+// The drawn value of number d in sample k.
+double drawValue(const RiskRequest& request, const std::vector<std::vector<std::uint32_t>>& strata,
+                 std::size_t k, std::size_t d);
+
+// The Latin hypercube's stratum of each sample in each dimension: a
+// shuffle of 0..count-1 per dimension, from the generator's own stream.
+std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dimension,
+                                          std::size_t count);
+
+// One sample: the run of the model with its drawn values written in; the
+// solved model, or null when the run stopped (the sample says why).
+std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample);
+
+// The value and regret of plans[first..] in a sample's solved model.
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample);
+
+// REQUIRES: request.targetSe == 0 when the shard is one of several. A shard's
+// result leaves out the plans first found after the pilot: its outputs are
+// joined by mergeShardResults.
+RiskResult runRisk(const RiskRequest& request);
+
+// The plans optimal most often over all samples that are not valued yet,
+// valued in a second run of every sample; `structure` is a solved run of
+// the file, where their paths are traced.
+void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result);
+
+// The plan of a compact schedule "i@t i@t", its path traced in `model`.
+CommittedPlan planOfSchedule(const Model& model, const std::string& schedule);
+
+// The entries of the optimal plan of a solved model, their compact text
+// and path.
+CommittedPlan optimalPlanOf(const Model& model, const std::string& label);
+
+// A plan of entries, its path found in `model`.
+CommittedPlan committedPlan(const Model& model, const std::string& label,
+                            std::vector<ScheduledEntry> entries);
+
+// The compact form of entries: "i@t ..." in period order, "-" for none.
+std::string compactOf(const std::vector<ScheduledEntry>& entries);
+
+}  // namespace voran
+
+#endif  // VORAN_SWEEP_RISK_H_

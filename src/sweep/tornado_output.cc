@@ -1,0 +1,134 @@
+#include "sweep/tornado_output.h"
+
+#include <nlohmann/json.hpp>
+
+#include "check/shown_text.h"
+#include "runtime/error_numbers.h"
+#include "study/csv.h"
+#include "sweep/risk_output.h"
+
+namespace voran {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr int kFormatVersion = 1;
+
+std::string single(float value) { return storedNumberText(value); }
+
+std::string epvOf(const Probe& probe) {
+  return probe.errorNumber == 0 ? single(probe.optimum)
+                                : "error " + std::to_string(probe.errorNumber);
+}
+
+std::string swingText(const TornadoRow& row) { return row.swingKnown ? doubleText(row.swing) : ""; }
+
+std::string switchList(const TornadoRow& row) {
+  std::string text;
+  for (const SwitchPoint& s : row.sweep.switches) {
+    if (!text.empty()) text += ' ';
+    text += single(s.below) + ":" + single(s.above);
+  }
+  return text;
+}
+
+json probeJson(const Probe& probe) {
+  if (probe.errorNumber == 0)
+    return json{{"epv", single(probe.optimum)}, {"schedule", probe.schedule}};
+  return json{{"error", json{{"number", probe.errorNumber},
+                             {"text", std::string(errorText(probe.errorNumber))},
+                             {"location", probe.errorLocation}}}};
+}
+
+}  // namespace
+
+std::string renderTornadoText(const TornadoHeading& heading, const TornadoResult& result) {
+  std::string text = "Tornado of " + heading.model + ": each number to its low and high value, " +
+                     "the others as the file has them\n";
+  text += "Base: E(PV) " + epvOf(result.base) + ", plan " + result.base.schedule + "\n\n";
+  const std::size_t widths[] = {18, 14, 14, 14, 14, 14, 0};
+  const auto tableLine = [&](const std::string(&fields)[7]) {
+    std::string line;
+    for (std::size_t k = 0; k < 7; ++k) {
+      line += fields[k];
+      // At least two blanks between columns, however wide a field is.
+      if (k + 1 < 7)
+        line +=
+            std::string(fields[k].size() + 2 > widths[k] ? 2 : widths[k] - fields[k].size(), ' ');
+    }
+    return line + "\n";
+  };
+  text += tableLine({"number", "low", "high", "E(PV) low", "E(PV) high", "swing", "changes"});
+  for (const TornadoRow& row : result.rows) {
+    if (!row.error.empty()) {
+      text += row.name + "  " + row.error + "\n";
+      continue;
+    }
+    text += tableLine({row.name, single(row.low), single(row.high), epvOf(row.lowProbe),
+                       epvOf(row.highProbe), row.swingKnown ? readable(row.swing) : "-",
+                       std::to_string(row.sweep.switches.size())});
+    if (!row.lowProbe.samePlan(row.highProbe) || !row.sweep.switches.empty()) {
+      text += "    plan at low:  " + row.lowProbe.schedule + "\n";
+      text += "    plan at high: " + row.highProbe.schedule + "\n";
+    }
+    for (const SwitchPoint& s : row.sweep.switches) {
+      text += "    changes between " + single(s.below) + " and " + single(s.above) + ": " +
+              s.belowProbe.schedule + " -> " + s.aboveProbe.schedule + "\n";
+    }
+  }
+  text += "\nPlan changes are those a sweep of " + std::to_string(heading.steps) +
+          (heading.steps == 1 ? " step" : " steps") +
+          " over each range finds between neighbouring points whose plans\n"
+          "differ; a step whose two ends show the same plan is taken to hold none.\n";
+  return text;
+}
+
+std::string renderTornadoCsv(const TornadoResult& result) {
+  std::string out =
+      csvRecord({"name", "low", "base", "high", "epvLow", "epvBase", "epvHigh", "swing",
+                 "scheduleLow", "scheduleHigh", "switches", "errorLow", "errorHigh"});
+  const std::string epvBase = result.base.errorNumber == 0 ? single(result.base.optimum) : "";
+  for (const TornadoRow& row : result.rows) {
+    if (!row.error.empty()) continue;
+    const auto epv = [](const Probe& p) { return p.errorNumber == 0 ? single(p.optimum) : ""; };
+    const auto schedule = [](const Probe& p) { return p.errorNumber == 0 ? p.schedule : ""; };
+    const auto error = [](const Probe& p) {
+      return p.errorNumber == 0 ? std::string() : std::to_string(p.errorNumber);
+    };
+    out += csvRecord({row.name, single(row.low), single(row.base), single(row.high),
+                      epv(row.lowProbe), epvBase, epv(row.highProbe), swingText(row),
+                      schedule(row.lowProbe), schedule(row.highProbe), switchList(row),
+                      error(row.lowProbe), error(row.highProbe)});
+  }
+  return out;
+}
+
+std::string renderTornadoJson(const TornadoHeading& heading, const TornadoResult& result) {
+  json rows = json::array();
+  for (const TornadoRow& row : result.rows) {
+    if (!row.error.empty()) continue;
+    json switches = json::array();
+    for (const SwitchPoint& s : row.sweep.switches) {
+      switches.push_back(json{{"below", single(s.below)},
+                              {"above", single(s.above)},
+                              {"belowSide", probeJson(s.belowProbe)},
+                              {"aboveSide", probeJson(s.aboveProbe)}});
+    }
+    rows.push_back(json{{"name", row.name},
+                        {"low", single(row.low)},
+                        {"base", single(row.base)},
+                        {"high", single(row.high)},
+                        {"atLow", probeJson(row.lowProbe)},
+                        {"atHigh", probeJson(row.highProbe)},
+                        {"swing", row.swingKnown ? json(doubleText(row.swing)) : json(nullptr)},
+                        {"planChanges", switches}});
+  }
+  const json document{{"voranStudy", "tornado"}, {"formatVersion", kFormatVersion},
+                      {"model", heading.model},  {"range", doubleText(heading.percent)},
+                      {"steps", heading.steps},  {"base", probeJson(result.base)},
+                      {"numbers", rows}};
+  return document.dump(2) + "\n";
+}
+
+}  // namespace voran

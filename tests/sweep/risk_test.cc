@@ -1,0 +1,219 @@
+// Risk under uncertain numbers, checked against what is known: a mean and a
+// standard deviation in closed form, a plan's frequency from the sweep's
+// switch point, regrets that vanish where a plan is optimal, samples that
+// are the sweep's own points, and the same samples for any number of
+// threads.
+#include "sweep/risk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "driver/run.h"
+#include "runtime/arithmetic_mode.h"
+#include "support/process.h"
+#include "sweep/probe.h"
+#include "sweep/risk_output.h"
+#include "sweep/risk_summary.h"
+#include "sweep/sweep.h"
+
+namespace voran::testing {
+namespace {
+
+const std::string kExample =
+    std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt";
+
+// The request the command makes: the numbers' places in the model, the
+// base plan and the schedules.
+RiskRequest requestFor(const std::string& uncertain, std::size_t samples, std::uint64_t seed,
+                       const std::vector<std::string>& schedules = {}) {
+  RiskRequest request;
+  const std::string bytes = readFile(kExample);
+  UncertainParse parse = parseUncertainFile(uncertain);
+  EXPECT_EQ(parse.error, "");
+  request.numbers = parse.numbers;
+  std::vector<FieldRole> roles;
+  for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
+  TemplateResult found = makeTemplate(bytes, roles);
+  EXPECT_EQ(found.error, "");
+  request.model = found.model;
+  const InMemoryRun base = runModelBytes(bytes, InMemoryRunOptions{.writeResults = false});
+  request.plans.push_back(optimalPlanOf(*base.model, "base plan"));
+  for (const std::string& text : schedules) {
+    const ScheduleParse schedule = parseSchedule(text, *base.model);
+    EXPECT_EQ(schedule.error, "");
+    request.plans.push_back(committedPlan(*base.model, "schedule " + text, schedule.entries));
+  }
+  request.samples = samples;
+  request.seed = seed;
+  request.jobs = 4;
+  return request;
+}
+
+Probe probeAt(const ModelTemplate& model, float value) {
+  const float values[] = {value};
+  return probeModel(model, values);
+}
+
+TEST(RiskTest, UniformRevenueGivesTheMidpointsValueAndTheClosedFormDeviation) {
+  // E(PV) is linear in revenuePerUnit while the plan stays the same.
+  for (const Sampling sampling : {Sampling::kPlain, Sampling::kLatinHypercube}) {
+    SCOPED_TRACE(sampling == Sampling::kPlain ? "plain" : "latin hypercube");
+    RiskRequest request = requestFor("revenuePerUnit uniform 9 13\n", 4000, 5);
+    request.sampling = sampling;
+    const RiskSummary summary = summarizeRisk(runRisk(request));
+    ASSERT_EQ(summary.ran, 4000u);
+    ASSERT_EQ(summary.plans.size(), 1u) << "the plan changes inside the range";
+    const Probe low = probeAt(request.model, 9);
+    const Probe middle = probeAt(request.model, 11);
+    const Probe high = probeAt(request.model, 13);
+    ASSERT_TRUE(low.samePlan(high));
+    const double slope = (static_cast<double>(high.optimum) - low.optimum) / 4;
+    EXPECT_NEAR(summary.optimum.mean, middle.optimum, 4 * summary.optimum.standardError);
+    // A uniform's deviation is its width over sqrt(12); the sample
+    // deviation's standard error is sigma sqrt((kurtosis - 1) / 4n), with
+    // a uniform's kurtosis 1.8.
+    const double sigma = std::fabs(slope) * 4 / std::sqrt(12.0);
+    const double deviationError = sigma * std::sqrt(0.8 / (4 * 4000.0));
+    EXPECT_NEAR(summary.optimum.standardDeviation, sigma, 4 * deviationError);
+    EXPECT_GT(summary.optimum.standardError, 0);
+  }
+}
+
+TEST(RiskTest, AFirstPlansFrequencyMatchesTheSweepsSwitchPoint) {
+  const double a = 0.01;
+  const double b = 0.05;
+  RiskRequest request = requestFor("interestRate uniform 0.01 0.05\n", 20000, 17);
+  const Probe low = probeAt(request.model, storedValueOf(a));
+  const Probe high = probeAt(request.model, storedValueOf(b));
+  const std::vector<SwitchPoint> switches = findSwitches(
+      request.model, 0, storedValueOf(a), low, storedValueOf(b), high, kMaxSwitchesPerInterval);
+  ASSERT_EQ(switches.size(), 1u);
+  const double expected = (switches[0].above - a) / (b - a);
+  const RiskSummary summary = summarizeRisk(runRisk(request));
+  ASSERT_EQ(summary.ran, 20000u);
+  ASSERT_EQ(summary.plans.size(), 2u);
+  const auto first = std::find_if(summary.plans.begin(), summary.plans.end(),
+                                  [&](const Frequency& f) { return f.what == low.schedule; });
+  ASSERT_NE(first, summary.plans.end());
+  EXPECT_LE(first->low, expected);
+  EXPECT_GE(first->high, expected);
+  EXPECT_GT(expected, 0.2);
+  EXPECT_LT(expected, 0.5);
+}
+
+const char* const kFiveNumbers =
+    "interestRate uniform 0.01 0.07\n"
+    "revenuePerUnit triangular 8 10 12\n"
+    "volume(3) normal 12 3 6 18\n"
+    "entryCost(1, 2) lognormal 669 1.4\n"
+    "viaCost(2, 1) discrete 100:0.25 240:0.5 400:0.25\n";
+
+TEST(RiskTest, RegretIsZeroWherePlanIsOptimalAndNeverNegative) {
+  const RiskResult result = runRisk(requestFor(kFiveNumbers, 3000, 9, {"1:1,3:2", "1:4,2:1"}));
+  ASSERT_GE(result.plans.size(), 4u) << "no plan besides the base plan and the schedules";
+  std::size_t optimalSeen = 0;
+  for (const RiskSample& sample : result.samples) {
+    ASSERT_EQ(sample.errorNumber, 0) << sample.index;
+    ASSERT_EQ(sample.plans.size(), result.plans.size());
+    for (std::size_t p = 0; p < result.plans.size(); ++p) {
+      const PlanOutcome& outcome = sample.plans[p];
+      ASSERT_EQ(outcome.errorNumber, 0);
+      EXPECT_GE(outcome.regret, 0) << "sample " << sample.index << ", " << result.plans[p].label;
+      if (sample.schedule == result.plans[p].schedule) {
+        ++optimalSeen;
+        EXPECT_EQ(outcome.regret, 0) << "sample " << sample.index;
+        EXPECT_EQ(outcome.value, sample.optimum) << "sample " << sample.index;
+      }
+    }
+  }
+  EXPECT_GE(optimalSeen, 3000u);
+  const RiskSummary summary = summarizeRisk(result);
+  ASSERT_GE(summary.robust, 0);
+  for (const PlanSummary& plan : summary.committed) {
+    if (plan.candidate) {
+      EXPECT_LE(plan.value.mean, summary.committed[summary.robust].value.mean);
+    }
+  }
+}
+
+TEST(RiskTest, EverySampleIsTheSweepsPointAndTheSameForAnyThreads) {
+  RiskRequest request = requestFor(kFiveNumbers, 1500, 3, {"1:1,3:2"});
+  request.jobs = 1;
+  const RiskResult one = runRisk(request);
+  request.jobs = 8;
+  const RiskResult eight = runRisk(request);
+  EXPECT_EQ(renderSamplesCsv(request, one), renderSamplesCsv(request, eight));
+  for (std::size_t k = 0; k < one.samples.size(); k += 50) {
+    const RiskSample& sample = one.samples[k];
+    const Probe probe = probeModel(request.model, sample.values);
+    EXPECT_EQ(probe.schedule, sample.schedule);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(probe.optimum),
+              std::bit_cast<std::uint32_t>(sample.optimum));
+    for (std::size_t d = 0; d < sample.values.size(); ++d) {
+      EXPECT_EQ(sample.values[d], storedValueOf(sample.drawn[d]));
+    }
+    // Each plan's value and regret are those of the schedule valued against
+    // the optimal plan in the sample's own run.
+    const InMemoryRun run = runModelBytes(withNumbers(request.model, sample.values),
+                                          InMemoryRunOptions{.writeResults = false});
+    ASSERT_EQ(run.outcome.errorNumber, 0);
+    const ArithmeticScope arithmetic;
+    for (std::size_t p = 0; p < one.plans.size(); ++p) {
+      const ScheduleEvaluation evaluation = evaluateSchedule(*run.model, one.plans[p].entries);
+      EXPECT_EQ(sample.plans[p].value, evaluation.valuation.value) << one.plans[p].label;
+      EXPECT_EQ(sample.plans[p].regret, evaluation.shortfall) << one.plans[p].label;
+    }
+  }
+}
+
+TEST(RiskTest, LatinHypercubeHoldsOneSampleInEveryStratum) {
+  RiskRequest request = requestFor("interestRate uniform 0 1\nvolume(2) uniform 0 1\n", 997, 1);
+  request.sampling = Sampling::kLatinHypercube;
+  std::vector<std::vector<std::uint32_t>> strata;
+  for (std::uint32_t d = 0; d < 2; ++d) strata.push_back(stratumShuffle(1, d, 997));
+  EXPECT_NE(strata[0], strata[1]);
+  for (std::size_t d = 0; d < 2; ++d) {
+    std::set<std::size_t> seen;
+    for (std::size_t k = 0; k < 997; ++k) {
+      const double x = drawValue(request, strata, k, d);
+      seen.insert(static_cast<std::size_t>(x * 997));
+    }
+    EXPECT_EQ(seen.size(), 997u) << "dimension " << d;
+  }
+}
+
+TEST(RiskTest, NumbersBeyondSinglesAndStoppedRunsAreCountedByErrorNumber) {
+  const RiskSummary beyond =
+      summarizeRisk(runRisk(requestFor("volume(1) uniform 1e38 1e39\n", 200, 1)));
+  EXPECT_EQ(beyond.ran + beyond.errors.at(6), 200u);
+  EXPECT_GT(beyond.storeErrors, 0u);
+  const RiskSummary stopped =
+      summarizeRisk(runRisk(requestFor("interestRate uniform 0.05 40000\n", 200, 1)));
+  std::size_t counted = stopped.ran;
+  for (const auto& [number, count] : stopped.errors) counted += count;
+  EXPECT_EQ(counted, 200u);
+  EXPECT_FALSE(stopped.errors.empty());
+  EXPECT_EQ(stopped.storeErrors, 0u);
+}
+
+TEST(RiskTest, TargetStandardErrorStopsAtARoundsEnd) {
+  RiskRequest request = requestFor("revenuePerUnit uniform 9 13\n", 100000, 2);
+  request.targetSe = 5;
+  const RiskResult result = runRisk(request);
+  EXPECT_TRUE(result.stoppedAtTarget);
+  EXPECT_EQ(result.samples.size() % kTargetRound, 0u);
+  EXPECT_LT(result.samples.size(), 100000u);
+  EXPECT_LT(summarizeRisk(result).optimum.standardError, 5);
+  // One round short of it the error was not below the target.
+  request.samples = result.samples.size() - kTargetRound;
+  request.targetSe = 0;
+  if (request.samples > 0) {
+    EXPECT_GE(summarizeRisk(runRisk(request)).optimum.standardError, 5);
+  }
+}
+
+}  // namespace
+}  // namespace voran::testing
