@@ -33,7 +33,7 @@ std::string quoted(const std::string& text) {
 
 std::string terminal(PictureFormat format) {
   const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
-  // Schedules such as "1@2" are shown as they are: no enhanced-text markup.
+  // Schedules such as "1:2,2:1" are shown as they are: no enhanced-text markup.
   return (format == PictureFormat::kSvg ? "set terminal svg size " + size +
                                               " font 'sans,12' background '#ffffff' noenhanced\n"
                                         : "set terminal pngcairo size " + size +
