@@ -162,10 +162,10 @@ SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size
   for (std::size_t k = first; k < stop; k += shards) {
     SweepPoint point = at(k);
     if (k > 0) point.changed = !point.probe.samePlan(at(k - 1).probe);
+    point.intervalSearched =
+        k + 1 < count && probesInside(request, point.probe, at(k + 1).probe) >= 0;
     result.points.push_back(point);
-    if (k + 1 < count && probesInside(request, point.probe, at(k + 1).probe) >= 0) {
-      intervals.push_back(k);
-    }
+    if (point.intervalSearched) intervals.push_back(k);
   }
   std::vector<std::vector<SwitchPoint>> found(intervals.size());
   forEachIndex(intervals.size(), request.jobs, [&](std::size_t n) {

@@ -54,6 +54,11 @@ struct SweepPoint {
   float value = 0;  // the single the model file holds at this point
   Probe probe;
   bool changed = false;  // the plan differs from the previous point's
+  // The interval from this point to the next was searched for switches:
+  // false where its two ends show the same plan and no interior point was
+  // asked for (a band of another plan narrower than the step may lie there
+  // unseen), and at the last point.
+  bool intervalSearched = false;
 };
 
 // Between two neighbouring points whose plans differ: two adjacent singles,

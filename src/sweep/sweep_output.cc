@@ -30,7 +30,7 @@ std::string number(float value) { return dataNumberText(value); }
 std::vector<std::string> sweepHeader() {
   return {"kind",          "index",      "value",      "epv",        "schedule",
           "changed",       "error",      "error_text", "next_value", "next_epv",
-          "next_schedule", "next_error", "changes",    "plans"};
+          "next_schedule", "next_error", "changes",    "plans",      "interval_searched"};
 }
 
 std::string epvText(const Probe& probe) {
@@ -85,7 +85,8 @@ json sweepCoverage(const OutputSource& source) {
        "last place on the flip's two sides, in which the plan comes back to one it had, are "
        "one record of kind nearTie with the range, the plans and the count: which of those "
        "plans is optimal at a single there is decided by rounding. Flips in different "
-       "intervals are listed each in its own interval."},
+       "intervals are listed each in its own interval. Each point's intervalSearched says "
+       "whether the interval from it to the next was searched."},
       {"maxSwitches", source.maxSwitches},
       {"refine", source.refine},
       {"stoppedProbes", kStoppedProbes},
@@ -476,6 +477,7 @@ json pointJson(const SweepPoint& point) {
   json entry = json{{"index", point.index}, {"value", jsonSingle(point.value)}};
   entry.update(probeJson(point.probe));
   entry["changed"] = point.changed;
+  entry["intervalSearched"] = point.intervalSearched;
   return entry;
 }
 
@@ -554,17 +556,19 @@ std::string sweepBlock(SweepWriter& writer, const SweepResult& block) {
     const bool stopped = p.errorNumber != 0;
     text += csvRecord({"point", std::to_string(point.index), number(point.value), epvText(p),
                        stopped ? "" : p.schedule, point.changed ? "true" : "false",
-                       std::to_string(p.errorNumber), errorTextOf(p), "", "", "", "0", "0", ""});
+                       std::to_string(p.errorNumber), errorTextOf(p), "", "", "", "0", "0", "",
+                       point.intervalSearched ? "true" : "false"});
     ++writer.points;
     for (; next < block.switches.size() && block.switches[next].index == point.index; ++next) {
       const SwitchPoint& s = block.switches[next];
       std::string plans;
       for (const std::string& plan : s.plans) plans += (plans.empty() ? "" : ";") + plan;
-      text += csvRecord(
-          {switchKind(s, true), std::to_string(s.index), number(s.below), epvText(s.belowProbe),
-           s.belowProbe.schedule, "true", std::to_string(s.belowProbe.errorNumber),
-           errorTextOf(s.belowProbe), number(s.above), epvText(s.aboveProbe), s.aboveProbe.schedule,
-           std::to_string(s.aboveProbe.errorNumber), std::to_string(switchChanges(s)), plans});
+      text += csvRecord({switchKind(s, true), std::to_string(s.index), number(s.below),
+                         epvText(s.belowProbe), s.belowProbe.schedule, "true",
+                         std::to_string(s.belowProbe.errorNumber), errorTextOf(s.belowProbe),
+                         number(s.above), epvText(s.aboveProbe), s.aboveProbe.schedule,
+                         std::to_string(s.aboveProbe.errorNumber), std::to_string(switchChanges(s)),
+                         plans, "true"});
       ++writer.switches;
     }
   }

@@ -355,7 +355,7 @@ class SweepAndMapTest(NumbersTest):
                 self.assertNotRegex(csv.decode(), r"[^\r]\n")
                 frame = pandas.read_csv(io.BytesIO(csv))
                 self.assert_columns(frame, self.SWEEP_INTEGERS, self.SWEEP_NUMBERS,
-                                    self.SWEEP_TEXTS, {"changed"})
+                                    self.SWEEP_TEXTS, {"changed", "interval_searched"})
                 points = frame[frame["kind"] == "point"].reset_index(drop=True)
                 self.assertEqual(len(points), len(document["points"]))
                 for k, point in enumerate(document["points"]):
@@ -368,6 +368,8 @@ class SweepAndMapTest(NumbersTest):
                                          single_bits(point["epv"]))
                     self.assertEqual(points["error"][k], point["error"])
                     self.assertEqual(bool(points["changed"][k]), point["changed"])
+                    self.assertEqual(bool(points["interval_searched"][k]),
+                                     point["intervalSearched"])
                     # The schedule pastes back into plan --schedule.
                     if point["error"] == 0 and point["schedule"] and k == 0:
                         pasted = run(STUDY, "plan", "--schedule", point["schedule"], path)

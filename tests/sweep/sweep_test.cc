@@ -432,6 +432,9 @@ TEST(SweepTest, IntervalsWhoseEndsAgreeOrStopAreSearchedInside) {
     const SweepResult coarse = runSweep(request);
     ASSERT_EQ(coarse.points.size(), 2u);
     ASSERT_FALSE(coarse.switches.empty());
+    // Two stopped ends: searched inside with or without --refine.
+    EXPECT_TRUE(coarse.points[0].intervalSearched);
+    EXPECT_FALSE(coarse.points[1].intervalSearched);  // no interval after the last point
     for (const SwitchPoint& s : coarse.switches) {
       EXPECT_EQ(s.atLeast, 0);
       EXPECT_EQ(std::abs(orderKey(s.above) - orderKey(s.below)), 1);
@@ -453,6 +456,15 @@ TEST(SweepTest, IntervalsWhoseEndsAgreeOrStopAreSearchedInside) {
   const SweepResult same = runSweep(request);
   ASSERT_TRUE(same.points[0].probe.samePlan(same.points[1].probe));
   EXPECT_TRUE(same.switches.empty());
+  EXPECT_FALSE(same.points[0].intervalSearched);
+  request.refine = 3;
+  EXPECT_TRUE(runSweep(request).points[0].intervalSearched);
+  // Ends that differ are always searched.
+  request.refine = 0;
+  request.to = 0.6;
+  const SweepResult differ = runSweep(request);
+  ASSERT_FALSE(differ.points[0].probe.samePlan(differ.points[1].probe));
+  EXPECT_TRUE(differ.points[0].intervalSearched);
 }
 
 TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
