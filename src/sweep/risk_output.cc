@@ -14,7 +14,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kFormatVersion = 1;
+// 2: schedules in the notation --schedule reads, as sweeps write them.
+constexpr int kFormatVersion = 2;
 
 std::string single(float value) { return storedNumberText(value); }
 
@@ -61,7 +62,8 @@ std::string frequencyLines(const std::vector<Frequency>& rows) {
   std::string text = "   share  95% interval       samples\n";
   for (const Frequency& f : rows) {
     text += "  " + fixed(f.share, 4) + "  [" + fixed(f.low, 4) + ", " + fixed(f.high, 4) + "]  " +
-            padded(std::to_string(f.count), 8) + "  " + f.what + "\n";
+            padded(std::to_string(f.count), 8) + "  " +
+            (f.what.empty() ? "entering nothing" : f.what) + "\n";
   }
   return text;
 }
@@ -179,8 +181,10 @@ std::string renderRiskText(const RiskHeading& heading, const RiskRequest& reques
       "expected value of perfect information):\n";
   for (std::size_t p = 0; p < summary.committed.size(); ++p) {
     const PlanSummary& plan = summary.committed[p];
-    const bool named = plan.plan->label == "plan " + plan.plan->schedule;
-    text += "  " + plan.plan->label + (named ? "" : " (" + plan.plan->schedule + ")") +
+    const bool named = plan.plan->label == planLabel(plan.plan->schedule);
+    const std::string& schedule = plan.plan->schedule;
+    text += "  " + plan.plan->label +
+            (named ? "" : " (" + (schedule.empty() ? "entering nothing" : schedule) + ")") +
             ", optimal in " + std::to_string(plan.optimalIn) + " samples";
     if (static_cast<int>(p) == summary.robust) text += ", the robust choice";
     text += "\n";
