@@ -25,6 +25,15 @@ DataJson jsonDouble(double value);
 // REQUIRES: text is a JSON number.
 DataJson jsonNumberText(std::string_view text);
 
+// A JSON text read back into a document that renders as it was written: a
+// number with a fraction or an exponent keeps its text (as jsonNumberText
+// holds it), so that a document passed on, such as a shard's output joined
+// with others, shows every stored single in the very text it was given.
+// Integers are held as integers. False when the text is not JSON.
+// REQUIRES: the text's nesting is bounded; the reader keeps a stack entry
+// per level, but no recursion.
+bool parseDataJson(std::string_view text, DataJson& document);
+
 // The document with two blanks of indent per level, ended by LF. Bytes of
 // strings that are not UTF-8 are replaced by U+FFFD.
 std::string renderDataJson(const DataJson& document);

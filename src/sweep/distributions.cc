@@ -174,7 +174,12 @@ double quantile(const Distribution& distribution, double u) {
 std::string distributionText(const Distribution& distribution) {
   const std::vector<double>& p = distribution.parameters;
   std::string text;
-  const auto add = [&](double v) { text += " " + shortest(v); };
+  // Appends, not a literal on the left of +: GCC 12 at -O3 takes that for an
+  // overlapping copy.
+  const auto add = [&](double v) {
+    text += ' ';
+    text += shortest(v);
+  };
   switch (distribution.kind) {
     case DistributionKind::kUniform:
       text = "uniform";
@@ -191,8 +196,9 @@ std::string distributionText(const Distribution& distribution) {
     case DistributionKind::kDiscrete:
       text = "discrete";
       for (std::size_t k = 0; k < distribution.values.size(); ++k) {
-        text +=
-            " " + shortest(distribution.values[k]) + ":" + shortest(distribution.probabilities[k]);
+        add(distribution.values[k]);
+        text += ':';
+        text += shortest(distribution.probabilities[k]);
       }
       return text;
   }

@@ -5,6 +5,7 @@
 #define VORAN_SWEEP_NUMBER_NAME_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "input/field_log.h"
@@ -15,6 +16,13 @@ namespace voran {
 // above (the indexes must be whole numbers from 1 to 8; blanks after the
 // comma are optional).
 std::optional<FieldRole> parseNumberName(std::string_view name);
+
+// The name as a CSV column: snake_case and a valid identifier, so that
+// `df.query("via_cost_1_4 > 0")` works: "viaCost(1, 4)" is "via_cost_1_4",
+// "interestRate" is "interest_rate". The names a sweep can vary give
+// different columns, none of them one of the fixed columns of an output.
+// REQUIRES: parseNumberName(name) holds a role.
+std::string columnName(std::string_view name);
 
 }  // namespace voran
 

@@ -7,10 +7,10 @@ namespace voran {
 std::string compactSchedule(const Model& model) {
   std::string text;
   for (const PlanEntry& entry : pathEntries(model, optimalPath(model))) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(entry.partialState) + "@" + std::to_string(entry.period);
+    if (!text.empty()) text += ',';
+    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
   }
-  return text.empty() ? "-" : text;
+  return text;
 }
 
 }  // namespace voran

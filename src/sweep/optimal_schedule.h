@@ -1,6 +1,7 @@
-// The optimal schedule of a solved model in compact form: the entries of the
-// optimal plan (study/plan.h), as "partial state@period", for instance
-// "1@1 2@2"; "-" when the plan enters nothing.
+// The optimal schedule of a solved model in the notation `plan --schedule`
+// reads: the entries of the optimal plan (study/plan.h) as PERIOD:PARTIAL
+// joined by commas, for instance "1:1,2:2"; empty when the plan enters
+// nothing. Any schedule a sweep or a map prints can be pasted back in.
 #ifndef VORAN_SWEEP_OPTIMAL_SCHEDULE_H_
 #define VORAN_SWEEP_OPTIMAL_SCHEDULE_H_
 

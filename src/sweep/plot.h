@@ -25,14 +25,25 @@ bool pictureFormatOf(const std::string& fileName, PictureFormat& format);
 inline constexpr int kPictureWidth = 1000;
 inline constexpr int kPictureHeight = 600;
 
-// The gnuplot scripts: E(PV) against the varied number with the switch
-// points marked and each region's schedule written in it; the regions of
-// equal schedule of a map, one colour each with a legend naming the
-// schedule, beside a panel of the optimum.
-std::string sweepPlotScript(const VariedNumber& varied, const SweepResult& sweep,
-                            PictureFormat format);
-std::string mapPlotScript(const VariedNumber& first, const VariedNumber& second,
-                          const std::vector<MapCell>& cells, PictureFormat format);
+// The longest model title a picture shows, in bytes; a longer one is cut.
+inline constexpr std::size_t kMaxTitleShown = 100;
+// The most rows of the map's legend that fit under its frame.
+inline constexpr std::size_t kMaxLegendRows = 12;
+// The largest map whose SVG draws each cell of the regions as a rectangle
+// (about 100 bytes each).
+inline constexpr std::size_t kMaxSvgCellRectangles = 40000;
+
+// The gnuplot scripts, each titled with the model's title (`modelTitle`, as
+// it is shown) and the numbers varied: E(PV) against the varied number with
+// the switch points marked and each region's schedule written in it, the y
+// axis over the range of the data; the regions of equal schedule of a map,
+// one colour each with a legend naming the schedule under the frame, beside
+// a panel of the optimum.
+std::string sweepPlotScript(const std::string& modelTitle, const VariedNumber& varied,
+                            const SweepResult& sweep, PictureFormat format);
+std::string mapPlotScript(const std::string& modelTitle, const VariedNumber& first,
+                          const VariedNumber& second, const std::vector<MapCell>& cells,
+                          PictureFormat format);
 
 struct Drawing {
   std::string picture;

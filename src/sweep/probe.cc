@@ -47,10 +47,7 @@ Probe probeModel(const ModelTemplate& model, std::span<const float> values) {
   Probe probe;
   probe.errorNumber = run.outcome.errorNumber;
   probe.errorLocation = run.outcome.errorLocation;
-  if (probe.errorNumber != 0) {
-    probe.schedule = "error " + std::to_string(probe.errorNumber);
-    return probe;
-  }
+  if (probe.errorNumber != 0) return probe;
   probe.optimum = run.model->presentValue.v[1][1];
   probe.schedule = compactSchedule(*run.model);
   return probe;

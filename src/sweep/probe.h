@@ -14,10 +14,12 @@ struct Probe {
   int errorNumber = 0;  // 0: the run ends normally
   int errorLocation = 0;
   float optimum = 0;     // presentValue(1, 1), the E(PV) from the empty state
-  std::string schedule;  // compactSchedule; for a stopped run "error N"
+  std::string schedule;  // compactSchedule; empty for a stopped run
 
   // Two probes show the same plan: the same schedule, or the same stop.
-  bool samePlan(const Probe& other) const { return schedule == other.schedule; }
+  bool samePlan(const Probe& other) const {
+    return errorNumber == other.errorNumber && schedule == other.schedule;
+  }
 };
 
 Probe probeModel(const ModelTemplate& model, std::span<const float> values);

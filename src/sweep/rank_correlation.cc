@@ -32,7 +32,8 @@ std::vector<std::vector<double>> correlationOf(const std::vector<std::vector<dou
     for (const double v : columns[j]) mean[j] += v;
     mean[j] /= n;
   }
-  std::vector<std::vector<double>> c(d, std::vector<double>(d, 0));
+  std::vector<std::vector<double>> c(d);
+  for (std::vector<double>& row : c) row.assign(d, 0);
   for (std::size_t a = 0; a < d; ++a) {
     for (std::size_t b = 0; b <= a; ++b) {
       double sab = 0;
@@ -55,7 +56,8 @@ std::vector<std::vector<double>> correlationOf(const std::vector<std::vector<dou
 
 std::vector<std::vector<double>> choleskyFactor(const std::vector<std::vector<double>>& matrix) {
   const std::size_t n = matrix.size();
-  std::vector<std::vector<double>> l(n, std::vector<double>(n, 0));
+  std::vector<std::vector<double>> l(n);
+  for (std::vector<double>& row : l) row.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j <= i; ++j) {
       double sum = matrix[i][j];
@@ -91,7 +93,8 @@ std::string correlateRanks(std::vector<std::vector<double>>& values,
   for (std::size_t k = 0; k < n; ++k) {
     scores[k] = normalQuantile(static_cast<double>(k + 1) / static_cast<double>(n + 1));
   }
-  std::vector<std::vector<double>> r(d, std::vector<double>(n));
+  std::vector<std::vector<double>> r(d);
+  for (std::vector<double>& row : r) row.resize(n);
   for (std::size_t j = 0; j < d; ++j) {
     const std::vector<std::uint32_t> order =
         stratumShuffle(seed, static_cast<std::uint32_t>(0x10000 + j), n);
@@ -102,7 +105,10 @@ std::string correlateRanks(std::vector<std::vector<double>>& values,
   const std::vector<std::vector<double>> q = choleskyFactor(correlationOf(r));
   if (q.empty()) return "too few samples for the rank correlations";
   // S = P Q^-1, by solving S Q = P row by row (Q lower triangular).
-  std::vector<std::vector<double>> s(d, std::vector<double>(d, 0));
+  // Rows filled one by one: GCC 12 at -O3 takes the copies of a row for
+  // deletes at an offset and overlapping copies.
+  std::vector<std::vector<double>> s(d);
+  for (std::vector<double>& row : s) row.assign(d, 0);
   for (std::size_t i = 0; i < d; ++i) {
     for (std::size_t jj = d; jj-- > 0;) {
       double sum = p[i][jj];
@@ -110,7 +116,8 @@ std::string correlateRanks(std::vector<std::vector<double>>& values,
       s[i][jj] = sum / q[jj][jj];
     }
   }
-  std::vector<std::vector<double>> scored(n, std::vector<double>(d, 0));
+  std::vector<std::vector<double>> scored(n);
+  for (std::vector<double>& row : scored) row.assign(d, 0);
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t i = 0; i < d; ++i) {
       double sum = 0;

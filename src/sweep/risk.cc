@@ -16,7 +16,6 @@
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "sweep/counter_random.h"
-#include "sweep/optimal_schedule.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/rank_correlation.h"
 
@@ -25,10 +24,14 @@ namespace voran {
 std::string compactOf(const std::vector<ScheduledEntry>& entries) {
   std::string text;
   for (const ScheduledEntry& entry : entries) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(entry.partialState) + "@" + std::to_string(entry.period);
+    if (!text.empty()) text += ',';
+    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
   }
-  return text.empty() ? "-" : text;
+  return text;
+}
+
+std::string planLabel(const std::string& schedule) {
+  return schedule.empty() ? "plan entering nothing" : "plan " + schedule;
 }
 
 CommittedPlan committedPlan(const Model& model, const std::string& label,
@@ -41,14 +44,19 @@ CommittedPlan committedPlan(const Model& model, const std::string& label,
   return plan;
 }
 
-CommittedPlan optimalPlanOf(const Model& model, const std::string& label) {
+// The entries of the solved model's optimal plan.
+std::vector<ScheduledEntry> optimalEntries(const Model& model) {
   std::vector<ScheduledEntry> entries;
   for (const PlanEntry& entry : pathEntries(model, optimalPath(model))) {
     entries.push_back(
         ScheduledEntry{entry.period, entry.partialState,
                        std::to_string(entry.period) + ":" + std::to_string(entry.partialState)});
   }
-  return committedPlan(model, label, std::move(entries));
+  return entries;
+}
+
+CommittedPlan optimalPlanOf(const Model& model, const std::string& label) {
+  return committedPlan(model, label, optimalEntries(model));
 }
 
 std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dimension,
@@ -85,7 +93,6 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
       // error for such a store.
       sample.storeFailed = true;
       sample.errorNumber = kErrorOverflow;
-      sample.schedule = "error " + std::to_string(kErrorOverflow);
       return nullptr;
     }
   }
@@ -93,12 +100,10 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
       runModelBytes(withNumbers(model, sample.values), InMemoryRunOptions{.writeResults = false});
   sample.errorNumber = run.outcome.errorNumber;
   sample.errorLocation = run.outcome.errorLocation;
-  if (sample.errorNumber != 0) {
-    sample.schedule = "error " + std::to_string(sample.errorNumber);
-    return nullptr;
-  }
+  if (sample.errorNumber != 0) return nullptr;
   sample.optimum = run.model->presentValue.v[1][1];
-  sample.schedule = compactSchedule(*run.model);
+  // In the same form as the committed plans', which it is compared with.
+  sample.schedule = compactOf(optimalEntries(*run.model));
   return std::move(run.model);
 }
 
@@ -130,20 +135,21 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
 }
 
 CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
+  // REQUIRES: the schedule of a plan optimal in a run of this model's
+  // structure, so that it can be followed.
   std::vector<ScheduledEntry> entries;
   std::size_t at = 0;
-  while (schedule != "-" && at < schedule.size()) {
-    std::size_t end = schedule.find(' ', at);
+  while (at < schedule.size()) {
+    std::size_t end = schedule.find(',', at);
     if (end == std::string::npos) end = schedule.size();
     const std::string token = schedule.substr(at, end - at);
-    const std::size_t sign = token.find('@');
-    const int state = std::stoi(token.substr(0, sign));
-    const int period = std::stoi(token.substr(sign + 1));
-    entries.push_back(
-        ScheduledEntry{period, state, std::to_string(period) + ":" + std::to_string(state)});
+    const std::size_t colon = token.find(':');
+    const int period = std::stoi(token.substr(0, colon));
+    const int state = std::stoi(token.substr(colon + 1));
+    entries.push_back(ScheduledEntry{period, state, token});
     at = end + 1;
   }
-  return committedPlan(model, "plan " + schedule, std::move(entries));
+  return committedPlan(model, planLabel(schedule), std::move(entries));
 }
 
 namespace {

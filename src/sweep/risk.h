@@ -25,7 +25,7 @@ enum class Sampling { kPlain, kLatinHypercube };
 
 // A plan valued in every sample, as entries of t:i form.
 struct CommittedPlan {
-  std::string label;     // "base plan", "schedule 1:1,3:2", "plan 1@1 2@3"
+  std::string label;     // "base plan", "schedule 1:1,3:2", "plan 1:1,3:2"
   std::string schedule;  // compact form, as the optimal schedules are written
   std::vector<ScheduledEntry> entries;
   // The states it goes through. The state table depends on the number of
@@ -120,7 +120,7 @@ RiskResult runRisk(const RiskRequest& request);
 // the file, where their paths are traced.
 void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result);
 
-// The plan of a compact schedule "i@t i@t", its path traced in `model`.
+// The plan of a schedule as compactOf writes it, its path traced in `model`.
 CommittedPlan planOfSchedule(const Model& model, const std::string& schedule);
 
 // The entries of the optimal plan of a solved model, their compact text
@@ -131,8 +131,12 @@ CommittedPlan optimalPlanOf(const Model& model, const std::string& label);
 CommittedPlan committedPlan(const Model& model, const std::string& label,
                             std::vector<ScheduledEntry> entries);
 
-// The compact form of entries: "i@t ..." in period order, "-" for none.
+// The entries in the notation --schedule reads, the one a sweep writes:
+// "t:i,t:i" in period order, empty for none.
 std::string compactOf(const std::vector<ScheduledEntry>& entries);
+
+// What a plan optimal in samples is called: "plan " and its schedule.
+std::string planLabel(const std::string& schedule);
 
 }  // namespace voran
 

@@ -14,7 +14,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kFormatVersion = 1;
+// 2: schedules in the notation --schedule reads, as sweeps write them.
+constexpr int kFormatVersion = 2;
 
 std::string single(float value) { return storedNumberText(value); }
 
@@ -61,7 +62,8 @@ std::string frequencyLines(const std::vector<Frequency>& rows) {
   std::string text = "   share  95% interval       samples\n";
   for (const Frequency& f : rows) {
     text += "  " + fixed(f.share, 4) + "  [" + fixed(f.low, 4) + ", " + fixed(f.high, 4) + "]  " +
-            padded(std::to_string(f.count), 8) + "  " + f.what + "\n";
+            padded(std::to_string(f.count), 8) + "  " +
+            (f.what.empty() ? "entering nothing" : f.what) + "\n";
   }
   return text;
 }
@@ -114,7 +116,11 @@ void distributionCsv(std::string& out, const std::string& section, const std::st
   row("standardError", doubleText(d.standardError));
   row("standardDeviation", doubleText(d.standardDeviation));
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
-    row("p" + std::to_string(kPercentiles[k]), single(d.percentiles[k]));
+    // Appended, not a literal on the left of +: GCC 12 at -O3 takes that for
+    // an overlapping copy.
+    std::string name = "p";
+    name += std::to_string(kPercentiles[k]);
+    row(name, single(d.percentiles[k]));
   }
   row("minimum", single(d.minimum));
   row("maximum", single(d.maximum));
@@ -175,8 +181,10 @@ std::string renderRiskText(const RiskHeading& heading, const RiskRequest& reques
       "expected value of perfect information):\n";
   for (std::size_t p = 0; p < summary.committed.size(); ++p) {
     const PlanSummary& plan = summary.committed[p];
-    const bool named = plan.plan->label == "plan " + plan.plan->schedule;
-    text += "  " + plan.plan->label + (named ? "" : " (" + plan.plan->schedule + ")") +
+    const bool named = plan.plan->label == planLabel(plan.plan->schedule);
+    const std::string& schedule = plan.plan->schedule;
+    text += "  " + plan.plan->label +
+            (named ? "" : " (" + (schedule.empty() ? "entering nothing" : schedule) + ")") +
             ", optimal in " + std::to_string(plan.optimalIn) + " samples";
     if (static_cast<int>(p) == summary.robust) text += ", the robust choice";
     text += "\n";

@@ -10,7 +10,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kFormatVersion = 1;
+// 2: schedules in the notation --schedule reads, as sweeps write them.
+constexpr int kFormatVersion = 2;
 constexpr const char* kKind = "risk-shard";
 
 // Bytes as hexadecimal digits: a model file need not be UTF-8.

@@ -68,12 +68,12 @@ void wilsonInterval(std::size_t count, std::size_t total, double& low, double& h
 std::string firstPeriodDecision(const std::string& schedule) {
   std::size_t at = 0;
   while (at < schedule.size()) {
-    std::size_t end = schedule.find(' ', at);
+    std::size_t end = schedule.find(',', at);
     if (end == std::string::npos) end = schedule.size();
     const std::string token = schedule.substr(at, end - at);
-    const std::size_t sign = token.find('@');
-    if (sign != std::string::npos && token.substr(sign + 1) == "1") {
-      return "enter " + token.substr(0, sign);
+    const std::size_t colon = token.find(':');
+    if (colon != std::string::npos && token.substr(0, colon) == "1") {
+      return "enter " + token.substr(colon + 1);
     }
     at = end + 1;
   }

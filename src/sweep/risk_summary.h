@@ -64,7 +64,8 @@ struct RiskSummary {
   int robust = -1;                     // the index in `committed` of the robust choice, -1: none
 };
 
-// The decision of period 1 in a compact schedule: "enter i" or "stay".
+// The decision of period 1 in a schedule as compactOf writes it: "enter i"
+// or "stay".
 std::string firstPeriodDecision(const std::string& schedule);
 
 RiskSummary summarizeRisk(const RiskResult& result);

@@ -74,6 +74,46 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
   return found;
 }
 
+std::vector<SwitchPoint> joinNearTies(const std::vector<SwitchPoint>& switches) {
+  // A flip between plans whose E(PV) lie that close on its two sides.
+  const auto tied = [](const SwitchPoint& s) {
+    if (s.atLeast != 0 || s.nearTieFlips != 0 || s.belowProbe.errorNumber != 0 ||
+        s.aboveProbe.errorNumber != 0) {
+      return false;
+    }
+    const std::int64_t gap = orderKey(s.belowProbe.optimum) - orderKey(s.aboveProbe.optimum);
+    return gap >= -kNearTieUlps && gap <= kNearTieUlps;
+  };
+  std::vector<SwitchPoint> out;
+  for (std::size_t first = 0; first < switches.size();) {
+    std::size_t last = first;
+    while (tied(switches[first]) && last + 1 < switches.size() && tied(switches[last + 1])) {
+      ++last;
+    }
+    // The plans of the run, each once; the run is a near tie when the plan
+    // comes back to one it had, not when it passes through new plans.
+    std::vector<std::string> plans{switches[first].belowProbe.schedule};
+    for (std::size_t k = first; k <= last; ++k) {
+      const std::string& plan = switches[k].aboveProbe.schedule;
+      if (std::find(plans.begin(), plans.end(), plan) == plans.end()) plans.push_back(plan);
+    }
+    if (last == first || plans.size() == last - first + 2) {
+      out.insert(out.end(), switches.begin() + static_cast<std::ptrdiff_t>(first),
+                 switches.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      first = last + 1;
+      continue;
+    }
+    SwitchPoint tie = switches[first];
+    tie.above = switches[last].above;
+    tie.aboveProbe = switches[last].aboveProbe;
+    tie.nearTieFlips = static_cast<int>(last - first + 1);
+    tie.plans = std::move(plans);
+    out.push_back(std::move(tie));
+    first = last + 1;
+  }
+  return out;
+}
+
 int interiorProbes(const SweepRequest& request, const Probe& low, const Probe& high) {
   if (!low.samePlan(high)) return 0;
   if (low.errorNumber != 0 && high.errorNumber != 0) {
@@ -112,7 +152,7 @@ std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const Swe
     }
     found.insert(found.end(), part.begin(), part.end());
   }
-  return found;
+  return joinNearTies(found);
 }
 
 namespace {
@@ -152,10 +192,10 @@ SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size
   for (std::size_t k = first; k < stop; k += shards) {
     SweepPoint point = at(k);
     if (k > 0) point.changed = !point.probe.samePlan(at(k - 1).probe);
+    point.intervalSearched =
+        k + 1 < count && interiorProbes(request, point.probe, at(k + 1).probe) >= 0;
     result.points.push_back(point);
-    if (k + 1 < count && interiorProbes(request, point.probe, at(k + 1).probe) >= 0) {
-      intervals.push_back(k);
-    }
+    if (point.intervalSearched) intervals.push_back(k);
   }
   std::vector<std::vector<SwitchPoint>> found(intervals.size());
   forEachIndex(intervals.size(), request.jobs, [&](std::size_t n) {

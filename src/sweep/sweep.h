@@ -54,6 +54,11 @@ struct SweepPoint {
   float value = 0;  // the single the model file holds at this point
   Probe probe;
   bool changed = false;  // the plan differs from the previous point's
+  // The interval from this point to the next was searched for switches:
+  // false where its two ends show the same plan and no interior point was
+  // asked for (a band of another plan narrower than the step may lie there
+  // unseen), and at the last point.
+  bool intervalSearched = false;
 };
 
 // Between two neighbouring points whose plans differ: two adjacent singles,
@@ -61,15 +66,35 @@ struct SweepPoint {
 // one. An interval can hold several. Where the search would find more than
 // its budget, one record stands for the whole interval instead: `below` and
 // `above` are then the interval's two points, and the plan changes at least
-// `atLeast` times between them.
+// `atLeast` times between them. Where the plan flips back and forth near a
+// tie, one near-tie record stands for the flips (see joinNearTies): `below`
+// is the lower single of the first flip, `above` the upper single of the
+// last, and `nearTieFlips` their number.
 struct SwitchPoint {
   std::size_t index = 0;  // the interval's first point
   float below = 0;
   Probe belowProbe;
   float above = 0;
   Probe aboveProbe;
-  int atLeast = 0;  // 0: an exact switch
+  int atLeast = 0;                      // 0: not a record of the whole interval
+  int nearTieFlips = 0;                 // 0: not a near tie
+  std::vector<std::string> plans = {};  // of a near tie, each once, as they appear
 };
+
+// How near the E(PV) on the two sides of a flip must lie, in units in the
+// last place of a single, for the flip to count towards a near tie: the
+// optima of two plans that close are the same number up to the roundings
+// of a run, and which of them wins at a single is an accident of those
+// roundings.
+inline constexpr int kNearTieUlps = 2;
+
+// The switches of one interval, in the sweep's direction, with every run of
+// two or more consecutive exact switches, each with its two sides' E(PV)
+// within kNearTieUlps, in which the plan comes back to one it had, replaced
+// by one near-tie record. A single flip stays an exact switch, and so do
+// flips through ever new plans; a side whose run stops is never part of a
+// near tie.
+std::vector<SwitchPoint> joinNearTies(const std::vector<SwitchPoint>& switches);
 
 struct SweepResult {
   std::vector<SweepPoint> points;     // the shard's points, in index order

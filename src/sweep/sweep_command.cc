@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "check/model_check.h"
+#include "check/shown_text.h"
 #include "driver/run.h"
 #include "driver/wide_run.h"
 #include "driver/write_all.h"
@@ -253,6 +254,13 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
   return kSweepDone;
 }
 
+// The model's title as the report shows it, for a picture's title; empty
+// when the model does not load far enough to have one.
+std::string modelTitle(const std::string& bytes) {
+  const InMemoryRun run = runModelBytes(bytes, InMemoryRunOptions{.writeResults = false});
+  return run.model != nullptr ? visibleBytes(run.model->parameters.title) : "";
+}
+
 int outputFailure() {
   return failure(kSweepFileFault, std::string("cannot write the output: ") + std::strerror(errno));
 }
@@ -348,7 +356,7 @@ int sweepCommand(const std::vector<std::string>& arguments) {
     const SweepResult sweep = runSweep(request);
     return finish(common,
                   common.json ? renderSweepJson(source, sweep) : renderSweepCsv(source, sweep),
-                  sweepPlotScript(varied, sweep, common.plotFormat));
+                  sweepPlotScript(modelTitle(common.modelBytes), varied, sweep, common.plotFormat));
   }
   // Otherwise the points go out as they are computed, a block at a time.
   SweepWriter writer{source, common.json, 0, 0, ""};
@@ -436,7 +444,8 @@ int mapCommand(const std::vector<std::string>& arguments) {
   if (!common.plot.empty()) {
     const std::vector<MapCell> cells = runMap(request);
     return finish(common, common.json ? renderMapJson(source, cells) : renderMapCsv(source, cells),
-                  mapPlotScript(varied[0], varied[1], cells, common.plotFormat));
+                  mapPlotScript(modelTitle(common.modelBytes), varied[0], varied[1], cells,
+                                common.plotFormat));
   }
   MapWriter writer{source, common.json, 0};
   bool written = writeAll(STDOUT_FILENO, mapBegin(writer));

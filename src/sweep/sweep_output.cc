@@ -8,48 +8,96 @@
 #include <string_view>
 #include <utility>
 
-#include "check/shown_text.h"
+#include "check/data_json.h"
+#include "check/data_number.h"
 #include "runtime/error_numbers.h"
 #include "study/csv.h"
+#include "sweep/number_name.h"
 
 namespace voran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = DataJson;
 
-constexpr int kFormatVersion = 1;
+// 2: numbers as JSON numbers, schedules as --schedule reads them, every
+// entry with the same members, near-tie records and the switch search's
+// coverage.
+constexpr int kFormatVersion = 2;
 
-std::string number(float value) { return storedNumberText(value); }
+std::string number(float value) { return dataNumberText(value); }
 
 std::vector<std::string> sweepHeader() {
-  return {"kind",  "index",     "value",     "epv",     "schedule",    "changed",
-          "error", "errorText", "nextValue", "nextEpv", "nextSchedule"};
+  return {"kind",          "index",      "value",      "epv",        "schedule",
+          "changed",       "error",      "error_text", "next_value", "next_epv",
+          "next_schedule", "next_error", "changes",    "plans",      "interval_searched"};
 }
 
 std::string epvText(const Probe& probe) {
   return probe.errorNumber == 0 ? number(probe.optimum) : "";
 }
 
+std::string errorTextOf(const Probe& probe) {
+  return probe.errorNumber != 0 ? std::string(errorText(probe.errorNumber)) : "";
+}
+
+// The same members for every probe, so that the entries of a list load
+// into one table: epv null and schedule empty where the run stops, error 0
+// where it does not.
 json probeJson(const Probe& probe) {
-  json out = json::object();
-  if (probe.errorNumber == 0) {
-    out["epv"] = number(probe.optimum);
-    out["schedule"] = probe.schedule;
-  } else {
-    out["error"] = json{{"number", probe.errorNumber},
-                        {"text", std::string(errorText(probe.errorNumber))},
-                        {"location", probe.errorLocation}};
-  }
-  return out;
+  return json{{"epv", probe.errorNumber == 0 ? jsonSingle(probe.optimum) : json(nullptr)},
+              {"schedule", probe.schedule},
+              {"error", probe.errorNumber},
+              {"errorText", errorTextOf(probe)},
+              {"errorLocation", probe.errorLocation}};
+}
+
+// The ends as the numbers they were given as; both were read as finite
+// doubles before any run.
+json endJson(const std::string& text) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return jsonDouble(value);
 }
 
 json variedJson(const VariedNumber& varied) {
-  return json{
-      {"name", varied.name}, {"from", varied.from}, {"to", varied.to}, {"steps", varied.steps}};
+  return json{{"name", varied.name},
+              {"column", columnName(varied.name)},
+              {"from", endJson(varied.from)},
+              {"to", endJson(varied.to)},
+              {"steps", varied.steps}};
 }
 
-std::string dumped(const json& document) { return document.dump(2) + "\n"; }
+std::string dumped(const json& document) { return renderDataJson(document); }
+
+// What the switch search of a sweep covers, said in the output itself.
+json sweepCoverage(const OutputSource& source) {
+  return json{
+      {"covers",
+       "Every interval between neighbouring points whose plans differ is halved on the "
+       "single-precision values down to adjacent singles, and each switch found is listed. An "
+       "interval whose two ends show the same plan is taken to hold none unless refine is "
+       "above 0: then refine interior points are probed and a band of another plan wider than "
+       "a step / (refine + 1) is found. An interval whose two ends both stop is probed at "
+       "max(refine, stoppedProbes) interior points. Where more than maxSwitches switches lie "
+       "in one interval, one record of kind many stands for them. Two or more consecutive "
+       "flips of one interval between plans whose E(PV) lie within nearTieUlps units in the "
+       "last place on the flip's two sides, in which the plan comes back to one it had, are "
+       "one record of kind nearTie with the range, the plans and the count: which of those "
+       "plans is optimal at a single there is decided by rounding. Flips in different "
+       "intervals are listed each in its own interval. Each point's intervalSearched says "
+       "whether the interval from it to the next was searched."},
+      {"maxSwitches", source.maxSwitches},
+      {"refine", source.refine},
+      {"stoppedProbes", kStoppedProbes},
+      {"nearTieUlps", kNearTieUlps}};
+}
+
+json mapCoverage() {
+  return json{{"covers",
+               "Only the cells of the grid are run; no switch is searched between them, so a "
+               "region of another plan narrower than a step can lie unseen between two cells."}};
+}
 
 bool wholeNumber(const std::string& text, std::uint64_t& value) {
   const char* end = text.data() + text.size();
@@ -59,7 +107,7 @@ bool wholeNumber(const std::string& text, std::uint64_t& value) {
 
 std::vector<std::string> mapHeader(const std::vector<std::string>& header) {
   if (header.size() != 9) return {};
-  return {"index", "i", "j", header[3], header[4], "epv", "schedule", "error", "errorText"};
+  return {"index", "i", "j", header[3], header[4], "epv", "schedule", "error", "error_text"};
 }
 
 // The number of points or cells of the whole run a shard names, from the
@@ -180,7 +228,8 @@ MergeResult mergeCsv(const std::vector<MergeInput>& inputs) {
       std::uint64_t point = 0;
       if (row.size() != header.size() || !wholeNumber(row[indexColumn], point) ||
           point >= shards.total ||
-          (sweep && row[0] != "point" && row[0] != "switch" && row[0] != "many")) {
+          (sweep && row[0] != "point" && row[0] != "switch" && row[0] != "many" &&
+           row[0] != "near_tie")) {
         return failed(input.name + ": record " + std::to_string(r + 1) + " is damaged");
       }
       if (!shards.holds(index, point)) {
@@ -268,8 +317,9 @@ MergeResult mergeJson(const std::vector<MergeInput>& inputs) {
       return failed(input.name + ": nested deeper than " + std::to_string(kMergeMaxDepth) +
                     " levels: not the output of a sweep or a map");
     }
-    json part = json::parse(input.bytes, nullptr, false);
-    if (part.is_discarded()) return failed(input.name + ": not JSON (damaged or cut short)");
+    json part;
+    if (!parseDataJson(input.bytes, part))
+      return failed(input.name + ": not JSON (damaged or cut short)");
     if (!part.is_object()) return failed(input.name + ": not the output of a sweep or a map");
     const auto format = part.find("format");
     const bool sweep = format != part.end() && *format == "voran-study sweep";
@@ -402,7 +452,8 @@ namespace {
 // after the first indented by two spaces a level. A JSON text holds no raw
 // line break inside a string, so the lines are the printer's own.
 std::string nested(const json& value, int depth) {
-  const std::string text = value.dump(2);
+  std::string text = renderDataJson(value);
+  text.pop_back();
   const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
   std::string out;
   out.reserve(text.size() + 64);
@@ -423,37 +474,56 @@ void appendEntry(std::string& text, std::size_t& entries, const json& entry) {
 std::string listEnd(std::size_t entries) { return entries == 0 ? "]" : "\n  ]"; }
 
 json pointJson(const SweepPoint& point) {
-  json entry = json{{"index", point.index}, {"value", number(point.value)}};
+  json entry = json{{"index", point.index}, {"value", jsonSingle(point.value)}};
   entry.update(probeJson(point.probe));
   entry["changed"] = point.changed;
+  entry["intervalSearched"] = point.intervalSearched;
   return entry;
+}
+
+// What a switch record is: an exact switch, the record of an interval whose
+// plan changes more often than the budget, or a near tie.
+const char* switchKind(const SwitchPoint& s, bool csv) {
+  if (s.atLeast > 0) return "many";
+  if (s.nearTieFlips > 0) return csv ? "near_tie" : "nearTie";
+  return "switch";
+}
+
+// How many times the plan changes across the record: once, at least K
+// times, or the near tie's flips.
+int switchChanges(const SwitchPoint& s) {
+  if (s.atLeast > 0) return s.atLeast;
+  if (s.nearTieFlips > 0) return s.nearTieFlips;
+  return 1;
 }
 
 json switchJson(const SwitchPoint& s) {
-  json below = json{{"value", number(s.below)}};
+  json below = json{{"value", jsonSingle(s.below)}};
   below.update(probeJson(s.belowProbe));
-  json above = json{{"value", number(s.above)}};
+  json above = json{{"value", jsonSingle(s.above)}};
   above.update(probeJson(s.aboveProbe));
-  json entry = json{{"index", s.index}};
-  if (s.atLeast > 0) entry["changesAtLeast"] = s.atLeast;
-  entry["below"] = std::move(below);
-  entry["above"] = std::move(above);
-  return entry;
+  json plans = json::array();
+  for (const std::string& plan : s.plans) plans.push_back(plan);
+  return json{
+      {"index", s.index},          {"kind", switchKind(s, false)}, {"changes", switchChanges(s)},
+      {"below", std::move(below)}, {"above", std::move(above)},    {"plans", std::move(plans)}};
 }
 
 json cellJson(const MapCell& cell) {
-  json entry = json{{"index", cell.index},
-                    {"i", cell.i},
-                    {"j", cell.j},
-                    {"values", json::array({number(cell.firstValue), number(cell.secondValue)})}};
+  json entry =
+      json{{"index", cell.index},
+           {"i", cell.i},
+           {"j", cell.j},
+           {"values", json::array({jsonSingle(cell.firstValue), jsonSingle(cell.secondValue)})}};
   entry.update(probeJson(cell.probe));
   return entry;
 }
 
-std::string documentStart(const char* format, const json& vary) {
+std::string documentStart(const char* format, const json& vary, const json& coverage) {
   return "{\n  \"format\": " + json(format).dump() +
          ",\n  \"formatVersion\": " + std::to_string(kFormatVersion) +
-         ",\n  \"vary\": " + nested(vary, 1) + ",\n";
+         ",\n  \"vary\": " + nested(vary, 1) + ",\n  \"switchSearch\": " + nested(coverage, 1) +
+         ",\n";
 }
 
 std::string documentEnd(const OutputSource& source, std::size_t records) {
@@ -466,7 +536,8 @@ std::string documentEnd(const OutputSource& source, std::size_t records) {
 
 std::string sweepBegin(SweepWriter& writer) {
   if (!writer.json) return csvRecord(sweepHeader());
-  return documentStart("voran-study sweep", variedJson(writer.source.varied.at(0))) +
+  return documentStart("voran-study sweep", variedJson(writer.source.varied.at(0)),
+                       sweepCoverage(writer.source)) +
          "  \"points\": [";
 }
 
@@ -484,17 +555,20 @@ std::string sweepBlock(SweepWriter& writer, const SweepResult& block) {
     const Probe& p = point.probe;
     const bool stopped = p.errorNumber != 0;
     text += csvRecord({"point", std::to_string(point.index), number(point.value), epvText(p),
-                       stopped ? "" : p.schedule, point.changed ? "yes" : "no",
-                       std::to_string(p.errorNumber),
-                       stopped ? std::string(errorText(p.errorNumber)) : "", "", "", ""});
+                       stopped ? "" : p.schedule, point.changed ? "true" : "false",
+                       std::to_string(p.errorNumber), errorTextOf(p), "", "", "", "0", "0", "",
+                       point.intervalSearched ? "true" : "false"});
     ++writer.points;
     for (; next < block.switches.size() && block.switches[next].index == point.index; ++next) {
       const SwitchPoint& s = block.switches[next];
-      const bool many = s.atLeast > 0;
-      text += csvRecord({many ? "many" : "switch", std::to_string(s.index), number(s.below),
-                         epvText(s.belowProbe), s.belowProbe.schedule,
-                         many ? std::to_string(s.atLeast) : "", "", "", number(s.above),
-                         epvText(s.aboveProbe), s.aboveProbe.schedule});
+      std::string plans;
+      for (const std::string& plan : s.plans) plans += (plans.empty() ? "" : ";") + plan;
+      text += csvRecord({switchKind(s, true), std::to_string(s.index), number(s.below),
+                         epvText(s.belowProbe), s.belowProbe.schedule, "true",
+                         std::to_string(s.belowProbe.errorNumber), errorTextOf(s.belowProbe),
+                         number(s.above), epvText(s.aboveProbe), s.aboveProbe.schedule,
+                         std::to_string(s.aboveProbe.errorNumber), std::to_string(switchChanges(s)),
+                         plans, "true"});
       ++writer.switches;
     }
   }
@@ -516,10 +590,11 @@ std::string mapBegin(MapWriter& writer) {
   const VariedNumber& first = writer.source.varied.at(0);
   const VariedNumber& second = writer.source.varied.at(1);
   if (!writer.json) {
-    return csvRecord(
-        {"index", "i", "j", first.name, second.name, "epv", "schedule", "error", "errorText"});
+    return csvRecord({"index", "i", "j", columnName(first.name), columnName(second.name), "epv",
+                      "schedule", "error", "error_text"});
   }
-  return documentStart("voran-study map", json::array({variedJson(first), variedJson(second)})) +
+  return documentStart("voran-study map", json::array({variedJson(first), variedJson(second)}),
+                       mapCoverage()) +
          "  \"cells\": [";
 }
 
@@ -534,8 +609,7 @@ std::string mapBlock(MapWriter& writer, const std::vector<MapCell>& cells) {
     const bool stopped = p.errorNumber != 0;
     text += csvRecord({std::to_string(cell.index), std::to_string(cell.i), std::to_string(cell.j),
                        number(cell.firstValue), number(cell.secondValue), epvText(p),
-                       stopped ? "" : p.schedule, std::to_string(p.errorNumber),
-                       stopped ? std::string(errorText(p.errorNumber)) : ""});
+                       stopped ? "" : p.schedule, std::to_string(p.errorNumber), errorTextOf(p)});
     ++writer.cells;
   }
   return text;

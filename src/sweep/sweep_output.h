@@ -3,18 +3,25 @@
 // into the output one run gives.
 //
 // A sweep's CSV has one record per point ("point") and one per switch
-// ("switch", right after the point its interval starts at):
-//   kind,index,value,epv,schedule,changed,error,errorText,nextValue,nextEpv,nextSchedule
-// A point that stops with an error has an empty epv and schedule and the
-// error's number and text; a switch gives the two adjacent singles (value,
-// nextValue) with the E(PV) and the schedule on each side ("error N" for a
-// side whose run stops). A map's CSV has one record per cell:
-//   index,i,j,<first number's name>,<second number's name>,epv,schedule,error,errorText
+// ("switch", "many" or "near_tie", right after the point its interval
+// starts at), every column of one type in every record:
+//   kind,index,value,epv,schedule,changed,error,error_text,
+//   next_value,next_epv,next_schedule,next_error,changes,plans
+// A side whose run stops has an empty epv and schedule and its error's
+// number (0 for none) in `error` or `next_error`; a point's next_ fields are
+// blank and 0. A switch gives the two adjacent singles (value, next_value)
+// with the E(PV) and the schedule on each side. Where the plan changes more
+// often inside one interval than the search may follow, the interval is one
+// record of kind "many" instead of its switches: value and next_value are
+// the interval's ends, and `changes` holds K, the plan changing at least K
+// times. A near tie is one record from the first flip's lower single to the
+// last one's upper single, with the flips in `changes` and the plans in
+// `plans`, joined by ';'. A map's CSV has one record per cell:
+//   index,i,j,<first number's column>,<second number's column>,epv,schedule,error,error_text
 // Numbers are written as the shortest text that reads back to the stored
-// single. Where the plan changes more often inside one interval than the
-// search may follow, the interval is one record of kind "many" instead of
-// its switches: value and nextValue are the interval's ends, with their E(PV)
-// and schedule, and `changed` holds K, the plan changing at least K times.
+// single, schedules as PERIOD:PARTIAL entries joined by commas, the form
+// --schedule reads. The JSON documents (formatVersion 2) hold the same with
+// JSON numbers, and say what the switch search covers.
 //
 // The output of one shard of several ends with what `merge` needs to tell
 // shards apart and whole from cut: in CSV a last record

@@ -13,13 +13,21 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr int kFormatVersion = 1;
+// 2: schedules in the notation --schedule reads, as sweeps write them.
+constexpr int kFormatVersion = 2;
 
 std::string single(float value) { return storedNumberText(value); }
 
 std::string epvOf(const Probe& probe) {
   return probe.errorNumber == 0 ? single(probe.optimum)
                                 : "error " + std::to_string(probe.errorNumber);
+}
+
+// A plan as the text shows it: its schedule, "-" for one that enters
+// nothing, "error N" for a run that stops.
+std::string planText(const Probe& probe) {
+  if (probe.errorNumber != 0) return "error " + std::to_string(probe.errorNumber);
+  return probe.schedule.empty() ? "-" : probe.schedule;
 }
 
 std::string swingText(const TornadoRow& row) { return row.swingKnown ? doubleText(row.swing) : ""; }
@@ -46,7 +54,7 @@ json probeJson(const Probe& probe) {
 std::string renderTornadoText(const TornadoHeading& heading, const TornadoResult& result) {
   std::string text = "Tornado of " + heading.model + ": each number to its low and high value, " +
                      "the others as the file has them\n";
-  text += "Base: E(PV) " + epvOf(result.base) + ", plan " + result.base.schedule + "\n\n";
+  text += "Base: E(PV) " + epvOf(result.base) + ", plan " + planText(result.base) + "\n\n";
   const std::size_t widths[] = {18, 14, 14, 14, 14, 14, 0};
   const auto tableLine = [&](const std::string(&fields)[7]) {
     std::string line;
@@ -69,12 +77,12 @@ std::string renderTornadoText(const TornadoHeading& heading, const TornadoResult
                        epvOf(row.highProbe), row.swingKnown ? readable(row.swing) : "-",
                        std::to_string(row.sweep.switches.size())});
     if (!row.lowProbe.samePlan(row.highProbe) || !row.sweep.switches.empty()) {
-      text += "    plan at low:  " + row.lowProbe.schedule + "\n";
-      text += "    plan at high: " + row.highProbe.schedule + "\n";
+      text += "    plan at low:  " + planText(row.lowProbe) + "\n";
+      text += "    plan at high: " + planText(row.highProbe) + "\n";
     }
     for (const SwitchPoint& s : row.sweep.switches) {
       text += "    changes between " + single(s.below) + " and " + single(s.above) + ": " +
-              s.belowProbe.schedule + " -> " + s.aboveProbe.schedule + "\n";
+              planText(s.belowProbe) + " -> " + planText(s.aboveProbe) + "\n";
     }
   }
   text += "\nPlan changes are those a sweep of " + std::to_string(heading.steps) +

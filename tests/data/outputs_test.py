@@ -37,9 +37,10 @@ SINGLES = {
     "stored", "partialStateCount", "horizon", "stateCount", "reportMode", "interestRate",
     "revenuePerUnit", "entryCostPerUnit", "volume", "entryCost", "viaCost", "optimum",
     "revenue", "profit", "discount", "runningPresentValue", "optimumWithout", "presentValue",
+    "value", "values", "epv",
 }
 EXACT = {"adds", "shortOfOptimum"}
-DOUBLE = {"discountedCashFlow"}
+DOUBLE = {"discountedCashFlow", "from", "to"}
 
 
 def repository_models():
@@ -298,6 +299,127 @@ class TablesCsvTest(unittest.TestCase):
         self.assertGreaterEqual(count, 10)
 
 
+class SweepAndMapTest(NumbersTest):
+    """A sweep and a map of every model that loads: the JSON validates, its
+    numbers are the singles, and the CSV loads into typed columns that hold
+    the same singles."""
+
+    SWEEP = ["sweep", "--vary", "interestRate", "--from", "0", "--to", "0.4", "--steps", "6",
+             "--refine", "2"]
+    MAP = ["map", "--vary", "interestRate", "0", "0.4", "3", "--vary", "volume(1)", "-10", "1e4",
+           "2"]
+    SWEEP_INTEGERS = {"index", "error", "next_error", "changes"}
+    SWEEP_NUMBERS = {"value", "epv", "next_value", "next_epv"}
+    SWEEP_TEXTS = {"kind", "schedule", "error_text", "next_schedule", "plans"}
+    MAP_INTEGERS = {"index", "i", "j", "error"}
+    MAP_NUMBERS = {"interest_rate", "volume_1", "epv"}
+    MAP_TEXTS = {"schedule", "error_text"}
+
+    def assert_columns(self, frame, integers, numbers, texts, booleans):
+        for column in frame.columns:
+            self.assertRegex(column, r"^[a-z][a-z0-9_]*$")
+            dtype = frame[column].dtype
+            if column in integers:
+                self.assertEqual(dtype, "int64", column)
+            elif column in booleans:
+                self.assertEqual(dtype, bool, column)
+            elif column in numbers:
+                self.assertIn(dtype, ("int64", "float64"), column)
+            else:
+                self.assertIn(column, texts)
+                # Text, or no text at all (pandas reads an empty column as
+                # NaN); never numbers in an object column.
+                if dtype != object:
+                    self.assertTrue(frame[column].isna().all(), column)
+                for item in frame[column].dropna():
+                    self.assertIsInstance(item, str, column)
+                    self.assertIsNone(re.fullmatch(r"-?[0-9.e+-]+", item), column)
+
+    def test_every_model_validates_and_loads_typed(self):
+        sweep_schema = schema_validator("sweep.schema.json")
+        map_schema = schema_validator("map.schema.json")
+        count = 0
+        for name, path, _ in loading_models():
+            with self.subTest(model=name):
+                status, sweep_json = run(STUDY, *self.SWEEP, "--format", "json", path)
+                if status == 2:
+                    continue  # the model has no interest rate to vary
+                count += 1
+                self.assertEqual(status, 0)
+                document = parse(sweep_json)
+                self.assertEqual([e.message for e in sweep_schema.iter_errors(document)], [])
+                self.assert_numbers(sweep_json, name)
+                status, csv = run(STUDY, *self.SWEEP, path)
+                self.assertEqual(status, 0)
+                self.assertTrue(csv.endswith(b"\r\n"))
+                self.assertNotRegex(csv.decode(), r"[^\r]\n")
+                frame = pandas.read_csv(io.BytesIO(csv))
+                self.assert_columns(frame, self.SWEEP_INTEGERS, self.SWEEP_NUMBERS,
+                                    self.SWEEP_TEXTS, {"changed", "interval_searched"})
+                points = frame[frame["kind"] == "point"].reset_index(drop=True)
+                self.assertEqual(len(points), len(document["points"]))
+                for k, point in enumerate(document["points"]):
+                    self.assertEqual(single_bits(float(points["value"][k])),
+                                     single_bits(point["value"]))
+                    if point["epv"] is None:
+                        self.assertTrue(math.isnan(points["epv"][k]))
+                    else:
+                        self.assertEqual(single_bits(float(points["epv"][k])),
+                                         single_bits(point["epv"]))
+                    self.assertEqual(points["error"][k], point["error"])
+                    self.assertEqual(bool(points["changed"][k]), point["changed"])
+                    self.assertEqual(bool(points["interval_searched"][k]),
+                                     point["intervalSearched"])
+                    # The schedule pastes back into plan --schedule.
+                    if point["error"] == 0 and point["schedule"] and k == 0:
+                        pasted = run(STUDY, "plan", "--schedule", point["schedule"], path)
+                        self.assertEqual(pasted[0], 0, point["schedule"])
+                switches = frame[frame["kind"] != "point"]
+                self.assertEqual(len(switches), len(document["switches"]))
+
+                status, map_json = run(STUDY, *self.MAP, "--format", "json", path)
+                if status == 2:
+                    continue  # no partial state 1
+                self.assertEqual(status, 0)
+                document = parse(map_json)
+                self.assertEqual([e.message for e in map_schema.iter_errors(document)], [])
+                self.assert_numbers(map_json, name)
+                status, csv = run(STUDY, *self.MAP, path)
+                self.assertEqual(status, 0)
+                frame = pandas.read_csv(io.BytesIO(csv))
+                self.assertEqual(list(frame.columns)[3:5], ["interest_rate", "volume_1"])
+                self.assert_columns(frame, self.MAP_INTEGERS, self.MAP_NUMBERS, self.MAP_TEXTS,
+                                    set())
+                self.assertEqual(len(frame), len(document["cells"]))
+                for k, cell in enumerate(document["cells"]):
+                    self.assertEqual(single_bits(float(frame["volume_1"][k])),
+                                     single_bits(cell["values"][1]))
+                    self.assertEqual(frame["error"][k], cell["error"])
+        self.assertGreaterEqual(count, 10)
+
+
+    def test_a_near_tie_is_one_record_that_validates(self):
+        model = os.path.join(SOURCE, "examples/four-partial-states/VRIN.txt")
+        arguments = ["sweep", "--vary", "interestRate", "--from", "0.0235994", "--to",
+                     "0.0235998", "--steps", "1", "--refine", "100", model]
+        status, out = run(STUDY, *arguments, "--format", "json")
+        self.assertEqual(status, 0)
+        document = parse(out)
+        self.assertEqual([e.message for e in schema_validator("sweep.schema.json")
+                          .iter_errors(document)], [])
+        self.assertEqual([s["kind"] for s in document["switches"]], ["nearTie"])
+        tie = document["switches"][0]
+        self.assertGreaterEqual(tie["changes"], 2)
+        self.assertEqual(len(tie["plans"]), 2)
+        # The flips lie inside the range, which lies inside the interval.
+        self.assertLess(single_fraction(tie["below"]["value"]),
+                        single_fraction(tie["above"]["value"]))
+        frame = pandas.read_csv(io.BytesIO(run(STUDY, *arguments)[1]))
+        ties = frame[frame["kind"] == "near_tie"]
+        self.assertEqual(len(ties), 1)
+        self.assertEqual(ties["plans"].iloc[0].split(";"), tie["plans"])
+
+
 # The rule of the cash-flow legend, held to the figures the text shows.
 def round_to_bits(x, bits, smallest_exponent=None):
     """x rounded to `bits` significant bits, to nearest with ties to even; with
@@ -417,7 +539,19 @@ class GoldenOutputsTest(unittest.TestCase):
             "tables.csv": ["tables", model],
             "tables.json": ["tables", "--format", "json", model],
             "plan.txt": ["plan", model],
+            # A whole run names no path: the same bytes from any folder.
+            "sweep.csv": [*SweepAndMapTest.SWEEP, model],
+            "sweep.json": [*SweepAndMapTest.SWEEP, "--format", "json", model],
+            "map.csv": [*SweepAndMapTest.MAP, model],
+            "map.json": [*SweepAndMapTest.MAP, "--format", "json", model],
         }
+        if os.path.basename(folder) == "four-partial-states":
+            # Near a tie the plan flips back and forth among neighbouring
+            # singles: one near_tie record, in both forms.
+            near_tie = ["sweep", "--vary", "interestRate", "--from", "0.0235994", "--to",
+                        "0.0235998", "--steps", "1", "--refine", "100", model]
+            commands["near-tie.csv"] = near_tie
+            commands["near-tie.json"] = [*near_tie, "--format", "json"]
         schedule_file = os.path.join(SOURCE, folder, "schedule")
         if os.path.exists(schedule_file):
             with open(schedule_file, encoding="utf-8") as file:

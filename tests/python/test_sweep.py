@@ -32,8 +32,8 @@ SWEEPS = [
 def _check_point_or_side(record_epv: str, record_schedule: str, epv: float, schedule: str,
                          error: int) -> None:
     if error:
-        assert math.isnan(epv) and schedule == f"error {error}"
-        assert record_epv == ""
+        assert math.isnan(epv) and schedule == ""
+        assert record_epv == "" and record_schedule == ""
     else:
         assert same_single(record_epv, epv)
         assert schedule == record_schedule
@@ -42,28 +42,29 @@ def _check_point_or_side(record_epv: str, record_schedule: str, epv: float, sche
 def _check_sweep(records: list[dict[str, str]], steps: int, points: dict[str, Any],
                  switches: dict[str, Any]) -> None:
     expected_points = [r for r in records if r["kind"] == "point"]
-    expected_switches = [r for r in records if r["kind"] in ("switch", "many")]
+    expected_switches = [r for r in records if r["kind"] != "point"]
     assert len(points["index"]) == len(expected_points) == steps + 1
     for k, record in enumerate(expected_points):
         assert points["index"][k] == int(record["index"])
         assert same_single(record["value"], points["value"][k]), record
-        assert points["changed"][k] == (record["changed"] == "yes"), record
+        assert points["changed"][k] == (record["changed"] == "true"), record
         assert points["error"][k] == int(record["error"]), record
-        assert points["error_text"][k] == record["errorText"], record
+        assert points["error_text"][k] == record["error_text"], record
         _check_point_or_side(record["epv"], record["schedule"], points["epv"][k],
                              points["schedule"][k], points["error"][k])
     assert len(switches["index"]) == len(expected_switches)
     for k, record in enumerate(expected_switches):
         assert switches["index"][k] == int(record["index"])
         assert switches["kind"][k] == record["kind"], record
-        # A many record's count stands in the changed column.
-        many = int(record["changed"]) if record["kind"] == "many" else 0
-        assert switches["changes_at_least"][k] == many, record
         assert same_single(record["value"], switches["value"][k]), record
-        assert same_single(record["nextValue"], switches["next_value"][k]), record
+        assert same_single(record["next_value"], switches["next_value"][k]), record
+        assert switches["kind"][k] == record["kind"], record
+        assert switches["changes"][k] == int(record["changes"]), record
+        assert switches["error"][k] == int(record["error"]), record
+        assert switches["next_error"][k] == int(record["next_error"]), record
         _check_point_or_side(record["epv"], record["schedule"], switches["epv"][k],
                              switches["schedule"][k], switches["error"][k])
-        _check_point_or_side(record["nextEpv"], record["nextSchedule"], switches["next_epv"][k],
+        _check_point_or_side(record["next_epv"], record["next_schedule"], switches["next_epv"][k],
                              switches["next_schedule"][k], switches["next_error"][k])
 
 
@@ -115,9 +116,11 @@ def test_the_switch_search_matches_voran_study(path: Any, name: str, start: str,
 
 def test_the_cases_hold_what_they_are_for() -> None:
     # Without switches, stops and changes the comparisons above hold little.
-    _, a_switches = voran.sweep(voran.read_model(TWO), "volume(1)", voran.Steps(-1e30, 1e38, 3),
-                                as_pandas=False)
-    assert list(a_switches["kind"]) == ["many"] and a_switches["changes_at_least"][0] > 200
+    _, a_switches = voran.sweep(voran.read_model(TWO), "volume(1)",
+                                       voran.Steps(-1e30, 1e38, 3), as_pandas=False)
+    # More switches in one interval than the budget: one record of the interval.
+    assert list(a_switches["kind"]) == ["many"] and a_switches["changes"][0] > 200
+    assert set(a_switches["index"]) == {0}
     _, several = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(-1e4, 1e4, 2),
                              as_pandas=False)
     assert list(several["kind"]).count("switch") == len(several["index"]) > 4
@@ -137,7 +140,7 @@ def test_the_cases_hold_what_they_are_for() -> None:
     budget = voran.sweep(voran.read_model(FOUR), "interestRate", voran.Steps(0, 1, 1),
                          max_switches=3, as_pandas=False)
     assert list(budget.switches["kind"]) == ["many"]
-    assert budget.switches["changes_at_least"][0] == 4
+    assert budget.switches["changes"][0] == 4
     assert kinds(FOUR, 0, 1, 1).count("switch") > 3
     stopped = voran.sweep(voran.read_model(TWO), "interestRate", voran.Steps(-1e4, 1e4, 1),
                           as_pandas=False)
@@ -217,6 +220,13 @@ def test_sweep_gives_dataframes_with_pandas() -> None:
     assert points["value"].dtype == np.float32
 
 
+def _column(name: str) -> str:
+    """The CSV column of a varied number: viaCost(2, 4) is via_cost_2_4."""
+    import re
+    snake = re.sub(r"[A-Z]", lambda m: "_" + m.group(0).lower(), name)
+    return re.sub(r"_+", "_", re.sub(r"[^a-z0-9]", "_", snake)).strip("_")
+
+
 MAPS = [
     (TWO, ("interestRate", "0", "1", 4), ("volume(1)", "0", "100", 5)),
     (FOUR, ("entryCost(1, 2)", "-50", "9000", 6), ("viaCost(2, 4)", "0", "1e37", 3)),
@@ -239,10 +249,10 @@ def test_map_matches_voran_study(path: Any, first: tuple[str, str, str, int],
     for k, record in enumerate(records):
         assert (cells["index"][k], cells["i"][k], cells["j"][k]) == (
             int(record["index"]), int(record["i"]), int(record["j"]))
-        assert same_single(record[first[0]], cells["first_value"][k])
-        assert same_single(record[second[0]], cells["second_value"][k])
+        assert same_single(record[_column(first[0])], cells["first_value"][k])
+        assert same_single(record[_column(second[0])], cells["second_value"][k])
         assert cells["error"][k] == int(record["error"])
-        assert cells["error_text"][k] == record["errorText"]
+        assert cells["error_text"][k] == record["error_text"]
         _check_point_or_side(record["epv"], record["schedule"], cells["epv"][k],
                              cells["schedule"][k], cells["error"][k])
 

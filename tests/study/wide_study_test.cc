@@ -303,7 +303,7 @@ TEST(WideStudyTest, SweepAndMapWithWide) {
                                        "0",     "--to",   "0.1",    "--steps",      "2"};
   const ProcessResult plain = study(sweep, dir.path);
   EXPECT_EQ(plain.exitStatus, 0);
-  EXPECT_NE(plain.standardOutput.find("point,0,0,,,no,9,"), std::string::npos)
+  EXPECT_NE(plain.standardOutput.find("point,0,0,,,false,9,"), std::string::npos)
       << plain.standardOutput;
   EXPECT_NE(plain.standardError.find("voran-study --wide studies models"), std::string::npos);
   std::vector<std::string> wideSweep = sweep;

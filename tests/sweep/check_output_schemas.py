@@ -53,7 +53,7 @@ with tempfile.TemporaryDirectory() as scratch:
             except jsonschema.ValidationError as error:
                 print(f"{model}: {name}: {error.message}")
                 failures += 1
-            damaged = dict(document, formatVersion=2)
+            damaged = dict(document, formatVersion=document["formatVersion"] + 1)
             if jsonschema.Draft202012Validator(schemas[name]).is_valid(damaged):
                 print(f"{name}: the schema takes a damaged document")
                 failures += 1

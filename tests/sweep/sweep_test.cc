@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/data_json.h"
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "report/format_number.h"
@@ -59,6 +60,83 @@ TEST(NumberNameTest, NamesOfTheNumbersASweepVaries) {
       EXPECT_EQ(roleName(*role), roleName(c.role));
     }
   }
+}
+
+TEST(NumberNameTest, ColumnNamesAreSnakeCaseIdentifiers) {
+  const struct {
+    const char* name;
+    const char* column;
+  } cases[] = {
+      {"interestRate", "interest_rate"},           {"revenuePerUnit", "revenue_per_unit"},
+      {"entryCostPerUnit", "entry_cost_per_unit"}, {"volume(3)", "volume_3"},
+      {"entryCost(1, 2)", "entry_cost_1_2"},       {"entryCost(1,2)", "entry_cost_1_2"},
+      {"viaCost(1, 4)", "via_cost_1_4"},           {"viaCost( 8 ,  7 )", "via_cost_8_7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(parseNumberName(c.name).has_value());
+    EXPECT_EQ(columnName(c.name), c.column);
+  }
+}
+
+// Flips written out as the search would find them: the E(PV) on the two
+// sides of each and the plan after it.
+std::vector<SwitchPoint> flips(float start, const std::vector<std::pair<float, std::string>>& sides,
+                               const std::string& firstPlan) {
+  std::vector<SwitchPoint> out;
+  std::string plan = firstPlan;
+  float value = start;
+  for (const auto& [epv, next] : sides) {
+    SwitchPoint s;
+    s.below = value;
+    s.above = std::nextafter(value, 1.0f);
+    s.belowProbe.optimum = epv;
+    s.belowProbe.schedule = plan;
+    s.aboveProbe.optimum = epv;
+    s.aboveProbe.schedule = next;
+    out.push_back(s);
+    plan = next;
+    value += 0.25f;
+  }
+  return out;
+}
+
+TEST(NearTieTest, FlipsBackAndForthWithinTwoUlpsAreOneRecord) {
+  const float e = 1000.0f;
+  const float up2 = std::nextafter(std::nextafter(e, 2000.0f), 2000.0f);
+  const float up3 = std::nextafter(up2, 2000.0f);
+  const struct {
+    const char* what;
+    std::vector<SwitchPoint> switches;
+    std::size_t records;
+    int flips;  // of the first record; 0: an exact switch
+  } cases[] = {
+      {"one flip stays a switch", flips(0, {{e, "B"}}, "A"), 1, 0},
+      {"A B A", flips(0, {{e, "B"}, {e, "A"}}, "A"), 1, 2},
+      {"A B A B A", flips(0, {{e, "B"}, {e, "A"}, {e, "B"}, {e, "A"}}, "A"), 1, 4},
+      {"through new plans", flips(0, {{e, "B"}, {e, "C"}, {e, "D"}}, "A"), 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<SwitchPoint> joined = joinNearTies(c.switches);
+    ASSERT_EQ(joined.size(), c.records);
+    EXPECT_EQ(joined[0].nearTieFlips, c.flips);
+    if (c.flips > 0) {
+      EXPECT_EQ(joined[0].below, c.switches.front().below);
+      EXPECT_EQ(joined[0].above, c.switches.back().above);
+      EXPECT_EQ(joined[0].plans, (std::vector<std::string>{"A", "B"}));
+    }
+  }
+  // The sides of one flip two units apart still tie; three do not.
+  std::vector<SwitchPoint> within = flips(0, {{e, "B"}, {e, "A"}}, "A");
+  within[1].aboveProbe.optimum = up2;
+  EXPECT_EQ(joinNearTies(within).size(), 1u);
+  within[1].aboveProbe.optimum = up3;
+  EXPECT_EQ(joinNearTies(within).size(), 2u);
+  // A side that stops is no tie.
+  std::vector<SwitchPoint> stopped = flips(0, {{e, "B"}, {e, "A"}}, "A");
+  stopped[1].aboveProbe.errorNumber = 6;
+  EXPECT_EQ(joinNearTies(stopped).size(), 2u);
 }
 
 TEST(CsvTest, FieldsAreQuotedOnlyWhenNeededAndReadBack) {
@@ -253,7 +331,7 @@ TEST(SweepTest, OutputIsTheSameForAnyNumberOfThreadsAndForMergedShards) {
 
   // The JSON reads back with what it says.
   const nlohmann::json document = nlohmann::json::parse(json);
-  EXPECT_EQ(document["formatVersion"], 1);
+  EXPECT_EQ(document["formatVersion"], 2);
   EXPECT_EQ(document["points"].size(), 31u);
   EXPECT_EQ(document["vary"]["name"], "interestRate");
   std::string problem;
@@ -354,6 +432,9 @@ TEST(SweepTest, IntervalsWhoseEndsAgreeOrStopAreSearchedInside) {
     const SweepResult coarse = runSweep(request);
     ASSERT_EQ(coarse.points.size(), 2u);
     ASSERT_FALSE(coarse.switches.empty());
+    // Two stopped ends: searched inside with or without --refine.
+    EXPECT_TRUE(coarse.points[0].intervalSearched);
+    EXPECT_FALSE(coarse.points[1].intervalSearched);  // no interval after the last point
     for (const SwitchPoint& s : coarse.switches) {
       EXPECT_EQ(s.atLeast, 0);
       EXPECT_EQ(std::abs(orderKey(s.above) - orderKey(s.below)), 1);
@@ -375,6 +456,15 @@ TEST(SweepTest, IntervalsWhoseEndsAgreeOrStopAreSearchedInside) {
   const SweepResult same = runSweep(request);
   ASSERT_TRUE(same.points[0].probe.samePlan(same.points[1].probe));
   EXPECT_TRUE(same.switches.empty());
+  EXPECT_FALSE(same.points[0].intervalSearched);
+  request.refine = 3;
+  EXPECT_TRUE(runSweep(request).points[0].intervalSearched);
+  // Ends that differ are always searched.
+  request.refine = 0;
+  request.to = 0.6;
+  const SweepResult differ = runSweep(request);
+  ASSERT_FALSE(differ.points[0].probe.samePlan(differ.points[1].probe));
+  EXPECT_TRUE(differ.points[0].intervalSearched);
 }
 
 TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
@@ -409,7 +499,8 @@ TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
     EXPECT_EQ(s.atLeast, c.atLeast);
     EXPECT_EQ(s.below, sweep.points[0].value);
     EXPECT_EQ(s.above, sweep.points[1].value);
-    EXPECT_EQ(s.belowProbe.schedule, "error 6");
+    EXPECT_EQ(s.belowProbe.errorNumber, 6);
+    EXPECT_EQ(s.belowProbe.schedule, "");
   }
   // In the output: a record of kind many with the count.
   request.maxSwitches = 1;
@@ -419,7 +510,11 @@ TEST(SweepTest, APlanThatChangesMoreOftenThanTheBudgetIsOneRecord) {
                               runSweep(request)),
                records));
   bool found = false;
-  for (const auto& record : records) found = found || (record[0] == "many" && record[5] == "2");
+  // The count in `changes`, the error of each side in `error` and
+  // `next_error`.
+  for (const auto& record : records) {
+    found = found || (record[0] == "many" && record[12] == "2" && record[6] == "6");
+  }
   EXPECT_TRUE(found);
 }
 
@@ -521,8 +616,51 @@ TEST(SweepTest, PointsStreamedInBlocksGiveTheSameOutputAsAllAtOnce) {
   EXPECT_EQ(calls, 2u);
 }
 
-// The JSON of a sweep is the document nlohmann-json prints: the streamed
-// text, read back and printed again, is the same text.
+// Near the tie of the example at interest rates about 0.0236 the plan
+// flips back and forth: probed inside, the interval gives one near-tie
+// record, the same in a whole run, with threads and from merged shards.
+TEST(SweepTest, FlipsNearATieAreOneRecordInEveryFormOfTheRun) {
+  SweepRequest request;
+  request.model = templateFor(
+      readFile(std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt"),
+      {FieldRole{Filled::kInterestRate}});
+  request.from = 0.0235994;
+  request.to = 0.0235998;
+  request.steps = 1;
+  request.refine = 100;
+  const SweepResult whole = runSweep(request);
+  ASSERT_EQ(whole.switches.size(), 1u);
+  const SwitchPoint& tie = whole.switches[0];
+  EXPECT_GE(tie.nearTieFlips, 2);
+  EXPECT_EQ(tie.plans.size(), 2u);
+  EXPECT_TRUE(tie.belowProbe.samePlan(whole.points[0].probe));
+  EXPECT_LT(whole.points[0].value, tie.below);
+  EXPECT_LT(tie.below, tie.above);
+  EXPECT_LT(tie.above, whole.points[1].value);
+  const OutputSource source{{{"interestRate", "0.0235994", "0.0235998", 1}}, Shard{}, "m", "d"};
+  const std::string csv = renderSweepCsv(source, whole);
+  const std::string json = renderSweepJson(source, whole);
+  EXPECT_NE(csv.find("\r\nnear_tie,0,"), std::string::npos);
+  EXPECT_NE(json.find("\"kind\": \"nearTie\""), std::string::npos);
+  request.jobs = 4;
+  EXPECT_EQ(renderSweepCsv(source, runSweep(request)), csv);
+  std::vector<MergeInput> csvShards;
+  std::vector<MergeInput> jsonShards;
+  for (const int shard : {2, 1}) {
+    request.shard = Shard{shard, 2};
+    OutputSource part = source;
+    part.shard = request.shard;
+    const SweepResult points = runSweep(request);
+    csvShards.push_back({"part.csv", renderSweepCsv(part, points)});
+    jsonShards.push_back({"part.json", renderSweepJson(part, points)});
+  }
+  EXPECT_EQ(mergeOutputs(csvShards).text, csv);
+  EXPECT_EQ(mergeOutputs(jsonShards).text, json);
+}
+
+// The JSON of a sweep is a document that JSON readers read, and the one the
+// data printer prints: the streamed text, read back with the texts of its
+// numbers and printed again, is the same text.
 TEST(SweepTest, StreamedJsonIsTheDocumentTheLibraryPrints) {
   SweepRequest request;
   request.model = templateFor(switchingModel(), {FieldRole{Filled::kInterestRate}});
@@ -533,7 +671,10 @@ TEST(SweepTest, StreamedJsonIsTheDocumentTheLibraryPrints) {
     request.shard = shard;
     const OutputSource source{{{"interestRate", "-20", "3000", 8}}, shard, "a\"b", "d"};
     const std::string text = renderSweepJson(source, runSweep(request));
-    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+    EXPECT_FALSE(nlohmann::ordered_json::parse(text, nullptr, false).is_discarded());
+    DataJson document;
+    ASSERT_TRUE(parseDataJson(text, document));
+    EXPECT_EQ(renderDataJson(document), text);
   }
 }
 

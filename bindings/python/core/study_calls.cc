@@ -52,7 +52,7 @@ Singles stepValues(double from, double to, int steps) {
 }
 
 // The columns of probes: the stored value, E(PV) (NaN for a stop), the
-// compact schedule ("error N" for a stop), the error's number and location.
+// schedule in the notation --schedule reads (empty for a stop), the error's number and location.
 struct ProbeColumns {
   py::list schedule;
   std::vector<float> epv;
@@ -164,15 +164,15 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   std::vector<std::int64_t> switchIndex;
   std::vector<float> below;
   std::vector<float> above;
-  py::list kind;
-  std::vector<int> atLeast;
   ProbeColumns belowColumns;
   ProbeColumns aboveColumns;
+  py::list kind;
+  std::vector<std::int64_t> changes;
   for (const std::vector<SwitchPoint>& each : found) {
     for (const SwitchPoint& s : each) {
+      kind.append(s.atLeast > 0 ? "many" : s.nearTieFlips > 0 ? "near_tie" : "switch");
+      changes.push_back(s.atLeast > 0 ? s.atLeast : s.nearTieFlips > 0 ? s.nearTieFlips : 1);
       switchIndex.push_back(static_cast<std::int64_t>(s.index));
-      kind.append(s.atLeast > 0 ? "many" : "switch");
-      atLeast.push_back(s.atLeast);
       below.push_back(s.below);
       above.push_back(s.above);
       belowColumns.add(s.belowProbe);
@@ -182,13 +182,13 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   py::dict switches;
   switches["index"] =
       py::array_t<std::int64_t>(static_cast<py::ssize_t>(switchIndex.size()), switchIndex.data());
-  switches["kind"] = kind;
-  switches["changes_at_least"] =
-      py::array_t<int>(static_cast<py::ssize_t>(atLeast.size()), atLeast.data());
   switches["value"] = py::array_t<float>(static_cast<py::ssize_t>(below.size()), below.data());
   belowColumns.into(switches, "");
   switches["next_value"] = py::array_t<float>(static_cast<py::ssize_t>(above.size()), above.data());
   aboveColumns.into(switches, "next_");
+  switches["kind"] = kind;
+  switches["changes"] =
+      py::array_t<std::int64_t>(static_cast<py::ssize_t>(changes.size()), changes.data());
   return py::make_tuple(points, switches);
 }
 

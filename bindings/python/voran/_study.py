@@ -48,11 +48,13 @@ class SweepResult(NamedTuple):
 
     Each is a pandas DataFrame, or a dict of numpy arrays without pandas (or
     with ``as_pandas=False``). Points: index, value, epv (NaN where the run
-    stops), schedule (``"1@1 2@2"``, ``"-"`` for no entry, ``"error N"`` for a
-    stop), changed, error, location, error_text. Switches: index (the
-    interval's first point), value and next_value (two adjacent singles, the
-    plan changing between them) with epv, schedule, error and location on
-    each side (``next_`` for the upper one).
+    stops), schedule (``"1:1,2:2"``, the notation ``--schedule`` reads; empty
+    for no entry and for a stop), changed, error, location, error_text.
+    Switches: index (the interval's first point), kind (``switch``, ``many``
+    or ``near_tie``, as voran-study sweep lists them), changes, value and
+    next_value (two adjacent singles, the plan changing between them; the
+    range of a near tie or of a ``many`` interval) with epv, schedule, error
+    and location on each side (``next_`` for the upper one).
     """
 
     points: Any
