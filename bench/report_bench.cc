@@ -6,7 +6,6 @@
 // device in memory).
 //   scripts/build bench && build/bench/voran_bench --benchmark_filter=Report
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
@@ -32,18 +31,18 @@ constexpr std::int64_t kFieldsPerReport = 102610 - 7;  // without the banner's 7
 
 // A report file whose writes store everything and keep nothing.
 struct NowhereFile {
-  static int open(void*, const char*, int, mode_t) { return 3; }
-  static ssize_t read(void*, int, void*, std::size_t) { return 0; }
-  static ssize_t write(void* context, int, const void*, std::size_t count) {
+  static int open(void*, const char*, voran::FileAccess) { return 3; }
+  static std::int64_t read(void*, int, void*, std::size_t) { return 0; }
+  static std::int64_t write(void* context, int, const void*, std::size_t count) {
     ++*static_cast<std::int64_t*>(context);
-    return static_cast<ssize_t>(count);
+    return static_cast<std::int64_t>(count);
   }
   static int none(void*, int) { return 0; }
   static int lock(void*, int) { return 0; }
-  static int ftruncate(void*, int, off_t) { return 0; }
-  static int fstat(void*, int, struct stat* info) {
-    *info = {};
-    info->st_mode = S_IFREG | 0644;
+  static int cut(void*, int, std::uint64_t) { return 0; }
+  static int facts(void*, int, voran::FileFacts* facts) {
+    *facts = {};
+    facts->regular = true;
     return 0;
   }
 };
@@ -53,10 +52,10 @@ void BM_ReportBuffered(benchmark::State& state) {
   const voran::ArithmeticScope arithmetic;
   std::int64_t writes = 0;
   voran::ChannelTable channels;
-  channels.calls = voran::FileCalls{
-      &writes,           NowhereFile::open, NowhereFile::read,      NowhereFile::write,
-      NowhereFile::none, NowhereFile::lock, NowhereFile::ftruncate, NowhereFile::fstat,
-      NowhereFile::none};
+  channels.calls =
+      voran::FileCalls{&writes,           NowhereFile::open, NowhereFile::read, NowhereFile::write,
+                       NowhereFile::none, NowhereFile::lock, NowhereFile::cut,  NowhereFile::facts,
+                       NowhereFile::none};
   voran::openOutputChannel(channels, 1, "VROut.txt", voran::Stmt::kOpenReport);
   for (auto _ : state) {
     voran::writeReportResults(model, channels, 1);
