@@ -86,6 +86,10 @@ struct ProcessOptions {
   // high-water mark (which turns off LeakSanitizer in it). Not under an
   // emulator, which offers no tracing and whose memory it would be.
   bool measurePeakMemory = false;
+  // The program is one of the machine that runs the tests (a renderer, a
+  // shell), not one of the build: on a cross build it starts without the
+  // emulator, as the tools start such programs themselves.
+  bool ofTheTestMachine = false;
 };
 
 // The one runner the others call. The program starts with SIGPIPE and

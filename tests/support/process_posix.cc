@@ -26,12 +26,15 @@ const char* const kEmulator[] = {VORAN_EMULATOR};
 #endif
 
 // The command line that starts `program` with `arguments`: on a cross build
-// the emulator comes first.
+// the emulator comes first, unless the program is the test machine's own.
 std::vector<std::string> commandLine(const std::string& program,
-                                     const std::vector<std::string>& arguments) {
+                                     const std::vector<std::string>& arguments,
+                                     bool ofTheTestMachine) {
   std::vector<std::string> words;
 #ifdef VORAN_EMULATOR
-  words.assign(std::begin(kEmulator), std::end(kEmulator));
+  if (!ofTheTestMachine) words.assign(std::begin(kEmulator), std::end(kEmulator));
+#else
+  (void)ofTheTestMachine;
 #endif
   words.push_back(program);
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -111,7 +114,7 @@ ProcessResult runProgram(const std::string& program, const std::string& director
                          const ProcessOptions& options) {
   const double timeoutSeconds = options.timeoutSeconds;
   const bool measure = options.measurePeakMemory && !runsUnderEmulator();
-  std::vector<std::string> words = commandLine(program, options.arguments);
+  std::vector<std::string> words = commandLine(program, options.arguments, options.ofTheTestMachine);
   const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");

@@ -64,9 +64,11 @@ bool pngSize(const std::string& png, int& width, int& height) {
 std::string renderedSvg(const std::string& svg) {
   ScratchDir scratch;
   writeFile(scratch.file("picture.svg"), svg);
-  const ProcessResult run = runProgram(
-      kRsvgConvert, {"-f", "png", "-o", scratch.file("picture.png"), scratch.file("picture.svg")},
-      scratch.path, 60);
+  ProcessOptions options;
+  options.arguments = {"-f", "png", "-o", scratch.file("picture.png"), scratch.file("picture.svg")};
+  options.timeoutSeconds = 60;
+  options.ofTheTestMachine = true;
+  const ProcessResult run = runProgram(kRsvgConvert, scratch.path, options);
   if (run.exitStatus != 0) return "";
   return readFile(scratch.file("picture.png"));
 }
