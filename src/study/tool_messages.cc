@@ -13,6 +13,17 @@ void studyMessage(const std::string& text) {
   writeConsole(ConsoleStream::kError, "voran-study: " + text + "\n");
 }
 
+int studyFailure(int status, const std::string& text) {
+  studyMessage(text);
+  return status;
+}
+
+int studyUsageError(const std::string& problem) {
+  studyMessage(problem);
+  writeConsole(ConsoleStream::kError, "Try 'voran-study --help' for more information.\n");
+  return kStudyUsage;
+}
+
 int studyOutput(std::string_view text) {
   WriteFailure why;
   if (writeConsole(ConsoleStream::kOutput, text, &why)) return kStudyDone;

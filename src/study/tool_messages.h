@@ -14,6 +14,13 @@ namespace voran {
 // "voran-study: <text>" on standard error.
 void studyMessage(const std::string& text);
 
+// The message, then `status`: how every command of voran-study stops.
+int studyFailure(int status, const std::string& text);
+
+// A usage error of any command: the problem, the hint every tool gives, and
+// kStudyUsage.
+int studyUsageError(const std::string& problem);
+
 // Writes `text` to standard output: kStudyDone, or kStudyFileFault after
 // saying why it failed.
 int studyOutput(std::string_view text);

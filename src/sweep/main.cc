@@ -26,6 +26,7 @@
 #include "driver/write_all.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/file_names.h"
+#include "study/command_words.h"
 #include "study/exit_status.h"
 #include "study/file_bytes.h"
 #include "study/plan_text.h"
@@ -42,11 +43,6 @@
 #include "sweep/tornado_command.h"
 
 namespace {
-
-// Exit statuses.
-constexpr int kExitRunStops = voran::kStudyRunStops;
-constexpr int kExitFileFault = voran::kStudyFileFault;
-constexpr int kUsageExit = voran::kStudyUsage;
 
 constexpr std::string_view kUsage =
     "usage: voran-study plan [--format text|json] [--schedule T:I,T:I,...] [--wide]\n"
@@ -136,12 +132,6 @@ constexpr std::string_view kUsage =
 
 void message(const std::string& text) { voran::studyMessage(text); }
 
-int usageError(const std::string& problem) {
-  message(problem);
-  voran::writeAll(STDERR_FILENO, "Try 'voran-study --help'.\n");
-  return kUsageExit;
-}
-
 int output(std::string_view text) { return voran::studyOutput(text); }
 
 struct Arguments {
@@ -154,30 +144,12 @@ struct Arguments {
   std::vector<std::string> files;
 };
 
-// A positive number of bytes, with a K, M or G (powers of 1024) if wanted.
-bool memoryBytes(const std::string& text, std::uint64_t& bytes) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 15) return false;
-  const std::string unit = text.substr(digits);
-  int shift = 0;
-  if (unit == "K") {
-    shift = 10;
-  } else if (unit == "M") {
-    shift = 20;
-  } else if (unit == "G") {
-    shift = 30;
-  } else if (!unit.empty()) {
-    return false;
-  }
-  bytes = std::stoull(text.substr(0, digits)) << shift;
-  return bytes != 0 && (bytes >> shift) == std::stoull(text.substr(0, digits));
-}
-
 // 0 when the arguments are good, else the exit status after the message.
 int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   done = false;
-  if (argc < 2) return usageError("a command is needed: plan, tables, verify, sweep, map or merge");
+  if (argc < 2)
+    return voran::studyUsageError(
+        "a command is needed: plan, tables, verify, sweep, map, merge, tornado or risk");
   const std::string_view first = argv[1];
   if (first == "--help" || first == "-h") {
     done = true;
@@ -188,7 +160,7 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
     return output("voran-study " VORAN_VERSION "\n");
   }
   if (first != "plan" && first != "tables" && first != "verify") {
-    return usageError(
+    return voran::studyUsageError(
         "unknown command " + std::string(first) +
         " (the commands are plan, tables, verify, sweep, map, merge, tornado and risk)");
   }
@@ -220,44 +192,50 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
         arguments.wide = true;
         break;
       case kMemory:
-        if (!memoryBytes(optarg, arguments.memory)) {
-          return usageError("--memory needs a number of bytes, with K, M or G if wanted, not \"" +
-                            std::string(optarg) + "\"");
+        if (!voran::parseMemoryBytes(optarg, arguments.memory)) {
+          return voran::studyUsageError(
+              "--memory needs a number of bytes, with K, M or G if wanted, not \"" +
+              std::string(optarg) + "\"");
         }
         break;
       case kError: {
         const std::string text = optarg;
         if (text.empty() || text.size() > 3 ||
             text.find_first_not_of("0123456789") != std::string::npos) {
-          return usageError("--error needs a run-time error number, not \"" + text + "\"");
+          return voran::studyUsageError("--error needs a run-time error number, not \"" + text +
+                                        "\"");
         }
         arguments.error = std::stoi(text);
         break;
       }
       case ':':
-        return usageError("option " + name + " needs a value");
+        return voran::studyUsageError("option " + name + " needs a value");
       default:
-        return usageError("unknown option " + name);
+        return voran::studyUsageError("unknown option " + name);
     }
   }
   for (int k = optind; k < argc; ++k) arguments.files.emplace_back(argv[k]);
 
   const std::string& command = arguments.command;
   if (arguments.schedule && command != "plan") {
-    return usageError("--schedule belongs to the command plan");
+    return voran::studyUsageError("--schedule belongs to the command plan");
   }
   if ((arguments.wide || arguments.memory != 0) && command == "verify") {
-    return usageError("--wide and --memory belong to the commands plan and tables");
+    return voran::studyUsageError("--wide and --memory belong to the commands plan and tables");
   }
-  if (arguments.memory != 0 && !arguments.wide) return usageError("--memory belongs to --wide");
+  if (arguments.memory != 0 && !arguments.wide)
+    return voran::studyUsageError("--memory belongs to --wide");
   if (arguments.error && command != "verify") {
-    return usageError("--error belongs to the command verify");
+    return voran::studyUsageError("--error belongs to the command verify");
   }
   if (command == "verify") {
-    if (!arguments.format.empty()) return usageError("--format does not belong to verify");
-    if (arguments.files.size() != 2) return usageError("verify needs a MODEL and a REPORT");
+    if (!arguments.format.empty())
+      return voran::studyUsageError("--format does not belong to verify");
+    if (arguments.files.size() != 2)
+      return voran::studyUsageError("verify needs a MODEL and a REPORT");
     if (arguments.files[0] == "-" && arguments.files[1] == "-") {
-      return usageError("verify reads only one of MODEL and REPORT from standard input");
+      return voran::studyUsageError(
+          "verify reads only one of MODEL and REPORT from standard input");
     }
     return 0;
   }
@@ -265,10 +243,11 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
       arguments.format.empty() || arguments.format == "json" ||
       (command == "plan" ? arguments.format == "text" : arguments.format == "csv");
   if (!formatGood) {
-    return usageError("--format " + arguments.format + " is not a format of " + command +
-                      (command == "plan" ? " (text or json)" : " (csv or json)"));
+    return voran::studyUsageError("--format " + arguments.format + " is not a format of " +
+                                  command +
+                                  (command == "plan" ? " (text or json)" : " (csv or json)"));
   }
-  if (arguments.files.size() > 1) return usageError(command + " studies one MODEL");
+  if (arguments.files.size() > 1) return voran::studyUsageError(command + " studies one MODEL");
   return 0;
 }
 
@@ -285,7 +264,7 @@ bool beyondTheTables(const voran::ModelStudy& study) {
 int wideCommand(const Arguments& arguments, const std::string& bytes, const std::string& path) {
   const bool tables = arguments.command == "tables";
   if (arguments.format == "json" || arguments.schedule) {
-    return usageError(
+    return voran::studyUsageError(
         "a model beyond 8 partial states or 25 periods has its plan as text and its tables as "
         "CSV only (no --format json, no --schedule)");
   }
@@ -298,13 +277,13 @@ int wideCommand(const Arguments& arguments, const std::string& bytes, const std:
     message(shown + ": the model stops with error " + std::to_string(run.outcome.errorNumber) +
             " at pgm-ctr: " + std::to_string(run.outcome.errorLocation) + " (" +
             std::string(voran::errorText(run.outcome.errorNumber)) + ")");
-    return kExitRunStops;
+    return voran::kStudyRunStops;
   }
   if (run.refusal == voran::WideRefusal::kCountsNotWhole) {
     message(shown +
             ": --wide needs a whole number of partial states from 0 to 20 and a whole "
             "number of periods");
-    return kExitRunStops;
+    return voran::kStudyRunStops;
   }
   if (run.refusal == voran::WideRefusal::kBeyondMemory) {
     const voran::ModelParameters& p = run.model->parameters;
@@ -331,7 +310,7 @@ int studyCommand(const Arguments& arguments) {
   const voran::FileBytes file = voran::readFileBytes(path);
   if (!file.read) {
     message("cannot read the model file " + voran::shownFileName(path) + ": " + file.reason);
-    return kExitFileFault;
+    return voran::kStudyFileFault;
   }
   const voran::ModelStudy study = voran::studyModel(file.bytes);
   voran::warnFindings(study.check, path);
@@ -341,20 +320,20 @@ int studyCommand(const Arguments& arguments) {
     if (beyondTheTables(study)) {
       message("voran-study --wide studies models of up to 20 partial states and 200 periods");
     }
-    return kExitRunStops;
+    return voran::kStudyRunStops;
   }
 
   std::optional<voran::ScheduleEvaluation> schedule;
   if (arguments.schedule) {
     const voran::ScheduleParse parse = voran::parseSchedule(*arguments.schedule, study.model());
-    if (!parse.error.empty()) return usageError(parse.error);
+    if (!parse.error.empty()) return voran::studyUsageError(parse.error);
     const voran::ArithmeticScope arithmetic;
     try {
       schedule = voran::evaluateSchedule(study.model(), parse.entries);
     } catch (const voran::RunError& error) {
       message("the cash flows of the schedule stop with error " + std::to_string(error.number) +
               " (" + std::string(voran::errorText(error.number)) + ")");
-      return kExitRunStops;
+      return voran::kStudyRunStops;
     }
   }
 
@@ -370,8 +349,6 @@ int studyCommand(const Arguments& arguments) {
 }  // namespace
 
 // The commands that sweep a model's numbers read their own arguments.
-static_assert(voran::kSweepUsage == kUsageExit && voran::kSweepFileFault == kExitFileFault &&
-              voran::kSweepModelStops == kExitRunStops);
 
 int studyMain(int argc, char** argv) {
   if (argc >= 2) {

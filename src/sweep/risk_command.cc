@@ -12,8 +12,10 @@
 #include "driver/run.h"
 #include "driver/write_all.h"
 #include "runtime/file_names.h"
+#include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/schedule.h"
+#include "study/tool_messages.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/risk.h"
 #include "sweep/risk_output.h"
@@ -27,28 +29,6 @@
 namespace voran {
 
 namespace {
-
-int failure(int status, const std::string& text) {
-  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
-  return status;
-}
-
-int usage(const std::string& text) {
-  return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
-}
-
-template <typename Whole>
-bool parseWhole(const std::string& text, Whole& value, Whole low, Whole high) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
-}
-
-bool parsePositive(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end && std::isfinite(value) && value > 0;
-}
 
 // Every sample is kept for its percentiles: about 300 bytes each with five
 // numbers and a few plans, so that the most need some 300 MB.
@@ -71,37 +51,38 @@ struct RiskArguments {
 int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, RiskRequest& request,
                    std::unique_ptr<Model>& base) {
   UncertainParse parse = parseUncertainFile(asked.uncertainBytes);
-  if (!parse.error.empty()) return usage(uncertainName + ", " + parse.error);
+  if (!parse.error.empty()) return studyUsageError(uncertainName + ", " + parse.error);
   request.numbers = std::move(parse.numbers);
   request.correlations = std::move(parse.correlations);
   if (!request.correlations.empty() && request.targetSe > 0) {
-    return usage(
+    return studyUsageError(
         "--target-se cannot stop early a run whose samples are paired for rank correlations");
   }
   if (!request.correlations.empty() && request.samples < 2 * request.numbers.size()) {
-    return usage("rank correlations need at least twice as many samples as numbers");
+    return studyUsageError("rank correlations need at least twice as many samples as numbers");
   }
 
   std::vector<FieldRole> roles;
   for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
   TemplateResult found = makeTemplate(asked.modelBytes, roles);
-  if (!found.error.empty()) return failure(kSweepModelStops, asked.modelPath + ": " + found.error);
+  if (!found.error.empty())
+    return studyFailure(kStudyRunStops, asked.modelPath + ": " + found.error);
   request.model = std::move(found.model);
 
   // The base model's own run: its optimal plan is the first one committed to.
   InMemoryRun run = runModelBytes(asked.modelBytes, InMemoryRunOptions{.writeResults = false});
   if (run.outcome.errorNumber != 0) {
-    return failure(kSweepModelStops, asked.modelPath + ": the run stops with error " +
-                                         std::to_string(run.outcome.errorNumber));
+    return studyFailure(kStudyRunStops, asked.modelPath + ": the run stops with error " +
+                                            std::to_string(run.outcome.errorNumber));
   }
   base = std::move(run.model);
   request.plans.push_back(optimalPlanOf(*base, "base plan"));
   for (const std::string& text : asked.schedules) {
     const ScheduleParse schedule = parseSchedule(text, *base);
-    if (!schedule.error.empty()) return usage(schedule.error);
+    if (!schedule.error.empty()) return studyUsageError(schedule.error);
     request.plans.push_back(committedPlan(*base, "schedule " + text, schedule.entries));
   }
-  return kSweepDone;
+  return kStudyDone;
 }
 
 std::string renderReport(const RiskAsked& asked, const RiskRequest& request,
@@ -132,9 +113,10 @@ bool isRiskMerge(const std::vector<std::string>& arguments) {
 int riskMergeCommand(const std::vector<std::string>& arguments) {
   std::vector<std::string> outputs;
   for (const std::string& path : arguments) {
-    if (!path.empty() && path[0] == '-') return usage("unknown option " + path);
+    if (!path.empty() && path[0] == '-') return studyUsageError("unknown option " + path);
     FileBytes file = readFileBytes(path);
-    if (!file.read) return failure(kSweepFileFault, "cannot read " + path + ": " + file.reason);
+    if (!file.read)
+      return studyFailure(kStudyFileFault, "cannot read " + path + ": " + file.reason);
     outputs.push_back(std::move(file.bytes));
   }
   ShardJoin join;
@@ -143,7 +125,7 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
   } catch (const std::exception&) {
     join.error = "an output is damaged";
   }
-  if (!join.error.empty()) return failure(kSweepUsage, "cannot merge: " + join.error);
+  if (!join.error.empty()) return studyFailure(kStudyUsage, "cannot merge: " + join.error);
   RiskRequest request;
   request.jobs = defaultJobs();
   request.seed = join.asked.seed;
@@ -151,7 +133,7 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
   request.sampling = join.asked.sampling;
   std::unique_ptr<Model> base;
   if (const int status = prepareRequest(join.asked, "the uncertain file", request, base);
-      status != kSweepDone) {
+      status != kStudyDone) {
     return status;
   }
   RiskResult result;
@@ -162,15 +144,15 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
   result.samples = std::move(join.samples);
   for (const RiskSample& sample : result.samples) {
     if (sample.errorNumber == 0 && sample.plans.size() != result.plans.size()) {
-      return failure(kSweepUsage, "cannot merge: a sample lacks the value of a plan");
+      return studyFailure(kStudyUsage, "cannot merge: a sample lacks the value of a plan");
     }
   }
   valueLateCandidates(request, *base, result);
   if (!writeAll(STDOUT_FILENO, renderReport(join.asked, request, result))) {
-    return failure(kSweepFileFault,
-                   std::string("cannot write the output: ") + std::strerror(errno));
+    return studyFailure(kStudyFileFault,
+                        std::string("cannot write the output: ") + std::strerror(errno));
   }
-  return kSweepDone;
+  return kStudyDone;
 }
 
 int riskCommand(const std::vector<std::string>& arguments) {
@@ -184,85 +166,87 @@ int riskCommand(const std::vector<std::string>& arguments) {
         request.sampling = Sampling::kLatinHypercube;
         continue;
       }
-      if (k + 1 >= arguments.size()) return usage(option + " needs a value");
+      if (k + 1 >= arguments.size()) return studyUsageError(option + " needs a value");
       const std::string& value = arguments[++k];
       if (option == "--uncertain") {
         given.uncertain = value;
       } else if (option == "--format") {
         if (value != "text" && value != "csv" && value != "json") {
-          return usage("--format is text, csv or json, not " + value);
+          return studyUsageError("--format is text, csv or json, not " + value);
         }
         given.format = value;
       } else if (option == "--samples") {
-        if (!parseWhole<std::size_t>(value, request.samples, 1, kMaxSamples)) {
-          return usage("--samples needs a whole number from 1 to " + std::to_string(kMaxSamples));
+        if (!parseWholeNumber<std::size_t>(value, request.samples, 1, kMaxSamples)) {
+          return studyUsageError("--samples needs a whole number from 1 to " +
+                                 std::to_string(kMaxSamples));
         }
         given.samplesGiven = true;
       } else if (option == "--seed") {
-        if (!parseWhole<std::uint64_t>(value, request.seed, 0, UINT64_MAX)) {
-          return usage("--seed needs a whole number from 0 to 18446744073709551615");
+        if (!parseWholeNumber<std::uint64_t>(value, request.seed, 0, UINT64_MAX)) {
+          return studyUsageError("--seed needs a whole number from 0 to 18446744073709551615");
         }
       } else if (option == "--target-se") {
-        if (!parsePositive(value, request.targetSe)) {
-          return usage("--target-se needs a positive number");
+        if (!parseFiniteNumber(value, request.targetSe) || !(request.targetSe > 0)) {
+          return studyUsageError("--target-se needs a positive number");
         }
       } else if (option == "--jobs") {
-        if (!parseWhole<int>(value, request.jobs, 1, 4096)) {
-          return usage("--jobs needs a whole number from 1 to 4096");
+        if (!parseWholeNumber<int>(value, request.jobs, 1, 4096)) {
+          return studyUsageError("--jobs needs a whole number from 1 to 4096");
         }
       } else if (option == "--schedule") {
         given.schedules.push_back(value);
       } else if (option == "--plot") {
         if (!pictureFormatOf(value, given.plotFormat)) {
-          return usage("--plot needs a file name ending in .svg or .png");
+          return studyUsageError("--plot needs a file name ending in .svg or .png");
         }
         given.plot = value;
       } else if (option == "--shard") {
         const std::size_t slash = value.find('/');
         if (slash == std::string::npos ||
-            !parseWhole<int>(value.substr(0, slash), request.shard.index, 1, 1000000) ||
-            !parseWhole<int>(value.substr(slash + 1), request.shard.count, 1, 1000000) ||
+            !parseWholeNumber<int>(value.substr(0, slash), request.shard.index, 1, 1000000) ||
+            !parseWholeNumber<int>(value.substr(slash + 1), request.shard.count, 1, 1000000) ||
             request.shard.index > request.shard.count) {
-          return usage("--shard needs K/M with 1 <= K <= M");
+          return studyUsageError("--shard needs K/M with 1 <= K <= M");
         }
       } else if (option == "--samples-out") {
         given.samplesOut = value;
       } else {
-        return usage("unknown option " + option);
+        return studyUsageError("unknown option " + option);
       }
     } else if (given.model.empty()) {
       given.model = option;
     } else {
-      return usage("risk studies one model file");
+      return studyUsageError("risk studies one model file");
     }
   }
-  if (given.model.empty()) return usage("risk needs a model file");
-  if (given.uncertain.empty()) return usage("risk needs --uncertain FILE");
+  if (given.model.empty()) return studyUsageError("risk needs a model file");
+  if (given.uncertain.empty()) return studyUsageError("risk needs --uncertain FILE");
   if (request.targetSe > 0 && request.sampling == Sampling::kLatinHypercube) {
-    return usage("--target-se cannot stop a Latin hypercube early: its strata need every sample");
+    return studyUsageError(
+        "--target-se cannot stop a Latin hypercube early: its strata need every sample");
   }
   if (request.targetSe > 0 && !given.samplesGiven) request.samples = kMaxSamples;
   if (request.shard.count > 1 &&
       (request.targetSe > 0 || !given.plot.empty() || !given.samplesOut.empty())) {
-    return usage(
+    return studyUsageError(
         "a shard stops at no target and writes no picture or samples file: "
         "the merged run's figures are those of all samples");
   }
   for (const std::string* name : {&given.samplesOut, &given.plot}) {
     if (!name->empty() && upperCaseName(name->substr(name->rfind('/') + 1)) == "VROUT.TXT") {
-      return usage("the samples file or picture cannot be named like a report");
+      return studyUsageError("the samples file or picture cannot be named like a report");
     }
   }
 
   const FileBytes uncertainFile = readFileBytes(given.uncertain);
   if (!uncertainFile.read) {
-    return failure(kSweepFileFault, "cannot read the uncertain file " + given.uncertain + ": " +
-                                        uncertainFile.reason);
+    return studyFailure(kStudyFileFault, "cannot read the uncertain file " + given.uncertain +
+                                             ": " + uncertainFile.reason);
   }
   const FileBytes modelFile = readFileBytes(given.model);
   if (!modelFile.read) {
-    return failure(kSweepFileFault,
-                   "cannot read the model file " + given.model + ": " + modelFile.reason);
+    return studyFailure(kStudyFileFault,
+                        "cannot read the model file " + given.model + ": " + modelFile.reason);
   }
   RiskAsked asked;
   asked.modelPath = given.model;
@@ -275,7 +259,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
   asked.sampling = request.sampling;
   std::unique_ptr<Model> base;
   if (const int status = prepareRequest(asked, given.uncertain, request, base);
-      status != kSweepDone) {
+      status != kStudyDone) {
     return status;
   }
 
@@ -283,29 +267,29 @@ int riskCommand(const std::vector<std::string>& arguments) {
   try {
     result = runRisk(request);
   } catch (const std::bad_alloc&) {
-    return failure(kSweepModelStops, "not enough memory for " + std::to_string(request.samples) +
-                                         " samples (error 7, Out of memory)");
+    return studyFailure(kStudyRunStops, "not enough memory for " + std::to_string(request.samples) +
+                                            " samples (error 7, Out of memory)");
   }
-  if (!result.error.empty()) return usage(given.uncertain + ": " + result.error);
+  if (!result.error.empty()) return studyUsageError(given.uncertain + ": " + result.error);
   const std::string output = request.shard.count > 1 ? renderRiskShard(asked, request, result)
                                                      : renderReport(asked, request, result);
   if (!given.samplesOut.empty()) {
     const std::string error =
         writeWholeFile(given.samplesOut, renderSamplesCsv(request, result), false);
-    if (!error.empty()) return failure(kSweepFileFault, error);
+    if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
   if (!given.plot.empty()) {
     const Drawing drawing =
         runGnuplot(riskPlotScript(result, given.plotFormat), given.plotFormat, kPlotSeconds);
-    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    if (!drawing.error.empty()) return studyFailure(kStudyFileFault, drawing.error);
     const std::string error = writeWholeFile(given.plot, drawing.picture, false);
-    if (!error.empty()) return failure(kSweepFileFault, error);
+    if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
   if (!writeAll(STDOUT_FILENO, output)) {
-    return failure(kSweepFileFault,
-                   std::string("cannot write the output: ") + std::strerror(errno));
+    return studyFailure(kStudyFileFault,
+                        std::string("cannot write the output: ") + std::strerror(errno));
   }
-  return kSweepDone;
+  return kStudyDone;
 }
 
 }  // namespace voran

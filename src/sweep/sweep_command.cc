@@ -21,6 +21,7 @@
 #include "runtime/error_location.h"
 #include "runtime/error_numbers.h"
 #include "runtime/file_names.h"
+#include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/model_digest.h"
 #include "study/tool_messages.h"
@@ -37,21 +38,6 @@ namespace voran {
 
 namespace {
 
-int failure(int status, const std::string& text) {
-  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
-  return status;
-}
-
-int usage(const std::string& text) {
-  return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
-}
-
-bool parseNumber(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
 // A value of a sweep or a map is written into the model file as the single
 // a run stores for it; one beyond the largest single would be written as
 // text no run reads as that number. Every point lies between the two ends,
@@ -61,25 +47,6 @@ std::string unstorable(const std::string& option, const std::string& text, doubl
   return option + " " + text +
          " does not round to a finite single-precision number (the largest is "
          "3.40282347e38)";
-}
-
-bool parseCount(const std::string& text, int& value, int low, int high) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
-}
-
-// A positive number of bytes, with a K, M or G (powers of 1024) if wanted.
-bool memoryBytes(const std::string& text, std::uint64_t& bytes) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 15) return false;
-  const std::string unit = text.substr(digits);
-  const int shift = unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : 0;
-  if (shift == 0 && !unit.empty()) return false;
-  const std::uint64_t number = std::stoull(text.substr(0, digits));
-  bytes = number << shift;
-  return bytes != 0 && (bytes >> shift) == number;
 }
 
 // Whether a run stops only for its tables: at the ninth volume (N above 8)
@@ -133,7 +100,7 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
   }
   if (option == "--jobs") {
     const std::string* value = next();
-    if (value != nullptr && !parseCount(*value, common.jobs, 1, 4096)) {
+    if (value != nullptr && !parseWholeNumber(*value, common.jobs, 1, 4096)) {
       error = "--jobs needs a whole number from 1 to 4096";
     }
     return true;
@@ -143,8 +110,8 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
     if (value == nullptr) return true;
     const std::size_t slash = value->find('/');
     if (slash == std::string::npos ||
-        !parseCount(value->substr(0, slash), common.shard.index, 1, 1000000) ||
-        !parseCount(value->substr(slash + 1), common.shard.count, 1, 1000000) ||
+        !parseWholeNumber(value->substr(0, slash), common.shard.index, 1, 1000000) ||
+        !parseWholeNumber(value->substr(slash + 1), common.shard.count, 1, 1000000) ||
         common.shard.index > common.shard.count) {
       error = "--shard needs K/M with 1 <= K <= M";
     }
@@ -160,28 +127,28 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
   }
   if (option == "--memory") {
     const std::string* value = next();
-    if (value != nullptr && !memoryBytes(*value, common.memory)) {
+    if (value != nullptr && !parseMemoryBytes(*value, common.memory)) {
       error = "--memory needs a number of bytes, with K, M or G if wanted, not \"" + *value + "\"";
     }
     return true;
   }
   if (option == "--plot-seconds") {
     const std::string* value = next();
-    if (value != nullptr && !parseCount(*value, common.plotSeconds, 1, 86400)) {
+    if (value != nullptr && !parseWholeNumber(*value, common.plotSeconds, 1, 86400)) {
       error = "--plot-seconds needs a whole number from 1 to 86400";
     }
     return true;
   }
   if (option == "--max-switches") {
     const std::string* value = next();
-    if (value != nullptr && !parseCount(*value, common.maxSwitches, 1, 100000)) {
+    if (value != nullptr && !parseWholeNumber(*value, common.maxSwitches, 1, 100000)) {
       error = "--max-switches needs a whole number from 1 to 100000";
     }
     return true;
   }
   if (option == "--refine") {
     const std::string* value = next();
-    if (value != nullptr && !parseCount(*value, common.refine, 0, 1000)) {
+    if (value != nullptr && !parseWholeNumber(*value, common.refine, 0, 1000)) {
       error = "--refine needs a whole number from 0 to 1000";
     }
     return true;
@@ -201,14 +168,14 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
 // The model's bytes and the places of the varied numbers.
 int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTemplate& model) {
   if (!common.plot.empty() && !common.force && pathExists(common.plot)) {
-    return failure(kSweepFileFault,
-                   "cannot create " + common.plot + ": it exists already (--force replaces it)");
+    return studyFailure(kStudyFileFault, "cannot create " + common.plot +
+                                             ": it exists already (--force replaces it)");
   }
   // Held as far as a run reads it, as every command reads a model.
   FileBytes file = readFileBytes(common.model);
   if (!file.read) {
-    return failure(kSweepFileFault,
-                   "cannot read the model file " + common.model + ": " + file.reason);
+    return studyFailure(kStudyFileFault,
+                        "cannot read the model file " + common.model + ": " + file.reason);
   }
   common.modelBytes = std::move(file.bytes);
   const std::string& bytes = common.modelBytes;
@@ -217,11 +184,11 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
       beyondTheTables(runModelBytes(bytes, InMemoryRunOptions{.writeResults = false}).outcome);
   if (beyond && !common.wide) {
     // Said, not an error: the points show the run's stop, as voran would.
-    failure(kSweepDone, common.model +
-                            ": the model is beyond the tables of a run; voran-study --wide "
-                            "studies models of up to 20 partial states and 200 periods");
+    studyFailure(kStudyDone, common.model +
+                                 ": the model is beyond the tables of a run; voran-study --wide "
+                                 "studies models of up to 20 partial states and 200 periods");
   }
-  if (common.memory != 0 && !common.wide) return usage("--memory belongs to --wide");
+  if (common.memory != 0 && !common.wide) return studyUsageError("--memory belongs to --wide");
   const bool wide = beyond && common.wide;
   if (wide) {
     // Every thread solves its own points, each in the memory of one solve.
@@ -235,23 +202,23 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
       const std::uint64_t needed =
           wideMemoryBytes(partials, periods, false) * static_cast<std::uint64_t>(common.jobs);
       if (limit != 0 && needed > limit) {
-        return failure(kSweepNoResources,
-                       common.model + ": the wide tables of " + std::to_string(common.jobs) +
-                           " threads need " + std::to_string(needed) +
-                           " bytes, more than the limit of " + std::to_string(limit) +
-                           " bytes (--memory; fewer --jobs need less)");
+        return studyFailure(kStudyNoMemory,
+                            common.model + ": the wide tables of " + std::to_string(common.jobs) +
+                                " threads need " + std::to_string(needed) +
+                                " bytes, more than the limit of " + std::to_string(limit) +
+                                " bytes (--memory; fewer --jobs need less)");
       }
     } else if (loaded.outcome.errorNumber == 0) {
-      return failure(kSweepModelStops,
-                     common.model +
-                         ": --wide needs a whole number of partial states from 0 to 20 "
-                         "and a whole number of periods");
+      return studyFailure(kStudyRunStops,
+                          common.model +
+                              ": --wide needs a whole number of partial states from 0 to 20 "
+                              "and a whole number of periods");
     }
   }
   TemplateResult found = makeTemplate(bytes, roles, wide);
-  if (!found.error.empty()) return failure(kSweepModelStops, common.model + ": " + found.error);
+  if (!found.error.empty()) return studyFailure(kStudyRunStops, common.model + ": " + found.error);
   model = std::move(found.model);
-  return kSweepDone;
+  return kStudyDone;
 }
 
 // The model's title as the report shows it, for a picture's title; empty
@@ -262,7 +229,8 @@ std::string modelTitle(const std::string& bytes) {
 }
 
 int outputFailure() {
-  return failure(kSweepFileFault, std::string("cannot write the output: ") + std::strerror(errno));
+  return studyFailure(kStudyFileFault,
+                      std::string("cannot write the output: ") + std::strerror(errno));
 }
 
 int finish(const Common& common, const std::string& output, const std::string& script) {
@@ -270,18 +238,18 @@ int finish(const Common& common, const std::string& output, const std::string& s
     // A picture goes to a new file only: voran-study changes no file it did
     // not create, and never a report.
     if (upperCaseName(common.plot.substr(common.plot.rfind('/') + 1)) == "VROUT.TXT") {
-      return failure(kSweepUsage, "the picture cannot be named like a report");
+      return studyFailure(kStudyUsage, "the picture cannot be named like a report");
     }
     const Drawing drawing = runGnuplot(script, common.plotFormat, common.plotSeconds);
-    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    if (!drawing.error.empty()) return studyFailure(kStudyFileFault, drawing.error);
     const std::string error = writeWholeFile(common.plot, drawing.picture, common.force);
-    if (!error.empty()) return failure(kSweepFileFault, error);
+    if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
   if (!writeAll(STDOUT_FILENO, output)) {
-    return failure(kSweepFileFault,
-                   std::string("cannot write the output: ") + std::strerror(errno));
+    return studyFailure(kStudyFileFault,
+                        std::string("cannot write the output: ") + std::strerror(errno));
   }
-  return kSweepDone;
+  return kStudyDone;
 }
 
 }  // namespace
@@ -295,50 +263,51 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     std::string error;
     if (commonOption(arguments, k, common, error)) {
-      if (!error.empty()) return usage(error);
+      if (!error.empty()) return studyUsageError(error);
       continue;
     }
     const std::string& option = arguments[k];
     const bool hasValue = k + 1 < arguments.size();
     if (option == "--vary" || option == "--from" || option == "--to" || option == "--steps") {
-      if (!hasValue) return usage(option + " needs a value");
+      if (!hasValue) return studyUsageError(option + " needs a value");
       const std::string& value = arguments[++k];
       double number = 0;
       if (option == "--vary") {
         varied.name = value;
       } else if (option == "--steps") {
-        if (!parseCount(value, varied.steps, 1, 10000000)) {
-          return usage("--steps needs a whole number from 1 to 10000000");
+        if (!parseWholeNumber(value, varied.steps, 1, 10000000)) {
+          return studyUsageError("--steps needs a whole number from 1 to 10000000");
         }
         stepsGiven = true;
-      } else if (!parseNumber(value, number)) {
-        return usage(option + " needs a number, not " + value);
+      } else if (!parseFiniteNumber(value, number)) {
+        return studyUsageError(option + " needs a number, not " + value);
       } else if (const std::string bad = unstorable(option, value, number); !bad.empty()) {
-        return usage(bad);
+        return studyUsageError(bad);
       } else {
         (option == "--from" ? from : to) = number;
         (option == "--from" ? varied.from : varied.to) = value;
       }
     } else if (!option.empty() && option[0] == '-') {
-      return usage("unknown option " + option);
+      return studyUsageError("unknown option " + option);
     } else if (common.model.empty()) {
       common.model = option;
     } else {
-      return usage("only one model file can be swept");
+      return studyUsageError("only one model file can be swept");
     }
   }
-  if (common.model.empty()) return usage("sweep needs a model file");
+  if (common.model.empty()) return studyUsageError("sweep needs a model file");
   if (varied.name.empty() || !from || !to || !stepsGiven) {
-    return usage("sweep needs --vary NAME --from A --to B --steps K");
+    return studyUsageError("sweep needs --vary NAME --from A --to B --steps K");
   }
   const std::optional<FieldRole> role = parseNumberName(varied.name);
-  if (!role) return usage("cannot vary " + varied.name + ": not a number a sweep can vary");
+  if (!role)
+    return studyUsageError("cannot vary " + varied.name + ": not a number a sweep can vary");
   if (!common.plot.empty() && common.shard.count > 1) {
-    return usage("a shard draws no picture: draw it from the merged output's run");
+    return studyUsageError("a shard draws no picture: draw it from the merged output's run");
   }
   SweepRequest request;
   const std::vector<FieldRole> roles{*role};
-  if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
+  if (const int status = prepareModel(common, roles, request.model); status != kStudyDone) {
     return status;
   }
   request.from = *from;
@@ -365,7 +334,7 @@ int sweepCommand(const std::vector<std::string>& arguments) {
               return writeAll(STDOUT_FILENO, sweepBlock(writer, block));
             });
   written = written && writeAll(STDOUT_FILENO, sweepEnd(writer));
-  return written ? kSweepDone : outputFailure();
+  return written ? kStudyDone : outputFailure();
 }
 
 int mapCommand(const std::vector<std::string>& arguments) {
@@ -375,49 +344,51 @@ int mapCommand(const std::vector<std::string>& arguments) {
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     std::string error;
     if (commonOption(arguments, k, common, error)) {
-      if (!error.empty()) return usage(error);
+      if (!error.empty()) return studyUsageError(error);
       continue;
     }
     const std::string& option = arguments[k];
     if (option == "--vary") {
-      if (k + 4 >= arguments.size()) return usage("--vary needs NAME A B K");
+      if (k + 4 >= arguments.size()) return studyUsageError("--vary needs NAME A B K");
       VariedNumber number{arguments[k + 1], arguments[k + 2], arguments[k + 3], 1};
       Axis axis;
-      if (!parseNumber(number.from, axis.from) || !parseNumber(number.to, axis.to)) {
-        return usage("--vary " + number.name + " needs two numbers A and B");
+      if (!parseFiniteNumber(number.from, axis.from) || !parseFiniteNumber(number.to, axis.to)) {
+        return studyUsageError("--vary " + number.name + " needs two numbers A and B");
       }
       for (const auto& [text, value] : {std::pair{number.from, axis.from}, {number.to, axis.to}}) {
         if (const std::string bad = unstorable("--vary " + number.name, text, value);
             !bad.empty()) {
-          return usage(bad);
+          return studyUsageError(bad);
         }
       }
-      if (!parseCount(arguments[k + 4], number.steps, 1, 100000)) {
-        return usage("--vary " + number.name + " needs a whole number K from 1 to 100000");
+      if (!parseWholeNumber(arguments[k + 4], number.steps, 1, 100000)) {
+        return studyUsageError("--vary " + number.name +
+                               " needs a whole number K from 1 to 100000");
       }
       axis.steps = number.steps;
       varied.push_back(number);
       axes.push_back(axis);
       k += 4;
     } else if (!option.empty() && option[0] == '-') {
-      return usage("unknown option " + option);
+      return studyUsageError("unknown option " + option);
     } else if (common.model.empty()) {
       common.model = option;
     } else {
-      return usage("only one model file can be mapped");
+      return studyUsageError("only one model file can be mapped");
     }
   }
-  if (common.model.empty()) return usage("map needs a model file");
-  if (varied.size() != 2) return usage("map needs --vary twice: NAME A B K");
+  if (common.model.empty()) return studyUsageError("map needs a model file");
+  if (varied.size() != 2) return studyUsageError("map needs --vary twice: NAME A B K");
   std::vector<FieldRole> roles;
   for (const VariedNumber& number : varied) {
     const std::optional<FieldRole> role = parseNumberName(number.name);
-    if (!role) return usage("cannot vary " + number.name + ": not a number a map can vary");
+    if (!role)
+      return studyUsageError("cannot vary " + number.name + ": not a number a map can vary");
     roles.push_back(*role);
   }
-  if (roles[0] == roles[1]) return usage("map needs two different numbers");
+  if (roles[0] == roles[1]) return studyUsageError("map needs two different numbers");
   if (!common.plot.empty() && common.shard.count > 1) {
-    return usage("a shard draws no picture: draw it from a whole run");
+    return studyUsageError("a shard draws no picture: draw it from a whole run");
   }
   // Each cell is a run: a grid with more than a run may compute is refused
   // before any run, with its size.
@@ -426,12 +397,12 @@ int mapCommand(const std::vector<std::string>& arguments) {
       cellCount / static_cast<std::uint64_t>(common.shard.count) +
       (cellCount % static_cast<std::uint64_t>(common.shard.count) != 0 ? 1 : 0);
   if (shardCells > kMaxPointsPerRun) {
-    return usage("the grid has " + std::to_string(cellCount) + " cells, " +
-                 std::to_string(shardCells) + " in this run; one run computes at most " +
-                 std::to_string(kMaxPointsPerRun) + " (fewer steps, or --shard K/M)");
+    return studyUsageError("the grid has " + std::to_string(cellCount) + " cells, " +
+                           std::to_string(shardCells) + " in this run; one run computes at most " +
+                           std::to_string(kMaxPointsPerRun) + " (fewer steps, or --shard K/M)");
   }
   MapRequest request;
-  if (const int status = prepareModel(common, roles, request.model); status != kSweepDone) {
+  if (const int status = prepareModel(common, roles, request.model); status != kStudyDone) {
     return status;
   }
   request.first = axes[0];
@@ -453,35 +424,37 @@ int mapCommand(const std::vector<std::string>& arguments) {
               return writeAll(STDOUT_FILENO, mapBlock(writer, block));
             });
   written = written && writeAll(STDOUT_FILENO, mapEnd(writer));
-  return written ? kSweepDone : outputFailure();
+  return written ? kStudyDone : outputFailure();
 }
 
 int mergeCommand(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return usage("merge needs the output files of the shards");
+  if (arguments.empty()) return studyUsageError("merge needs the output files of the shards");
   for (const std::string& path : arguments) {
-    if (!path.empty() && path[0] == '-') return usage("unknown option " + path);
+    if (!path.empty() && path[0] == '-') return studyUsageError("unknown option " + path);
   }
   std::vector<MergeInput> inputs;
   std::size_t total = 0;
   for (const std::string& path : arguments) {
     BoundedRead file = readAtMost(path, kMaxMergeBytes - total);
     if (file.tooLarge) {
-      return failure(kSweepNoResources, "cannot merge: the outputs pass " +
-                                            std::to_string(kMaxMergeBytes) + " bytes at " + path);
+      return studyFailure(kStudyNoMemory, "cannot merge: the outputs pass " +
+                                              std::to_string(kMaxMergeBytes) + " bytes at " + path);
     }
-    if (!file.read) return failure(kSweepFileFault, "cannot read " + path + ": " + file.reason);
+    if (!file.read)
+      return studyFailure(kStudyFileFault, "cannot read " + path + ": " + file.reason);
     total += file.bytes.size();
     inputs.push_back(MergeInput{path, std::move(file.bytes)});
   }
   if (!inputs.empty() && !inputs[0].bytes.empty() && inputs[0].bytes[0] == '{' &&
       total > kMaxMergeJsonBytes) {
-    return failure(kSweepNoResources, "cannot merge: JSON outputs of " + std::to_string(total) +
-                                          " bytes pass the " + std::to_string(kMaxMergeJsonBytes) +
-                                          " a JSON merge reads (CSV merges up to " +
-                                          std::to_string(kMaxMergeBytes) + ")");
+    return studyFailure(kStudyNoMemory, "cannot merge: JSON outputs of " + std::to_string(total) +
+                                            " bytes pass the " +
+                                            std::to_string(kMaxMergeJsonBytes) +
+                                            " a JSON merge reads (CSV merges up to " +
+                                            std::to_string(kMaxMergeBytes) + ")");
   }
   const MergeResult merged = mergeOutputs(inputs);
-  if (!merged.error.empty()) return failure(kSweepDataFault, "cannot merge: " + merged.error);
+  if (!merged.error.empty()) return studyFailure(kStudyDataFault, "cannot merge: " + merged.error);
   // The findings of the model the shards name, when it is still there as it
   // was.
   // Only a regular file is read: the path comes from the outputs, and a
@@ -492,15 +465,15 @@ int mergeCommand(const std::vector<std::string>& arguments) {
   if (model.read && sha256Hex(model.bytes) == merged.modelSha256) {
     warnFindings(checkModel(model.bytes), merged.modelPath);
   } else {
-    failure(kSweepDone, "warning: " + merged.modelPath +
-                            " is not the model the shards were computed from any more; its "
-                            "findings are not shown");
+    studyFailure(kStudyDone, "warning: " + merged.modelPath +
+                                 " is not the model the shards were computed from any more; its "
+                                 "findings are not shown");
   }
   if (!writeAll(STDOUT_FILENO, merged.text)) {
-    return failure(kSweepFileFault,
-                   std::string("cannot write the output: ") + std::strerror(errno));
+    return studyFailure(kStudyFileFault,
+                        std::string("cannot write the output: ") + std::strerror(errno));
   }
-  return kSweepDone;
+  return kStudyDone;
 }
 
 }  // namespace voran

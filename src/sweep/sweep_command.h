@@ -9,16 +9,6 @@
 
 namespace voran {
 
-// Exit statuses of these commands, those of every command of voran-study.
-inline constexpr int kSweepDone = kStudyDone;
-inline constexpr int kSweepModelStops =
-    kStudyRunStops;  // the model does not load, or lacks the number
-inline constexpr int kSweepFileFault =
-    kStudyFileFault;  // a file cannot be read or written, or no gnuplot
-inline constexpr int kSweepUsage = kStudyUsage;
-inline constexpr int kSweepDataFault = kStudyDataFault;   // merge: outputs that do not fit
-inline constexpr int kSweepNoResources = kStudyNoMemory;  // no memory or threads
-
 // The most cells one run of a map computes (those of its shard), as a sweep
 // computes at most 10,000,001 points: each is a run of the model.
 inline constexpr std::size_t kMaxPointsPerRun = 10000000;

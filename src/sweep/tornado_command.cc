@@ -9,7 +9,9 @@
 
 #include "driver/write_all.h"
 #include "runtime/file_names.h"
+#include "study/command_words.h"
 #include "study/file_bytes.h"
+#include "study/tool_messages.h"
 #include "sweep/number_name.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/sweep_command.h"
@@ -20,30 +22,7 @@
 
 namespace voran {
 
-namespace {
-
-int failure(int status, const std::string& text) {
-  writeAll(STDERR_FILENO, "voran-study: " + text + "\n");
-  return status;
-}
-
-int usage(const std::string& text) {
-  return failure(kSweepUsage, text + " (voran-study --help shows the usage)");
-}
-
-bool parseNumber(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
-bool parseCount(const std::string& text, int& value, int low, int high) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int tornadoCommand(const std::vector<std::string>& arguments) {
   std::string model;
@@ -56,84 +35,87 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& option = arguments[k];
     if (option.empty() || option[0] != '-') {
-      if (!model.empty()) return usage("tornado studies one model file");
+      if (!model.empty()) return studyUsageError("tornado studies one model file");
       model = option;
       continue;
     }
-    if (k + 1 >= arguments.size()) return usage(option + " needs a value");
+    if (k + 1 >= arguments.size()) return studyUsageError(option + " needs a value");
     const std::string& value = arguments[++k];
     if (option == "--vary") {
       TornadoRange range;
       const std::size_t equals = value.find('=');
       range.name = value.substr(0, equals);
       const std::optional<FieldRole> role = parseNumberName(range.name);
-      if (!role) return usage("cannot vary " + range.name + ": not a number a tornado can vary");
+      if (!role)
+        return studyUsageError("cannot vary " + range.name + ": not a number a tornado can vary");
       range.role = *role;
       if (equals != std::string::npos) {
         const std::string ends = value.substr(equals + 1);
         const std::size_t colon = ends.find(':');
         double low = 0;
         double high = 0;
-        if (colon == std::string::npos || !parseNumber(ends.substr(0, colon), low) ||
-            !parseNumber(ends.substr(colon + 1), high) || !(low < high)) {
-          return usage("--vary " + range.name + "=A:B needs two numbers with A < B");
+        if (colon == std::string::npos || !parseFiniteNumber(ends.substr(0, colon), low) ||
+            !parseFiniteNumber(ends.substr(colon + 1), high) || !(low < high)) {
+          return studyUsageError("--vary " + range.name + "=A:B needs two numbers with A < B");
         }
         range.low = low;
         range.high = high;
       }
       for (const TornadoRange& other : request.numbers) {
-        if (other.role == range.role) return usage(range.name + " is given twice");
+        if (other.role == range.role) return studyUsageError(range.name + " is given twice");
       }
       request.numbers.push_back(range);
     } else if (option == "--range") {
-      if (!parseNumber(value, request.percent) || !(request.percent > 0) ||
+      if (!parseFiniteNumber(value, request.percent) || !(request.percent > 0) ||
           request.percent > 1000) {
-        return usage("--range needs a percentage above 0 and at most 1000");
+        return studyUsageError("--range needs a percentage above 0 and at most 1000");
       }
     } else if (option == "--steps") {
-      if (!parseCount(value, request.steps, 1, 100000)) {
-        return usage("--steps needs a whole number from 1 to 100000");
+      if (!parseWholeNumber(value, request.steps, 1, 100000)) {
+        return studyUsageError("--steps needs a whole number from 1 to 100000");
       }
     } else if (option == "--jobs") {
-      if (!parseCount(value, request.jobs, 1, 4096)) {
-        return usage("--jobs needs a whole number from 1 to 4096");
+      if (!parseWholeNumber(value, request.jobs, 1, 4096)) {
+        return studyUsageError("--jobs needs a whole number from 1 to 4096");
       }
     } else if (option == "--plot") {
       if (!pictureFormatOf(value, plotFormat)) {
-        return usage("--plot needs a file name ending in .svg or .png");
+        return studyUsageError("--plot needs a file name ending in .svg or .png");
       }
       if (upperCaseName(value.substr(value.rfind('/') + 1)) == "VROUT.TXT") {
-        return usage("the picture cannot be named like a report");
+        return studyUsageError("the picture cannot be named like a report");
       }
       plot = value;
     } else if (option == "--spider") {
-      if (!parseCount(value, spider, 1, 100)) {
-        return usage("--spider needs a whole number from 1 to 100");
+      if (!parseWholeNumber(value, spider, 1, 100)) {
+        return studyUsageError("--spider needs a whole number from 1 to 100");
       }
     } else if (option == "--format") {
       if (value != "text" && value != "csv" && value != "json") {
-        return usage("--format is text, csv or json, not " + value);
+        return studyUsageError("--format is text, csv or json, not " + value);
       }
       format = value;
     } else {
-      return usage("unknown option " + option);
+      return studyUsageError("unknown option " + option);
     }
   }
-  if (model.empty()) return usage("tornado needs a model file");
-  if (spider > 0 && plot.empty()) return usage("--spider draws into the picture of --plot");
+  if (model.empty()) return studyUsageError("tornado needs a model file");
+  if (spider > 0 && plot.empty())
+    return studyUsageError("--spider draws into the picture of --plot");
   FileBytes file = readFileBytes(model);
   if (!file.read) {
-    return failure(kSweepFileFault, "cannot read the model file " + model + ": " + file.reason);
+    return studyFailure(kStudyFileFault,
+                        "cannot read the model file " + model + ": " + file.reason);
   }
   request.modelBytes = std::move(file.bytes);
   if (request.numbers.empty()) request.numbers = numbersTheRunReads(request.modelBytes);
   const TornadoResult result = runTornado(request);
   if (result.base.errorNumber != 0) {
-    return failure(kSweepModelStops,
-                   model + ": the run stops with error " + std::to_string(result.base.errorNumber));
+    return studyFailure(kStudyRunStops, model + ": the run stops with error " +
+                                            std::to_string(result.base.errorNumber));
   }
   for (const TornadoRow& row : result.rows) {
-    if (!row.error.empty()) return failure(kSweepModelStops, model + ": " + row.error);
+    if (!row.error.empty()) return studyFailure(kStudyRunStops, model + ": " + row.error);
   }
   TornadoHeading heading{model, request.percent, request.steps};
   const std::string output = format == "json"  ? renderTornadoJson(heading, result)
@@ -142,15 +124,15 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   if (!plot.empty()) {
     const Drawing drawing =
         runGnuplot(tornadoPlotScript(result, spider, plotFormat), plotFormat, kPlotSeconds);
-    if (!drawing.error.empty()) return failure(kSweepFileFault, drawing.error);
+    if (!drawing.error.empty()) return studyFailure(kStudyFileFault, drawing.error);
     const std::string error = writeWholeFile(plot, drawing.picture, false);
-    if (!error.empty()) return failure(kSweepFileFault, error);
+    if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
   if (!writeAll(STDOUT_FILENO, output)) {
-    return failure(kSweepFileFault,
-                   std::string("cannot write the output: ") + std::strerror(errno));
+    return studyFailure(kStudyFileFault,
+                        std::string("cannot write the output: ") + std::strerror(errno));
   }
-  return kSweepDone;
+  return kStudyDone;
 }
 
 }  // namespace voran

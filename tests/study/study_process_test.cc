@@ -128,7 +128,7 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
   };
   const std::string missing = dir.file("missing.txt");
   const std::vector<Case> cases = {
-      {{}, 3, "a command is needed: plan, tables, verify, sweep, map or merge"},
+      {{}, 3, "a command is needed: plan, tables, verify, sweep, map, merge, tornado or risk"},
       {{"draw"}, 3, "unknown command draw"},
       {{"plan", "--colour"}, 3, "unknown option --colour"},
       {{"plan", "--format"}, 3, "option --format needs a value"},
@@ -149,6 +149,12 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
        "cannot read the report " + missing + ": No such file or directory"},
       {{"verify", missing, "VRIN.txt"}, 4, "cannot read the model file "},
       {{"plan", dir.path}, 4, ": Is a directory"},
+      // Every command says a usage error the same way.
+      {{"sweep", "VRIN.txt", "--steps", "x"}, 3, "--steps"},
+      {{"map", "VRIN.txt", "--colour", "red"}, 3, "unknown option --colour"},
+      {{"merge", "--colour"}, 3, "unknown option --colour"},
+      {{"tornado", "VRIN.txt", "--range", "0"}, 3, "--range needs a percentage"},
+      {{"risk", "VRIN.txt", "--samples", "0"}, 3, "--samples"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -158,6 +164,11 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
     EXPECT_NE(result.standardError.find(c.inStandardError), std::string::npos)
         << shown << ": " << result.standardError;
     EXPECT_EQ(result.standardOutput, "") << shown;
+    if (c.status == 3) {
+      EXPECT_TRUE(
+          result.standardError.ends_with("\nTry 'voran-study --help' for more information.\n"))
+          << shown << ": " << result.standardError;
+    }
   }
   const ProcessResult help = study({"--help"}, dir.path);
   EXPECT_EQ(help.exitStatus, 0);
