@@ -1,9 +1,12 @@
 #include "sweep/risk_output.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "check/data_json.h"
+#include "check/data_number.h"
 #include "check/shown_text.h"
 #include "runtime/error_numbers.h"
 #include "study/csv.h"
@@ -12,12 +15,11 @@ namespace voran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = DataJson;
 
 // 2: schedules in the notation --schedule reads, as sweeps write them.
-constexpr int kFormatVersion = 2;
-
-std::string single(float value) { return storedNumberText(value); }
+// 3: numbers as JSON numbers, as sweeps and maps write them.
+constexpr int kFormatVersion = 3;
 
 std::string samplingName(Sampling sampling) {
   return sampling == Sampling::kPlain ? "plain" : "latin-hypercube";
@@ -51,10 +53,11 @@ std::string distributionLines(const std::string& indent, const Distribution1D& d
                      readable(d.standardDeviation) + "\n";
   text += indent + "percentiles";
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
-    text +=
-        (k == 0 ? " " : ", ") + std::to_string(kPercentiles[k]) + "% " + single(d.percentiles[k]);
+    text += (k == 0 ? " " : ", ") + std::to_string(kPercentiles[k]) + "% " +
+            singleText(d.percentiles[k]);
   }
-  text += "\n" + indent + "minimum " + single(d.minimum) + ", maximum " + single(d.maximum) + "\n";
+  text += "\n" + indent + "minimum " + singleText(d.minimum) + ", maximum " +
+          singleText(d.maximum) + "\n";
   return text;
 }
 
@@ -71,16 +74,16 @@ std::string frequencyLines(const std::vector<Frequency>& rows) {
 json distributionJson(const Distribution1D& d) {
   json out{{"count", d.count}};
   if (d.count == 0) return out;
-  out["mean"] = doubleText(d.mean);
-  out["standardError"] = doubleText(d.standardError);
-  out["standardDeviation"] = doubleText(d.standardDeviation);
+  out["mean"] = jsonDouble(d.mean);
+  out["standardError"] = jsonDouble(d.standardError);
+  out["standardDeviation"] = jsonDouble(d.standardDeviation);
   json percentiles = json::object();
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
-    percentiles[std::to_string(kPercentiles[k])] = single(d.percentiles[k]);
+    percentiles[std::to_string(kPercentiles[k])] = jsonSingle(d.percentiles[k]);
   }
   out["percentiles"] = percentiles;
-  out["minimum"] = single(d.minimum);
-  out["maximum"] = single(d.maximum);
+  out["minimum"] = jsonSingle(d.minimum);
+  out["maximum"] = jsonSingle(d.maximum);
   return out;
 }
 
@@ -98,9 +101,9 @@ json frequenciesJson(const std::vector<Frequency>& rows, const char* key) {
   for (const Frequency& f : rows) {
     out.push_back(json{{key, f.what},
                        {"count", f.count},
-                       {"share", doubleText(f.share)},
-                       {"low95", doubleText(f.low)},
-                       {"high95", doubleText(f.high)}});
+                       {"share", jsonDouble(f.share)},
+                       {"low95", jsonDouble(f.low)},
+                       {"high95", jsonDouble(f.high)}});
   }
   return out;
 }
@@ -120,10 +123,10 @@ void distributionCsv(std::string& out, const std::string& section, const std::st
     // an overlapping copy.
     std::string name = "p";
     name += std::to_string(kPercentiles[k]);
-    row(name, single(d.percentiles[k]));
+    row(name, singleText(d.percentiles[k]));
   }
-  row("minimum", single(d.minimum));
-  row("maximum", single(d.maximum));
+  row("minimum", singleText(d.minimum));
+  row("maximum", singleText(d.maximum));
 }
 
 }  // namespace
@@ -132,6 +135,10 @@ std::string readable(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.9g", value);
   return text;
+}
+
+std::string singleText(float value) {
+  return std::isfinite(value) ? dataNumberText(value) : storedNumberText(value);
 }
 
 std::string doubleText(double value) {
@@ -271,7 +278,7 @@ std::string renderRiskJson(const RiskHeading& heading, const RiskRequest& reques
            {"samples", summary.samples},
            {"ran", summary.ran}};
   if (heading.targetSe > 0) {
-    run["targetSe"] = doubleText(heading.targetSe);
+    run["targetSe"] = jsonDouble(heading.targetSe);
     run["stoppedAtTarget"] = heading.stoppedAtTarget;
   }
   run["errors"] = errorsJson(summary.errors);
@@ -287,7 +294,7 @@ std::string renderRiskJson(const RiskHeading& heading, const RiskRequest& reques
   for (const RankCorrelation& c : request.correlations) {
     correlations.push_back(json{{"first", request.numbers[c.first].name},
                                 {"second", request.numbers[c.second].name},
-                                {"rho", doubleText(c.rho)}});
+                                {"rho", jsonDouble(c.rho)}});
   }
   json plans = json::array();
   for (std::size_t p = 0; p < summary.committed.size(); ++p) {
@@ -312,7 +319,7 @@ std::string renderRiskJson(const RiskHeading& heading, const RiskRequest& reques
       {"plans", plans},
       {"robust", summary.robust < 0 ? json(nullptr)
                                     : json(summary.committed[summary.robust].plan->schedule)}};
-  return document.dump(2) + "\n";
+  return renderDataJson(document);
 }
 
 std::string renderSamplesCsv(const RiskRequest& request, const RiskResult& result) {
@@ -327,20 +334,20 @@ std::string renderSamplesCsv(const RiskRequest& request, const RiskResult& resul
   for (const RiskSample& s : result.samples) {
     std::vector<std::string> fields{std::to_string(s.index)};
     for (std::size_t d = 0; d < request.numbers.size(); ++d) {
-      fields.push_back(d < s.values.size() ? single(s.values[d]) : doubleText(s.drawn[d]));
+      fields.push_back(d < s.values.size() ? singleText(s.values[d]) : doubleText(s.drawn[d]));
     }
     const bool ran = s.errorNumber == 0;
-    fields.push_back(ran ? single(s.optimum) : "");
+    fields.push_back(ran ? singleText(s.optimum) : "");
     fields.push_back(ran ? s.schedule : "");
     fields.push_back(ran ? "" : std::to_string(s.errorNumber));
     fields.push_back(ran ? "" : std::string(errorText(s.errorNumber)));
     for (std::size_t p = 0; p < result.plans.size(); ++p) {
       const bool valued = ran && p < s.plans.size() && s.plans[p].errorNumber == 0;
-      fields.push_back(valued ? single(s.plans[p].value)
+      fields.push_back(valued ? singleText(s.plans[p].value)
                               : (ran && p < s.plans.size()
                                      ? "error " + std::to_string(s.plans[p].errorNumber)
                                      : ""));
-      fields.push_back(valued ? single(s.plans[p].regret) : "");
+      fields.push_back(valued ? singleText(s.plans[p].regret) : "");
     }
     out += csvRecord(fields);
   }

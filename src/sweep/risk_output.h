@@ -45,6 +45,11 @@ std::string renderSamplesCsv(const RiskRequest& request, const RiskResult& resul
 // The shortest text that reads back to `value`.
 std::string doubleText(double value);
 
+// A stored single as every data output writes it; a value beyond single
+// precision (which no finished run gives) as the model file's reader shows
+// it, "overflow".
+std::string singleText(float value);
+
 // A figure formed in double, to the nine significant digits a person reads.
 std::string readable(double value);
 

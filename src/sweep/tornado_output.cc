@@ -1,8 +1,9 @@
 #include "sweep/tornado_output.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "check/shown_text.h"
+#include "check/data_json.h"
 #include "runtime/error_numbers.h"
 #include "study/csv.h"
 #include "sweep/risk_output.h"
@@ -11,15 +12,14 @@ namespace voran {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = DataJson;
 
 // 2: schedules in the notation --schedule reads, as sweeps write them.
-constexpr int kFormatVersion = 2;
-
-std::string single(float value) { return storedNumberText(value); }
+// 3: numbers as JSON numbers, as sweeps and maps write them.
+constexpr int kFormatVersion = 3;
 
 std::string epvOf(const Probe& probe) {
-  return probe.errorNumber == 0 ? single(probe.optimum)
+  return probe.errorNumber == 0 ? singleText(probe.optimum)
                                 : "error " + std::to_string(probe.errorNumber);
 }
 
@@ -36,14 +36,14 @@ std::string switchList(const TornadoRow& row) {
   std::string text;
   for (const SwitchPoint& s : row.sweep.switches) {
     if (!text.empty()) text += ' ';
-    text += single(s.below) + ":" + single(s.above);
+    text += singleText(s.below) + ":" + singleText(s.above);
   }
   return text;
 }
 
 json probeJson(const Probe& probe) {
   if (probe.errorNumber == 0)
-    return json{{"epv", single(probe.optimum)}, {"schedule", probe.schedule}};
+    return json{{"epv", jsonSingle(probe.optimum)}, {"schedule", probe.schedule}};
   return json{{"error", json{{"number", probe.errorNumber},
                              {"text", std::string(errorText(probe.errorNumber))},
                              {"location", probe.errorLocation}}}};
@@ -73,7 +73,7 @@ std::string renderTornadoText(const TornadoHeading& heading, const TornadoResult
       text += row.name + "  " + row.error + "\n";
       continue;
     }
-    text += tableLine({row.name, single(row.low), single(row.high), epvOf(row.lowProbe),
+    text += tableLine({row.name, singleText(row.low), singleText(row.high), epvOf(row.lowProbe),
                        epvOf(row.highProbe), row.swingKnown ? readable(row.swing) : "-",
                        std::to_string(row.sweep.switches.size())});
     if (!row.lowProbe.samePlan(row.highProbe) || !row.sweep.switches.empty()) {
@@ -81,7 +81,7 @@ std::string renderTornadoText(const TornadoHeading& heading, const TornadoResult
       text += "    plan at high: " + planText(row.highProbe) + "\n";
     }
     for (const SwitchPoint& s : row.sweep.switches) {
-      text += "    changes between " + single(s.below) + " and " + single(s.above) + ": " +
+      text += "    changes between " + singleText(s.below) + " and " + singleText(s.above) + ": " +
               planText(s.belowProbe) + " -> " + planText(s.aboveProbe) + "\n";
     }
   }
@@ -96,15 +96,15 @@ std::string renderTornadoCsv(const TornadoResult& result) {
   std::string out =
       csvRecord({"name", "low", "base", "high", "epvLow", "epvBase", "epvHigh", "swing",
                  "scheduleLow", "scheduleHigh", "switches", "errorLow", "errorHigh"});
-  const std::string epvBase = result.base.errorNumber == 0 ? single(result.base.optimum) : "";
+  const std::string epvBase = result.base.errorNumber == 0 ? singleText(result.base.optimum) : "";
   for (const TornadoRow& row : result.rows) {
     if (!row.error.empty()) continue;
-    const auto epv = [](const Probe& p) { return p.errorNumber == 0 ? single(p.optimum) : ""; };
+    const auto epv = [](const Probe& p) { return p.errorNumber == 0 ? singleText(p.optimum) : ""; };
     const auto schedule = [](const Probe& p) { return p.errorNumber == 0 ? p.schedule : ""; };
     const auto error = [](const Probe& p) {
       return p.errorNumber == 0 ? std::string() : std::to_string(p.errorNumber);
     };
-    out += csvRecord({row.name, single(row.low), single(row.base), single(row.high),
+    out += csvRecord({row.name, singleText(row.low), singleText(row.base), singleText(row.high),
                       epv(row.lowProbe), epvBase, epv(row.highProbe), swingText(row),
                       schedule(row.lowProbe), schedule(row.highProbe), switchList(row),
                       error(row.lowProbe), error(row.highProbe)});
@@ -118,25 +118,25 @@ std::string renderTornadoJson(const TornadoHeading& heading, const TornadoResult
     if (!row.error.empty()) continue;
     json switches = json::array();
     for (const SwitchPoint& s : row.sweep.switches) {
-      switches.push_back(json{{"below", single(s.below)},
-                              {"above", single(s.above)},
+      switches.push_back(json{{"below", jsonSingle(s.below)},
+                              {"above", jsonSingle(s.above)},
                               {"belowSide", probeJson(s.belowProbe)},
                               {"aboveSide", probeJson(s.aboveProbe)}});
     }
     rows.push_back(json{{"name", row.name},
-                        {"low", single(row.low)},
-                        {"base", single(row.base)},
-                        {"high", single(row.high)},
+                        {"low", jsonSingle(row.low)},
+                        {"base", jsonSingle(row.base)},
+                        {"high", jsonSingle(row.high)},
                         {"atLow", probeJson(row.lowProbe)},
                         {"atHigh", probeJson(row.highProbe)},
-                        {"swing", row.swingKnown ? json(doubleText(row.swing)) : json(nullptr)},
+                        {"swing", row.swingKnown ? jsonDouble(row.swing) : json(nullptr)},
                         {"planChanges", switches}});
   }
   const json document{{"voranStudy", "tornado"}, {"formatVersion", kFormatVersion},
-                      {"model", heading.model},  {"range", doubleText(heading.percent)},
+                      {"model", heading.model},  {"range", jsonDouble(heading.percent)},
                       {"steps", heading.steps},  {"base", probeJson(result.base)},
                       {"numbers", rows}};
-  return document.dump(2) + "\n";
+  return renderDataJson(document);
 }
 
 }  // namespace voran

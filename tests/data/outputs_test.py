@@ -21,6 +21,7 @@ import os
 import re
 import struct
 import subprocess
+import tempfile
 import unittest
 from fractions import Fraction
 
@@ -140,16 +141,16 @@ def schema_validator(name):
 
 
 class NumbersTest(unittest.TestCase):
-    def assert_numbers(self, text, where):
+    def assert_numbers(self, text, where, singles=SINGLES, doubles=DOUBLE):
         """Every single shortest and exact, every exact decimal and double in
         its form; returns the document with the texts kept."""
         document = parse_keeping_texts(text)
         for name, number in members(document):
-            if name in SINGLES:
+            if name in singles:
                 self.assertIsNone(shortest_problem(number), f"{where}: {name}")
             elif name in EXACT:
                 self.assertNotIn("e", number.text, f"{where}: {name} {number.text}")
-            elif name in DOUBLE:
+            elif name in doubles:
                 def plain(text):
                     return text.replace("e+", "e").replace(".0e", "e").removesuffix(".0")
                 self.assertEqual(plain(repr(number.value)), plain(number.text),
@@ -418,6 +419,57 @@ class SweepAndMapTest(NumbersTest):
         ties = frame[frame["kind"] == "near_tie"]
         self.assertEqual(len(ties), 1)
         self.assertEqual(ties["plans"].iloc[0].split(";"), tie["plans"])
+
+
+class UncertaintyJsonTest(NumbersTest):
+    """tornado and risk: their documents validate, a stored single is the
+    shortest JSON number that reads back to it, and a figure formed in double
+    (a swing, a mean, a share) the double's shortest."""
+    MODEL = os.path.join(SOURCE, "examples/four-partial-states/VRIN.txt")
+
+    def test_tornado(self):
+        status, out = run(STUDY, "tornado", self.MODEL, "--range", "30", "--format", "json")
+        self.assertEqual(status, 0)
+        document = parse(out)
+        self.assertEqual([e.message for e in schema_validator("tornado.schema.json")
+                          .iter_errors(document)], [])
+        self.assertTrue(any(row["planChanges"] for row in document["numbers"]))
+        self.assert_numbers(out, "tornado",
+                            singles={"epv", "low", "base", "high", "below", "above"},
+                            doubles={"swing", "range"})
+        # The swing is the difference of the two ends' stored E(PV), formed in
+        # double, and the rows come by decreasing swing.
+        swings = []
+        for row in document["numbers"]:
+            self.assertEqual(row["swing"] is None,
+                             "epv" not in row["atHigh"] or "epv" not in row["atLow"])
+            if row["swing"] is not None:
+                self.assertEqual(row["swing"], abs(single_of(row["atHigh"]["epv"])
+                                                   - single_of(row["atLow"]["epv"])))
+                swings.append(row["swing"])
+        self.assertEqual(swings, sorted(swings, reverse=True))
+
+    def test_risk(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            uncertain = os.path.join(scratch, "uncertain.txt")
+            with open(uncertain, "w", encoding="ascii") as file:
+                file.write("interestRate uniform 0.02 0.3\n"
+                           "revenuePerUnit triangular 8 10 13\n"
+                           "correlation interestRate revenuePerUnit -0.5\n")
+            status, out = run(STUDY, "risk", self.MODEL, "--uncertain", uncertain,
+                              "--samples", "200", "--format", "json")
+        self.assertEqual(status, 0)
+        document = parse(out)
+        self.assertEqual([e.message for e in schema_validator("risk.schema.json")
+                          .iter_errors(document)], [])
+        percentiles = {"1", "5", "10", "50", "90", "95", "99"}
+        self.assert_numbers(out, "risk", singles={"minimum", "maximum"} | percentiles,
+                            doubles={"mean", "standardError", "standardDeviation", "share",
+                                     "low95", "high95", "rho", "targetSe"})
+        optimum = document["optimum"]
+        self.assertLessEqual(optimum["minimum"], optimum["percentiles"]["50"])
+        self.assertLessEqual(optimum["percentiles"]["50"], optimum["maximum"])
+        self.assertAlmostEqual(sum(p["share"] for p in document["optimalPlans"]), 1.0)
 
 
 # The rule of the cash-flow legend, held to the figures the text shows.
