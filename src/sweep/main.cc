@@ -4,7 +4,6 @@
 // against the report this system writes. It never writes a report file and
 // changes no file; only sweep and map --plot write the picture they are asked
 // for.
-#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 #include "study/verify.h"
 #include "study/verify_command.h"
 #include "study/wide_study.h"
+#include "sweep/command_table.h"
 #include "sweep/risk_command.h"
 #include "sweep/sweep_command.h"
 #include "sweep/tornado_command.h"
@@ -165,72 +165,46 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
         " (the commands are plan, tables, verify, sweep, map, merge, tornado and risk)");
   }
   arguments.command = first;
-  enum Option { kFormat = 1, kSchedule, kError, kHelp, kWide, kMemory };
-  static const option kOptions[] = {{"format", required_argument, nullptr, kFormat},
-                                    {"wide", no_argument, nullptr, kWide},
-                                    {"memory", required_argument, nullptr, kMemory},
-                                    {"schedule", required_argument, nullptr, kSchedule},
-                                    {"error", required_argument, nullptr, kError},
-                                    {"help", no_argument, nullptr, kHelp},
-                                    {nullptr, 0, nullptr, 0}};
-  opterr = 0;
-  optind = 2;
-  int option;
-  while ((option = getopt_long(argc, argv, "+:", kOptions, nullptr)) != -1) {
-    const std::string name = optind - 1 < argc ? argv[optind - 1] : "";
-    switch (option) {
-      case kHelp:
-        done = true;
-        return output(kUsage);
-      case kFormat:
-        arguments.format = optarg;
-        break;
-      case kSchedule:
-        arguments.schedule = optarg;
-        break;
-      case kWide:
-        arguments.wide = true;
-        break;
-      case kMemory:
-        if (!voran::parseMemoryBytes(optarg, arguments.memory)) {
-          return voran::studyUsageError(
-              "--memory needs a number of bytes, with K, M or G if wanted, not \"" +
-              std::string(optarg) + "\"");
-        }
-        break;
-      case kError: {
-        const std::string text = optarg;
-        if (text.empty() || text.size() > 3 ||
-            text.find_first_not_of("0123456789") != std::string::npos) {
-          return voran::studyUsageError("--error needs a run-time error number, not \"" + text +
-                                        "\"");
-        }
-        arguments.error = std::stoi(text);
-        break;
+  voran::CommandWords words;
+  if (std::string problem = voran::readCommandWords(
+          *voran::findCommand(first), std::vector<std::string>(argv + 2, argv + argc), words);
+      !problem.empty()) {
+    return voran::studyUsageError(problem);
+  }
+  if (words.help) {
+    done = true;
+    return output(kUsage);
+  }
+  for (const voran::GivenOption& given : words.options) {
+    const std::string& value = given.values.empty() ? "" : given.values[0];
+    if (given.name == "--format") {
+      arguments.format = value;
+    } else if (given.name == "--schedule") {
+      arguments.schedule = value;
+    } else if (given.name == "--wide") {
+      arguments.wide = true;
+    } else if (given.name == "--memory") {
+      if (!voran::parseMemoryBytes(value, arguments.memory)) {
+        return voran::studyUsageError(
+            "--memory needs a number of bytes, with K, M or G if wanted, not \"" + value + "\"");
       }
-      case ':':
-        return voran::studyUsageError("option " + name + " needs a value");
-      default:
-        return voran::studyUsageError("unknown option " + name);
+    } else if (given.name == "--error") {
+      if (value.empty() || value.size() > 3 ||
+          value.find_first_not_of("0123456789") != std::string::npos) {
+        return voran::studyUsageError("--error needs a run-time error number, not \"" + value +
+                                      "\"");
+      }
+      arguments.error = std::stoi(value);
+    } else {
+      return voran::studyUsageError("unknown option " + given.name);
     }
   }
-  for (int k = optind; k < argc; ++k) arguments.files.emplace_back(argv[k]);
+  arguments.files = words.operands;
 
   const std::string& command = arguments.command;
-  if (arguments.schedule && command != "plan") {
-    return voran::studyUsageError("--schedule belongs to the command plan");
-  }
-  if ((arguments.wide || arguments.memory != 0) && command == "verify") {
-    return voran::studyUsageError("--wide and --memory belong to the commands plan and tables");
-  }
   if (arguments.memory != 0 && !arguments.wide)
     return voran::studyUsageError("--memory belongs to --wide");
-  if (arguments.error && command != "verify") {
-    return voran::studyUsageError("--error belongs to the command verify");
-  }
   if (command == "verify") {
-    if (!arguments.format.empty())
-      return voran::studyUsageError("--format does not belong to verify");
     if (arguments.files.size() != 2)
       return voran::studyUsageError("verify needs a MODEL and a REPORT");
     if (arguments.files[0] == "-" && arguments.files[1] == "-") {
@@ -348,13 +322,14 @@ int studyCommand(const Arguments& arguments) {
 
 }  // namespace
 
-// The commands that sweep a model's numbers read their own arguments.
-
 int studyMain(int argc, char** argv) {
   if (argc >= 2) {
     const std::string_view command = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
-    const bool help = std::find(rest.begin(), rest.end(), "--help") != rest.end();
+    // --help among a command's options shows the usage, whatever else is given.
+    const voran::CommandSpec* spec = voran::findCommand(command);
+    voran::CommandWords words;
+    const bool help = spec != nullptr && (voran::readCommandWords(*spec, rest, words), words.help);
     try {
       if (!help && command == "merge" && voran::isRiskMerge(rest)) {
         return voran::riskMergeCommand(rest);

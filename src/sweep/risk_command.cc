@@ -16,6 +16,7 @@
 #include "study/file_bytes.h"
 #include "study/schedule.h"
 #include "study/tool_messages.h"
+#include "sweep/command_table.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/risk.h"
 #include "sweep/risk_output.h"
@@ -105,15 +106,23 @@ std::string renderReport(const RiskAsked& asked, const RiskRequest& request,
 }  // namespace
 
 bool isRiskMerge(const std::vector<std::string>& arguments) {
-  if (arguments.empty() || (!arguments[0].empty() && arguments[0][0] == '-')) return false;
-  const FileBytes first = readFileBytes(arguments[0]);
+  CommandWords words;
+  if (!readCommandWords(*findCommand("merge"), arguments, words).empty() ||
+      words.operands.empty()) {
+    return false;
+  }
+  const FileBytes first = readFileBytes(words.operands[0]);
   return first.read && isRiskShard(first.bytes);
 }
 
 int riskMergeCommand(const std::vector<std::string>& arguments) {
+  CommandWords words;
+  if (std::string problem = readCommandWords(*findCommand("merge"), arguments, words);
+      !problem.empty()) {
+    return studyUsageError(problem);
+  }
   std::vector<std::string> outputs;
-  for (const std::string& path : arguments) {
-    if (!path.empty() && path[0] == '-') return studyUsageError("unknown option " + path);
+  for (const std::string& path : words.operands) {
     FileBytes file = readFileBytes(path);
     if (!file.read)
       return studyFailure(kStudyFileFault, "cannot read " + path + ": " + file.reason);
@@ -159,15 +168,21 @@ int riskCommand(const std::vector<std::string>& arguments) {
   RiskArguments given;
   RiskRequest request;
   request.jobs = defaultJobs();
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& option = arguments[k];
-    if (!option.empty() && option[0] == '-') {
+  CommandWords words;
+  if (std::string problem = readCommandWords(*findCommand("risk"), arguments, words);
+      !problem.empty()) {
+    return studyUsageError(problem);
+  }
+  if (words.operands.size() > 1) return studyUsageError("risk studies one model file");
+  if (!words.operands.empty()) given.model = words.operands[0];
+  for (const GivenOption& entry : words.options) {
+    const std::string& option = entry.name;
+    {
       if (option == "--latin-hypercube") {
         request.sampling = Sampling::kLatinHypercube;
         continue;
       }
-      if (k + 1 >= arguments.size()) return studyUsageError(option + " needs a value");
-      const std::string& value = arguments[++k];
+      const std::string& value = entry.values.at(0);
       if (option == "--uncertain") {
         given.uncertain = value;
       } else if (option == "--format") {
@@ -213,10 +228,6 @@ int riskCommand(const std::vector<std::string>& arguments) {
       } else {
         return studyUsageError("unknown option " + option);
       }
-    } else if (given.model.empty()) {
-      given.model = option;
-    } else {
-      return studyUsageError("risk studies one model file");
     }
   }
   if (given.model.empty()) return studyUsageError("risk needs a model file");

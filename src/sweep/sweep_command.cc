@@ -26,6 +26,7 @@
 #include "study/model_digest.h"
 #include "study/tool_messages.h"
 #include "sweep/bounded_read.h"
+#include "sweep/command_table.h"
 #include "sweep/grid_map.h"
 #include "sweep/number_name.h"
 #include "sweep/parallel_runs.h"
@@ -74,21 +75,12 @@ struct Common {
   std::string modelBytes;    // once read
 };
 
-// Reads a shared option at arguments[k]; returns false when it is not one,
-// and an error text when it is one that is wrong.
-bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Common& common,
-                  std::string& error) {
-  const std::string& option = arguments[k];
-  const auto next = [&]() -> const std::string* {
-    if (k + 1 >= arguments.size()) {
-      error = option + " needs a value";
-      return nullptr;
-    }
-    return &arguments[++k];
-  };
+// Reads a shared option; returns false when it is not one, and an error text
+// when it is one that is wrong.
+bool commonOption(const GivenOption& given, Common& common, std::string& error) {
+  const std::string& option = given.name;
+  const std::string* const value = given.values.empty() ? nullptr : &given.values[0];
   if (option == "--format") {
-    const std::string* value = next();
-    if (value == nullptr) return true;
     if (*value == "json") {
       common.json = true;
     } else if (*value == "csv") {
@@ -99,15 +91,12 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
     return true;
   }
   if (option == "--jobs") {
-    const std::string* value = next();
-    if (value != nullptr && !parseWholeNumber(*value, common.jobs, 1, 4096)) {
+    if (!parseWholeNumber(*value, common.jobs, 1, 4096)) {
       error = "--jobs needs a whole number from 1 to 4096";
     }
     return true;
   }
   if (option == "--shard") {
-    const std::string* value = next();
-    if (value == nullptr) return true;
     const std::size_t slash = value->find('/');
     if (slash == std::string::npos ||
         !parseWholeNumber(value->substr(0, slash), common.shard.index, 1, 1000000) ||
@@ -126,36 +115,30 @@ bool commonOption(const std::vector<std::string>& arguments, std::size_t& k, Com
     return true;
   }
   if (option == "--memory") {
-    const std::string* value = next();
-    if (value != nullptr && !parseMemoryBytes(*value, common.memory)) {
+    if (!parseMemoryBytes(*value, common.memory)) {
       error = "--memory needs a number of bytes, with K, M or G if wanted, not \"" + *value + "\"";
     }
     return true;
   }
   if (option == "--plot-seconds") {
-    const std::string* value = next();
-    if (value != nullptr && !parseWholeNumber(*value, common.plotSeconds, 1, 86400)) {
+    if (!parseWholeNumber(*value, common.plotSeconds, 1, 86400)) {
       error = "--plot-seconds needs a whole number from 1 to 86400";
     }
     return true;
   }
   if (option == "--max-switches") {
-    const std::string* value = next();
-    if (value != nullptr && !parseWholeNumber(*value, common.maxSwitches, 1, 100000)) {
+    if (!parseWholeNumber(*value, common.maxSwitches, 1, 100000)) {
       error = "--max-switches needs a whole number from 1 to 100000";
     }
     return true;
   }
   if (option == "--refine") {
-    const std::string* value = next();
-    if (value != nullptr && !parseWholeNumber(*value, common.refine, 0, 1000)) {
+    if (!parseWholeNumber(*value, common.refine, 0, 1000)) {
       error = "--refine needs a whole number from 0 to 1000";
     }
     return true;
   }
   if (option == "--plot") {
-    const std::string* value = next();
-    if (value == nullptr) return true;
     if (!pictureFormatOf(*value, common.plotFormat)) {
       error = "--plot needs a file name ending in .svg or .png";
     }
@@ -260,17 +243,22 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   std::optional<double> from;
   std::optional<double> to;
   bool stepsGiven = false;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
+  CommandWords words;
+  if (std::string problem = readCommandWords(*findCommand("sweep"), arguments, words);
+      !problem.empty()) {
+    return studyUsageError(problem);
+  }
+  if (words.operands.size() > 1) return studyUsageError("only one model file can be swept");
+  if (!words.operands.empty()) common.model = words.operands[0];
+  for (const GivenOption& given : words.options) {
     std::string error;
-    if (commonOption(arguments, k, common, error)) {
+    if (commonOption(given, common, error)) {
       if (!error.empty()) return studyUsageError(error);
       continue;
     }
-    const std::string& option = arguments[k];
-    const bool hasValue = k + 1 < arguments.size();
-    if (option == "--vary" || option == "--from" || option == "--to" || option == "--steps") {
-      if (!hasValue) return studyUsageError(option + " needs a value");
-      const std::string& value = arguments[++k];
+    const std::string& option = given.name;
+    const std::string& value = given.values.at(0);
+    {
       double number = 0;
       if (option == "--vary") {
         varied.name = value;
@@ -287,12 +275,6 @@ int sweepCommand(const std::vector<std::string>& arguments) {
         (option == "--from" ? from : to) = number;
         (option == "--from" ? varied.from : varied.to) = value;
       }
-    } else if (!option.empty() && option[0] == '-') {
-      return studyUsageError("unknown option " + option);
-    } else if (common.model.empty()) {
-      common.model = option;
-    } else {
-      return studyUsageError("only one model file can be swept");
     }
   }
   if (common.model.empty()) return studyUsageError("sweep needs a model file");
@@ -341,16 +323,23 @@ int mapCommand(const std::vector<std::string>& arguments) {
   Common common;
   std::vector<VariedNumber> varied;
   std::vector<Axis> axes;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
+  CommandWords words;
+  if (std::string problem = readCommandWords(*findCommand("map"), arguments, words);
+      !problem.empty()) {
+    return studyUsageError(problem);
+  }
+  if (words.operands.size() > 1) return studyUsageError("only one model file can be mapped");
+  if (!words.operands.empty()) common.model = words.operands[0];
+  for (const GivenOption& given : words.options) {
     std::string error;
-    if (commonOption(arguments, k, common, error)) {
+    if (commonOption(given, common, error)) {
       if (!error.empty()) return studyUsageError(error);
       continue;
     }
-    const std::string& option = arguments[k];
-    if (option == "--vary") {
-      if (k + 4 >= arguments.size()) return studyUsageError("--vary needs NAME A B K");
-      VariedNumber number{arguments[k + 1], arguments[k + 2], arguments[k + 3], 1};
+    // What is left is --vary NAME A B K.
+    {
+      const std::vector<std::string>& axisWords = given.values;
+      VariedNumber number{axisWords.at(0), axisWords.at(1), axisWords.at(2), 1};
       Axis axis;
       if (!parseFiniteNumber(number.from, axis.from) || !parseFiniteNumber(number.to, axis.to)) {
         return studyUsageError("--vary " + number.name + " needs two numbers A and B");
@@ -361,20 +350,13 @@ int mapCommand(const std::vector<std::string>& arguments) {
           return studyUsageError(bad);
         }
       }
-      if (!parseWholeNumber(arguments[k + 4], number.steps, 1, 100000)) {
+      if (!parseWholeNumber(axisWords.at(3), number.steps, 1, 100000)) {
         return studyUsageError("--vary " + number.name +
                                " needs a whole number K from 1 to 100000");
       }
       axis.steps = number.steps;
       varied.push_back(number);
       axes.push_back(axis);
-      k += 4;
-    } else if (!option.empty() && option[0] == '-') {
-      return studyUsageError("unknown option " + option);
-    } else if (common.model.empty()) {
-      common.model = option;
-    } else {
-      return studyUsageError("only one model file can be mapped");
     }
   }
   if (common.model.empty()) return studyUsageError("map needs a model file");
@@ -428,13 +410,15 @@ int mapCommand(const std::vector<std::string>& arguments) {
 }
 
 int mergeCommand(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return studyUsageError("merge needs the output files of the shards");
-  for (const std::string& path : arguments) {
-    if (!path.empty() && path[0] == '-') return studyUsageError("unknown option " + path);
+  CommandWords words;
+  if (std::string problem = readCommandWords(*findCommand("merge"), arguments, words);
+      !problem.empty()) {
+    return studyUsageError(problem);
   }
+  if (words.operands.empty()) return studyUsageError("merge needs the output files of the shards");
   std::vector<MergeInput> inputs;
   std::size_t total = 0;
-  for (const std::string& path : arguments) {
+  for (const std::string& path : words.operands) {
     BoundedRead file = readAtMost(path, kMaxMergeBytes - total);
     if (file.tooLarge) {
       return studyFailure(kStudyNoMemory, "cannot merge: the outputs pass " +

@@ -12,6 +12,7 @@
 #include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/tool_messages.h"
+#include "sweep/command_table.h"
 #include "sweep/number_name.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/sweep_command.h"
@@ -32,15 +33,16 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   int spider = 0;
   TornadoRequest request;
   request.jobs = defaultJobs();
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& option = arguments[k];
-    if (option.empty() || option[0] != '-') {
-      if (!model.empty()) return studyUsageError("tornado studies one model file");
-      model = option;
-      continue;
-    }
-    if (k + 1 >= arguments.size()) return studyUsageError(option + " needs a value");
-    const std::string& value = arguments[++k];
+  CommandWords words;
+  if (std::string problem = readCommandWords(*findCommand("tornado"), arguments, words);
+      !problem.empty()) {
+    return studyUsageError(problem);
+  }
+  if (words.operands.size() > 1) return studyUsageError("tornado studies one model file");
+  if (!words.operands.empty()) model = words.operands[0];
+  for (const GivenOption& given : words.options) {
+    const std::string& option = given.name;
+    const std::string& value = given.values.at(0);
     if (option == "--vary") {
       TornadoRange range;
       const std::size_t equals = value.find('=');

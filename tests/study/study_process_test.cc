@@ -134,7 +134,7 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
       {{"plan", "--format"}, 3, "option --format needs a value"},
       {{"plan", "--format", "csv"}, 3, "--format csv is not a format of plan"},
       {{"tables", "--format", "text"}, 3, "--format text is not a format of tables"},
-      {{"tables", "--schedule", "1:1"}, 3, "--schedule belongs to the command plan"},
+      {{"tables", "--schedule", "1:1"}, 3, "--schedule belongs to the commands plan and risk"},
       {{"plan", "a", "b"}, 3, "plan studies one MODEL"},
       {{"verify", "VRIN.txt"}, 3, "verify needs a MODEL and a REPORT"},
       {{"verify", "--error", "x", "VRIN.txt", "VRIN.txt"}, 3, "--error needs a run-time error"},

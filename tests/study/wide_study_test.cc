@@ -224,7 +224,9 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       {{"plan", "--wide", "--format", "json", "n12.txt"}, 3, "no --format json"},
       {{"plan", "--wide", "n21.txt"}, 2, "error 9 at pgm-ctr: 211"},
       {{"tables", "--wide", "t201.txt"}, 2, "error 9 at pgm-ctr: 502"},
-      {{"verify", "--wide", "n12.txt", "n12.txt"}, 3, "belong to the commands plan and tables"},
+      {{"verify", "--wide", "n12.txt", "n12.txt"},
+       3,
+       "--wide belongs to the commands plan, tables, sweep and map"},
   };
   for (const Case& c : cases) {
     std::string shown;

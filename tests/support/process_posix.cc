@@ -114,7 +114,8 @@ ProcessResult runProgram(const std::string& program, const std::string& director
                          const ProcessOptions& options) {
   const double timeoutSeconds = options.timeoutSeconds;
   const bool measure = options.measurePeakMemory && !runsUnderEmulator();
-  std::vector<std::string> words = commandLine(program, options.arguments, options.ofTheTestMachine);
+  std::vector<std::string> words =
+      commandLine(program, options.arguments, options.ofTheTestMachine);
   const std::vector<char*> argv = argumentVector(words);
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");

@@ -1,0 +1,187 @@
+#include "sweep/command_table.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+
+namespace voran {
+
+namespace {
+
+// The options sweep and map share.
+std::vector<OptionSpec> sweepAndMapOptions(std::vector<OptionSpec> own) {
+  std::vector<OptionSpec> options{
+      {"format", 1, ""}, {"jobs", 1, ""},         {"shard", 1, ""},        {"plot", 1, ""},
+      {"force", 0, ""},  {"plot-seconds", 1, ""}, {"max-switches", 1, ""}, {"refine", 1, ""},
+      {"wide", 0, ""},   {"memory", 1, ""},       {"help", 0, ""},
+  };
+  options.insert(options.begin(), own.begin(), own.end());
+  return options;
+}
+
+std::vector<CommandSpec> makeCommands() {
+  return {
+      {"plan",
+       {{"format", 1, ""},
+        {"schedule", 1, ""},
+        {"wide", 0, ""},
+        {"memory", 1, ""},
+        {"help", 0, ""}}},
+      {"tables", {{"format", 1, ""}, {"wide", 0, ""}, {"memory", 1, ""}, {"help", 0, ""}}},
+      {"verify", {{"error", 1, ""}, {"help", 0, ""}}},
+      {"sweep",
+       sweepAndMapOptions({{"vary", 1, ""}, {"from", 1, ""}, {"to", 1, ""}, {"steps", 1, ""}})},
+      {"map", sweepAndMapOptions({{"vary", 4, "NAME A B K"}})},
+      {"merge", {{"help", 0, ""}}},
+      {"tornado",
+       {{"vary", 1, ""},
+        {"range", 1, ""},
+        {"steps", 1, ""},
+        {"jobs", 1, ""},
+        {"plot", 1, ""},
+        {"spider", 1, ""},
+        {"format", 1, ""},
+        {"help", 0, ""}}},
+      {"risk",
+       {{"uncertain", 1, ""},
+        {"samples", 1, ""},
+        {"seed", 1, ""},
+        {"latin-hypercube", 0, ""},
+        {"target-se", 1, ""},
+        {"schedule", 1, ""},
+        {"samples-out", 1, ""},
+        {"shard", 1, ""},
+        {"plot", 1, ""},
+        {"format", 1, ""},
+        {"jobs", 1, ""},
+        {"help", 0, ""}}},
+  };
+}
+
+bool takes(const CommandSpec& command, std::string_view name) {
+  return std::any_of(command.options.begin(), command.options.end(),
+                     [&](const OptionSpec& option) { return option.name == name; });
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
+    text += names[k];
+  }
+  return text;
+}
+
+// Why `word`, which getopt_long did not take as an option of `command`, is
+// no option of it.
+std::string notAnOption(const CommandSpec& command, const std::string& word) {
+  if (word.rfind("--", 0) == 0 && word.size() > 2) {
+    const std::string name = word.substr(2, word.find('=') - 2);
+    std::vector<std::string> fits;
+    for (const OptionSpec& option : command.options) {
+      if (option.name.substr(0, name.size()) == name)
+        fits.push_back("--" + std::string(option.name));
+    }
+    if (fits.size() > 1) return "option " + word + " is ambiguous: " + listed(fits);
+    std::vector<std::string> others;
+    for (const CommandSpec& other : studyCommands()) {
+      if (takes(other, name)) others.emplace_back(other.name);
+    }
+    if (!others.empty()) {
+      return "--" + name + " belongs to the command" + (others.size() > 1 ? "s " : " ") +
+             listed(others);
+    }
+  }
+  return "unknown option " + word;
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& studyCommands() {
+  static const std::vector<CommandSpec> commands = makeCommands();
+  return commands;
+}
+
+const CommandSpec* findCommand(std::string_view name) {
+  for (const CommandSpec& command : studyCommands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::string readCommandWords(const CommandSpec& command, const std::vector<std::string>& words,
+                             CommandWords& read) {
+  read = CommandWords{};
+  std::vector<std::string> storage;
+  storage.reserve(words.size() + 1);
+  storage.emplace_back("voran-study " + std::string(command.name));
+  storage.insert(storage.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& word : storage) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  std::vector<std::string> names;
+  names.reserve(command.options.size());
+  std::vector<option> options;
+  for (const OptionSpec& spec : command.options) {
+    names.emplace_back(spec.name);
+    options.push_back(option{names.back().c_str(),
+                             spec.values > 0 ? required_argument : no_argument, nullptr,
+                             static_cast<int>(options.size()) + 1});
+  }
+  options.push_back(option{nullptr, 0, nullptr, 0});
+
+  // "+": options and operands are read in the order given, never permuted;
+  // an operand is taken here and the reading goes on after it. optind = 0
+  // starts the reader afresh.
+  opterr = 0;
+  optind = 0;
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;
+    const int found = getopt_long(argc, argv.data(), "+:", options.data(), nullptr);
+    if (found == -1) {
+      if (at < argc && storage[static_cast<std::size_t>(at)] == "--" && optind == at + 1) {
+        for (int k = optind; k < argc; ++k)
+          read.operands.push_back(storage[static_cast<std::size_t>(k)]);
+        return "";
+      }
+      if (optind >= argc) return "";
+      read.operands.push_back(storage[static_cast<std::size_t>(optind)]);
+      ++optind;
+      continue;
+    }
+    const std::string& word = storage[static_cast<std::size_t>(at)];
+    if (found == ':') {
+      const std::string name = word.substr(0, word.find('='));
+      for (const OptionSpec& spec : command.options) {
+        if (spec.values > 1 && name.size() > 2 &&
+            spec.name.substr(0, name.size() - 2) == name.substr(2)) {
+          return "option --" + std::string(spec.name) + " needs " + std::string(spec.valueNames);
+        }
+      }
+      return "option " + name + " needs a value";
+    }
+    if (found == '?' || found < 1 || found > static_cast<int>(command.options.size())) {
+      return notAnOption(command, word);
+    }
+    const OptionSpec& spec = command.options[static_cast<std::size_t>(found - 1)];
+    if (spec.name == "help") {
+      read.help = true;
+      continue;
+    }
+    GivenOption given{"--" + std::string(spec.name), {}};
+    if (spec.values > 0) given.values.emplace_back(optarg);
+    for (int more = 1; more < spec.values; ++more) {
+      if (optind >= argc) {
+        return "option --" + std::string(spec.name) + " needs " + std::string(spec.valueNames);
+      }
+      given.values.push_back(storage[static_cast<std::size_t>(optind)]);
+      ++optind;
+    }
+    read.options.push_back(std::move(given));
+  }
+}
+
+}  // namespace voran

@@ -1,0 +1,53 @@
+// The commands of voran-study with the options each takes, in one table, and
+// the one reader of their command lines: every command reads its words the
+// same way (GNU long options, --name VALUE or --name=VALUE, -- ends the
+// options, operands anywhere), and the usage text is held to the table by a
+// test.
+#ifndef VORAN_SWEEP_COMMAND_TABLE_H_
+#define VORAN_SWEEP_COMMAND_TABLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace voran {
+
+struct OptionSpec {
+  std::string_view name;  // without its dashes: "format"
+  // The words it takes: 0 (a flag), 1, or more (map's --vary NAME A B K).
+  int values = 0;
+  // Its words as a message names them when they are missing: "NAME A B K".
+  std::string_view valueNames;
+};
+
+struct CommandSpec {
+  std::string_view name;
+  std::vector<OptionSpec> options;
+};
+
+// Every command, in the order the usage text shows them.
+const std::vector<CommandSpec>& studyCommands();
+
+// The entry of `name`, or nullptr.
+const CommandSpec* findCommand(std::string_view name);
+
+struct GivenOption {
+  std::string name;  // with its dashes: "--format"
+  std::vector<std::string> values;
+};
+
+struct CommandWords {
+  std::vector<GivenOption> options;  // in the order given, --help not among them
+  std::vector<std::string> operands;
+  bool help = false;  // --help was given
+};
+
+// Reads the words after the command's name. Empty, or the problem for a
+// usage error: an option the command does not take (named with the commands
+// that do take it), an abbreviation that fits several, a missing value.
+std::string readCommandWords(const CommandSpec& command, const std::vector<std::string>& words,
+                             CommandWords& read);
+
+}  // namespace voran
+
+#endif  // VORAN_SWEEP_COMMAND_TABLE_H_
