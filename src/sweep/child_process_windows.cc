@@ -35,7 +35,14 @@ bool absoluteFolder(std::string_view dir) {
 // reads that word back up to the next quote, with no escapes (unlike the
 // words after it), so it is quoted as it is, and a name with a quote in it
 // cannot be given at all.
-std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// Appended, not a literal on the left of +: GCC 12 at -O3 takes that for an
+// overlapping copy.
+std::string quotedName(std::string_view name) {
+  std::string quoted = "\"";
+  quoted += name;
+  quoted += '"';
+  return quoted;
+}
 
 void closeHandle(HANDLE& handle) {
   if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);

@@ -4,8 +4,6 @@
 // against the report this system writes. It never writes a report file and
 // changes no file; only sweep and map --plot write the picture they are asked
 // for.
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,8 +20,8 @@
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "driver/wide_run.h"
-#include "driver/write_all.h"
 #include "runtime/arithmetic_mode.h"
+#include "runtime/console.h"
 #include "runtime/file_names.h"
 #include "study/command_words.h"
 #include "study/exit_status.h"
@@ -362,7 +360,7 @@ int studyMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A reader of the output that has gone is a failed write, said and given
   // its status, not the end of the process by a signal.
-  signal(SIGPIPE, SIG_IGN);
+  voran::failWritesWithoutSignals();
   try {
     return studyMain(argc, argv);
   } catch (const std::bad_alloc&) {

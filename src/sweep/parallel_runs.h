@@ -4,8 +4,6 @@
 #ifndef VORAN_SWEEP_PARALLEL_RUNS_H_
 #define VORAN_SWEEP_PARALLEL_RUNS_H_
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -15,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/write_all.h"
+#include "study/tool_messages.h"
 
 namespace voran {
 
@@ -55,9 +53,8 @@ void forEachIndex(std::size_t count, int jobs, Work&& work) {
     pool.reserve(threads - 1);
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(share);
   } catch (const std::exception&) {
-    writeAll(STDERR_FILENO, "voran-study: warning: " + std::to_string(pool.size() + 1) + " of " +
-                                std::to_string(threads) +
-                                " threads could be started; the work goes on with those\n");
+    studyMessage("warning: " + std::to_string(pool.size() + 1) + " of " + std::to_string(threads) +
+                 " threads could be started; the work goes on with those");
   }
   share();
   for (std::thread& thread : pool) thread.join();

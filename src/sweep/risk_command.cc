@@ -1,7 +1,5 @@
 #include "sweep/risk_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,7 +8,6 @@
 #include <optional>
 
 #include "driver/run.h"
-#include "driver/write_all.h"
 #include "runtime/file_names.h"
 #include "study/command_words.h"
 #include "study/file_bytes.h"
@@ -157,11 +154,7 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
     }
   }
   valueLateCandidates(request, *base, result);
-  if (!writeAll(STDOUT_FILENO, renderReport(join.asked, request, result))) {
-    return studyFailure(kStudyFileFault,
-                        std::string("cannot write the output: ") + std::strerror(errno));
-  }
-  return kStudyDone;
+  return studyOutput(renderReport(join.asked, request, result));
 }
 
 int riskCommand(const std::vector<std::string>& arguments) {
@@ -296,11 +289,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
     const std::string error = writeWholeFile(given.plot, drawing.picture, false);
     if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
-  if (!writeAll(STDOUT_FILENO, output)) {
-    return studyFailure(kStudyFileFault,
-                        std::string("cannot write the output: ") + std::strerror(errno));
-  }
-  return kStudyDone;
+  return studyOutput(output);
 }
 
 }  // namespace voran

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -17,7 +16,6 @@
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "driver/wide_run.h"
-#include "driver/write_all.h"
 #include "runtime/error_location.h"
 #include "runtime/error_numbers.h"
 #include "runtime/file_names.h"
@@ -211,11 +209,6 @@ std::string modelTitle(const std::string& bytes) {
   return run.model != nullptr ? visibleBytes(run.model->parameters.title) : "";
 }
 
-int outputFailure() {
-  return studyFailure(kStudyFileFault,
-                      std::string("cannot write the output: ") + std::strerror(errno));
-}
-
 int finish(const Common& common, const std::string& output, const std::string& script) {
   if (!common.plot.empty()) {
     // A picture goes to a new file only: voran-study changes no file it did
@@ -228,11 +221,7 @@ int finish(const Common& common, const std::string& output, const std::string& s
     const std::string error = writeWholeFile(common.plot, drawing.picture, common.force);
     if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
-  if (!writeAll(STDOUT_FILENO, output)) {
-    return studyFailure(kStudyFileFault,
-                        std::string("cannot write the output: ") + std::strerror(errno));
-  }
-  return kStudyDone;
+  return studyOutput(output);
 }
 
 }  // namespace
@@ -311,12 +300,16 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   }
   // Otherwise the points go out as they are computed, a block at a time.
   SweepWriter writer{source, common.json, 0, 0, ""};
-  bool written = writeAll(STDOUT_FILENO, sweepBegin(writer));
-  written = written && streamSweep(request, [&](const SweepResult& block) {
-              return writeAll(STDOUT_FILENO, sweepBlock(writer, block));
-            });
-  written = written && writeAll(STDOUT_FILENO, sweepEnd(writer));
-  return written ? kStudyDone : outputFailure();
+  // The first failed write is said and stops the output.
+  int status = studyOutput(sweepBegin(writer));
+  if (status == kStudyDone) {
+    streamSweep(request, [&](const SweepResult& block) {
+      status = studyOutput(sweepBlock(writer, block));
+      return status == kStudyDone;
+    });
+  }
+  if (status == kStudyDone) status = studyOutput(sweepEnd(writer));
+  return status;
 }
 
 int mapCommand(const std::vector<std::string>& arguments) {
@@ -401,12 +394,16 @@ int mapCommand(const std::vector<std::string>& arguments) {
                                 common.plotFormat));
   }
   MapWriter writer{source, common.json, 0};
-  bool written = writeAll(STDOUT_FILENO, mapBegin(writer));
-  written = written && streamMap(request, [&](const std::vector<MapCell>& block) {
-              return writeAll(STDOUT_FILENO, mapBlock(writer, block));
-            });
-  written = written && writeAll(STDOUT_FILENO, mapEnd(writer));
-  return written ? kStudyDone : outputFailure();
+  // The first failed write is said and stops the output.
+  int status = studyOutput(mapBegin(writer));
+  if (status == kStudyDone) {
+    streamMap(request, [&](const std::vector<MapCell>& block) {
+      status = studyOutput(mapBlock(writer, block));
+      return status == kStudyDone;
+    });
+  }
+  if (status == kStudyDone) status = studyOutput(mapEnd(writer));
+  return status;
 }
 
 int mergeCommand(const std::vector<std::string>& arguments) {
@@ -453,11 +450,7 @@ int mergeCommand(const std::vector<std::string>& arguments) {
                                  " is not the model the shards were computed from any more; its "
                                  "findings are not shown");
   }
-  if (!writeAll(STDOUT_FILENO, merged.text)) {
-    return studyFailure(kStudyFileFault,
-                        std::string("cannot write the output: ") + std::strerror(errno));
-  }
-  return kStudyDone;
+  return studyOutput(merged.text);
 }
 
 }  // namespace voran

@@ -1,13 +1,10 @@
 #include "sweep/tornado_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "driver/write_all.h"
 #include "runtime/file_names.h"
 #include "study/command_words.h"
 #include "study/file_bytes.h"
@@ -130,11 +127,7 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
     const std::string error = writeWholeFile(plot, drawing.picture, false);
     if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
-  if (!writeAll(STDOUT_FILENO, output)) {
-    return studyFailure(kStudyFileFault,
-                        std::string("cannot write the output: ") + std::strerror(errno));
-  }
-  return kStudyDone;
+  return studyOutput(output);
 }
 
 }  // namespace voran

@@ -4,13 +4,12 @@
 // with its length and its line end kept.
 #include "study/report_lines.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "runtime/file_calls.h"
 #include "support/process.h"
 
 namespace voran::testing {
@@ -18,13 +17,13 @@ namespace {
 
 std::vector<ReportLine> readAll(const std::string& path, bool& failed) {
   ReportLineReader reader;
-  reader.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  reader.fd = kSystemFileCalls.open(nullptr, path.c_str(), FileAccess::kRead);
   EXPECT_GE(reader.fd, 0);
   std::vector<ReportLine> lines;
   ReportLine line;
   while (readReportLine(reader, line)) lines.push_back(line);
   failed = reader.failed;
-  close(reader.fd);
+  kSystemFileCalls.close(nullptr, reader.fd);
   return lines;
 }
 

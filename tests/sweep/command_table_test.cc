@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +97,16 @@ TEST(CommandTableTest, UsageTextAndTableAgree) {
   const ProcessResult help = runProgram(VORAN_STUDY_BINARY, {"--help"}, dir.path);
   ASSERT_EQ(help.exitStatus, 0);
   const std::string& usage = help.standardOutput;
+  // Every --word of the text, up to the first character that cannot be in
+  // an option's name.
+  std::set<std::string> inUsage;
+  for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < usage.size() && ((usage[end] >= 'a' && usage[end] <= 'z') || usage[end] == '-')) {
+      ++end;
+    }
+    if (end > at + 2) inUsage.insert(usage.substr(at, end - at));
+  }
   std::set<std::string> inTable{"--help", "--version"};
   for (const CommandSpec& command : studyCommands()) {
     EXPECT_NE(usage.find("voran-study " + std::string(command.name) + " "), std::string::npos)
@@ -105,14 +114,12 @@ TEST(CommandTableTest, UsageTextAndTableAgree) {
     for (const OptionSpec& option : command.options) {
       const std::string name = "--" + std::string(option.name);
       inTable.insert(name);
-      EXPECT_TRUE(std::regex_search(usage, std::regex(name + "([^a-z-]|$)")))
+      EXPECT_EQ(inUsage.count(name), 1u)
           << name << " of " << command.name << " is not in the usage text";
     }
   }
-  const std::regex optionWord("--[a-z][a-z-]*[a-z]");
-  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), optionWord);
-       it != std::sregex_iterator(); ++it) {
-    EXPECT_TRUE(inTable.count(it->str()) == 1) << it->str() << " is in the usage text only";
+  for (const std::string& name : inUsage) {
+    EXPECT_EQ(inTable.count(name), 1u) << name << " is in the usage text only";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include "sweep/counter_random.h"
@@ -132,7 +133,7 @@ TEST(DistributionsTest, NormalQuantileInvertsTheDistributionFunction) {
     const bool upper = u > 0.5;
     const double tail = upper ? 1 - u : u;
     const double tailAtZ = 0.5 * std::erfc((upper ? z : -z) / std::sqrt(2.0));
-    const double density = std::exp(-z * z / 2) / std::sqrt(2 * M_PI);
+    const double density = std::exp(-z * z / 2) / std::sqrt(2 * std::numbers::pi);
     const double exact = z + (upper ? 1 : -1) * (tailAtZ - tail) / density;
     EXPECT_NEAR(z, exact, 1.2e-9 * std::fabs(exact) + 1e-15) << "u = " << u;
   }

@@ -20,6 +20,15 @@
 namespace voran::testing {
 namespace {
 
+// Sets an environment variable of this process, as each system has it done.
+void setVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
 bool haveGnuplot() { return system("command -v gnuplot >/dev/null 2>&1") == 0; }
 
 constexpr const char* kRsvgConvert = "/usr/bin/rsvg-convert";
@@ -187,9 +196,9 @@ TEST(PlotTest, MapPictureHasARegionPerScheduleAndTheOptimum) {
 TEST(PlotTest, AMissingGnuplotIsAClearErrorNamingThePackage) {
   const char* path = getenv("PATH");
   const std::string saved = path != nullptr ? path : "";
-  setenv("PATH", "/nonexistent", 1);
+  setVariable("PATH", "/nonexistent");
   const Drawing drawing = runGnuplot("plot x\n", PictureFormat::kSvg, 60);
-  setenv("PATH", saved.c_str(), 1);
+  setVariable("PATH", saved.c_str());
   EXPECT_EQ(drawing.picture, "");
   EXPECT_NE(drawing.error.find("gnuplot-nox"), std::string::npos) << drawing.error;
 }

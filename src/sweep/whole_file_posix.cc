@@ -1,5 +1,3 @@
-#include "sweep/whole_file.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -11,6 +9,7 @@
 #include <cstring>
 
 #include "driver/write_all.h"
+#include "sweep/whole_file.h"
 
 namespace voran {
 

@@ -1,8 +1,6 @@
 // Finding and running a helper program: only absolute PATH entries, never a
 // folder or a file that cannot be run, the usual default without PATH; a
 // child that hangs or floods is stopped in time.
-#include "sweep/child_process.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "sweep/child_process.h"
 
 namespace voran::testing {
 namespace {

@@ -1,6 +1,6 @@
-#include "study/model_digest.h"
-
 #include <nettle/sha2.h>
+
+#include "study/model_digest.h"
 
 namespace voran {
 

@@ -1,5 +1,3 @@
-#include "sweep/child_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+
+#include "sweep/child_process.h"
 
 extern char** environ;
 
