@@ -240,6 +240,10 @@ int riskCommand(const std::vector<std::string>& arguments) {
     if (!name->empty() && upperCaseName(name->substr(name->rfind('/') + 1)) == "VROUT.TXT") {
       return studyUsageError("the samples file or picture cannot be named like a report");
     }
+    // Refused before any work; the write itself refuses it for good.
+    if (!name->empty() && pathExists(*name)) {
+      return studyFailure(kStudyFileFault, "cannot create " + *name + ": it exists already");
+    }
   }
 
   const FileBytes uncertainFile = readFileBytes(given.uncertain);

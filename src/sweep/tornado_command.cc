@@ -101,6 +101,10 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   if (model.empty()) return studyUsageError("tornado needs a model file");
   if (spider > 0 && plot.empty())
     return studyUsageError("--spider draws into the picture of --plot");
+  // Refused before any work; the write itself refuses it for good.
+  if (!plot.empty() && pathExists(plot)) {
+    return studyFailure(kStudyFileFault, "cannot create " + plot + ": it exists already");
+  }
   FileBytes file = readFileBytes(model);
   if (!file.read) {
     return studyFailure(kStudyFileFault,

@@ -10,6 +10,7 @@
 #include "support/process.h"
 #include "support/repository_models.h"
 #include "support/shown_output.h"
+#include "support/system_texts.h"
 
 namespace voran::testing {
 namespace {
@@ -141,14 +142,12 @@ TEST(StudyProcessTest, UsageAndFileErrors) {
       {{"plan", "--schedule", "1:1,2:1"},
        3,
        "schedule entry \"2:1\": partial state 1 is already entered (\"1:1\")"},
-      {{"plan", missing},
-       4,
-       "cannot read the model file " + missing + ": No such file or directory"},
+      {{"plan", missing}, 4, "cannot read the model file " + missing + ": " + missingFileReason()},
       {{"verify", "VRIN.txt", missing},
        4,
-       "cannot read the report " + missing + ": No such file or directory"},
+       "cannot read the report " + missing + ": " + missingFileReason()},
       {{"verify", missing, "VRIN.txt"}, 4, "cannot read the model file "},
-      {{"plan", dir.path}, 4, ": Is a directory"},
+      {{"plan", dir.path}, 4, ": " + folderAsFileReason()},
       // Every command says a usage error the same way.
       {{"sweep", "VRIN.txt", "--steps", "x"}, 3, "--steps"},
       {{"map", "VRIN.txt", "--colour", "red"}, 3, "unknown option --colour"},

@@ -12,6 +12,10 @@ namespace voran::testing {
 std::string missingFileReason();
 // Opening a folder, or reading it, as a model file.
 std::string folderAsFileReason();
+// Creating a file in a folder that does not exist.
+std::string missingFolderReason();
+// Creating a file in a "folder" that is a file.
+std::string fileAsFolderReason();
 // Writing to a stream that was opened for reading only: the reason, and the
 // run-time error number of the failed write.
 std::string readOnlyStreamReason();

@@ -26,6 +26,9 @@ std::string systemText(DWORD code) {
 std::string missingFileReason() { return systemText(ERROR_FILE_NOT_FOUND); }
 // CreateFile refuses a folder opened as a file.
 std::string folderAsFileReason() { return systemText(ERROR_ACCESS_DENIED); }
+// The path does not lead to a folder, whether nothing or a file is there.
+std::string missingFolderReason() { return systemText(ERROR_PATH_NOT_FOUND); }
+std::string fileAsFolderReason() { return systemText(ERROR_PATH_NOT_FOUND); }
 std::string readOnlyStreamReason() { return systemText(ERROR_ACCESS_DENIED); }
 // Access denied: the file's access, as on opening.
 int readOnlyStreamWriteError() { return kErrorPathFileAccess; }

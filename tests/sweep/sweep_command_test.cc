@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/system_texts.h"
 
 namespace voran::testing {
 namespace {
@@ -61,7 +62,7 @@ TEST(SweepCommandTest, UsageAndFileErrors) {
   const struct {
     std::vector<std::string> arguments;
     int status;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{"sweep", kModel, "--vary", "horizon", "--from", "0", "--to", "1", "--steps", "2"},
        3,
@@ -80,7 +81,7 @@ TEST(SweepCommandTest, UsageAndFileErrors) {
       {{"sweep", dir.file("missing.txt"), "--vary", "interestRate", "--from", "0", "--to", "1",
         "--steps", "2"},
        4,
-       "No such file"},
+       missingFileReason()},
       {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "2",
         "--plot", dir.file("taken.svg")},
        4,

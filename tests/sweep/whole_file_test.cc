@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/system_texts.h"
 
 namespace voran::testing {
 namespace {
@@ -57,10 +58,10 @@ TEST(WholeFileTest, AFailedWriteLeavesNothing) {
   ScratchDir dir;
   // No such folder, a folder in the way, a full device's folder is not one
   // to make here: the writes that fail before the rename.
-  EXPECT_NE(writeWholeFile(dir.file("none/picture.svg"), "x", false).find("No such file"),
+  EXPECT_NE(writeWholeFile(dir.file("none/picture.svg"), "x", false).find(missingFolderReason()),
             std::string::npos);
   writeFile(dir.file("taken"), "");
-  EXPECT_NE(writeWholeFile(dir.file("taken/picture.svg"), "x", false).find("Not a directory"),
+  EXPECT_NE(writeWholeFile(dir.file("taken/picture.svg"), "x", false).find(fileAsFolderReason()),
             std::string::npos);
   EXPECT_NE(writeWholeFile(dir.path + "/", "x", false), "");
   EXPECT_EQ(names(dir.path), std::set<std::string>{"taken"});
