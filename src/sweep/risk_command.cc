@@ -131,7 +131,7 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
   } catch (const std::exception&) {
     join.error = "an output is damaged";
   }
-  if (!join.error.empty()) return studyFailure(kStudyUsage, "cannot merge: " + join.error);
+  if (!join.error.empty()) return studyFailure(kStudyDataFault, "cannot merge: " + join.error);
   RiskRequest request;
   request.jobs = defaultJobs();
   request.seed = join.asked.seed;
@@ -150,7 +150,7 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
   result.samples = std::move(join.samples);
   for (const RiskSample& sample : result.samples) {
     if (sample.errorNumber == 0 && sample.plans.size() != result.plans.size()) {
-      return studyFailure(kStudyUsage, "cannot merge: a sample lacks the value of a plan");
+      return studyFailure(kStudyDataFault, "cannot merge: a sample lacks the value of a plan");
     }
   }
   valueLateCandidates(request, *base, result);

@@ -198,14 +198,14 @@ TEST(RiskCommandTest, ShardsMergedGiveTheWholeRunsOutput) {
       std::vector<std::string> arguments = {"merge"};
       arguments.insert(arguments.end(), w.files.begin(), w.files.end());
       const ProcessResult refused = study(arguments, dir.path);
-      EXPECT_EQ(refused.exitStatus, 3);
+      EXPECT_EQ(refused.exitStatus, 5);
       EXPECT_NE(refused.standardError.find(w.message), std::string::npos) << refused.standardError;
     }
     std::string damaged = readFile(merge[3]);
     damaged.resize(damaged.size() / 2);
     writeFile(merge[3], damaged);
     const ProcessResult refused = study(merge, dir.path);
-    EXPECT_EQ(refused.exitStatus, 3);
+    EXPECT_EQ(refused.exitStatus, 5);
     EXPECT_NE(refused.standardError.find("damaged"), std::string::npos) << refused.standardError;
   }
 }
