@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ TEST(SweepCommandTest, SameOutputForAnyJobsAndForMergedShards) {
 TEST(SweepCommandTest, UsageAndFileErrors) {
   ScratchDir dir;
   writeFile(dir.file("taken.svg"), "mine");
+  const bool gnuplot = system("command -v gnuplot >/dev/null 2>&1") == 0;
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -86,10 +88,11 @@ TEST(SweepCommandTest, UsageAndFileErrors) {
         "--plot", dir.file("taken.svg")},
        4,
        "exists already (--force replaces it)"},
+      // Not a report's name: drawn, where there is a gnuplot to draw it.
       {{"sweep", kModel, "--vary", "interestRate", "--from", "0", "--to", "1", "--steps", "2",
         "--plot", dir.file("VROut.txt.svg")},
-       0,
-       ""},
+       gnuplot ? 0 : 4,
+       gnuplot ? "" : "gnuplot is needed to draw pictures"},
       {{"map", kModel, "--vary", "interestRate", "0", "1", "2"}, 3, "--vary twice"},
       {{"merge", dir.file("taken.svg")}, 5, "cannot merge"},
       // Values beyond single precision are refused before anything runs.
