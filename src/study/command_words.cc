@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/file_names.h"
+
 namespace voran {
 
 bool parseFiniteNumber(const std::string& text, double& value) {
@@ -27,6 +29,25 @@ bool parseMemoryBytes(const std::string& text, std::uint64_t& bytes) {
   if (shifted == 0 || (shifted >> shift) != number) return false;
   bytes = shifted;
   return true;
+}
+
+bool parseShardWords(const std::string& text, int& index, int& count) {
+  const std::size_t slash = text.find('/');
+  int k = 0;
+  int m = 0;
+  if (slash == std::string::npos || !parseWholeNumber(text.substr(0, slash), k, 1, 1000000) ||
+      !parseWholeNumber(text.substr(slash + 1), m, 1, 1000000) || k > m) {
+    return false;
+  }
+  index = k;
+  count = m;
+  return true;
+}
+
+bool namesAReport(const std::string& path) {
+  // Both separators: a backslash is one on Windows, and on POSIX a name that
+  // holds one is refused as well, which costs nothing.
+  return upperCaseName(path.substr(path.find_last_of("/\\") + 1)) == "VROUT.TXT";
 }
 
 }  // namespace voran

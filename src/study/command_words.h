@@ -28,6 +28,14 @@ bool parseWholeNumber(const std::string& text, Whole& value, Whole low, Whole hi
 // A positive number of bytes, with K, M or G (powers of 1024) if wanted.
 bool parseMemoryBytes(const std::string& text, std::uint64_t& bytes);
 
+// K/M with 1 <= K <= M <= 1,000,000: the K-th of M shards.
+bool parseShardWords(const std::string& text, int& index, int& count);
+
+// Whether a file the tools would write is named like voran's report
+// (VROut.txt in any case, in any folder): such a name is refused, so that
+// no study ever replaces a report.
+bool namesAReport(const std::string& path);
+
 }  // namespace voran
 
 #endif  // VORAN_STUDY_COMMAND_WORDS_H_

@@ -49,13 +49,7 @@ std::string sha256Hex(std::string_view bytes) {
   }
   std::uint8_t digest[32];
   if (!succeeded(BCryptFinishHash(sha.hash, digest, sizeof digest, 0))) throw std::bad_alloc();
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
-  return text;
+  return digestHex(digest);
 }
 
 }  // namespace voran

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "study/exit_status.h"
+#include "study/tool_messages.h"
+
 namespace voran {
 
 namespace {
@@ -101,6 +104,12 @@ std::string notAnOption(const CommandSpec& command, const std::string& word) {
 const std::vector<CommandSpec>& studyCommands() {
   static const std::vector<CommandSpec> commands = makeCommands();
   return commands;
+}
+
+int readCommandLine(std::string_view command, const std::vector<std::string>& words,
+                    CommandWords& read) {
+  const std::string problem = readCommandWords(*findCommand(command), words, read);
+  return problem.empty() ? kStudyDone : studyUsageError(problem);
 }
 
 const CommandSpec* findCommand(std::string_view name) {

@@ -48,6 +48,11 @@ struct CommandWords {
 std::string readCommandWords(const CommandSpec& command, const std::vector<std::string>& words,
                              CommandWords& read);
 
+// readCommandWords for the command of that name, its problem said as a usage
+// error: kStudyDone, or kStudyUsage after the message.
+int readCommandLine(std::string_view command, const std::vector<std::string>& words,
+                    CommandWords& read);
+
 }  // namespace voran
 
 #endif  // VORAN_SWEEP_COMMAND_TABLE_H_

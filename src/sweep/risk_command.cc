@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "driver/run.h"
-#include "runtime/file_names.h"
 #include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/schedule.h"
@@ -114,9 +113,8 @@ bool isRiskMerge(const std::vector<std::string>& arguments) {
 
 int riskMergeCommand(const std::vector<std::string>& arguments) {
   CommandWords words;
-  if (std::string problem = readCommandWords(*findCommand("merge"), arguments, words);
-      !problem.empty()) {
-    return studyUsageError(problem);
+  if (const int status = readCommandLine("merge", arguments, words); status != kStudyDone) {
+    return status;
   }
   std::vector<std::string> outputs;
   for (const std::string& path : words.operands) {
@@ -162,9 +160,8 @@ int riskCommand(const std::vector<std::string>& arguments) {
   RiskRequest request;
   request.jobs = defaultJobs();
   CommandWords words;
-  if (std::string problem = readCommandWords(*findCommand("risk"), arguments, words);
-      !problem.empty()) {
-    return studyUsageError(problem);
+  if (const int status = readCommandLine("risk", arguments, words); status != kStudyDone) {
+    return status;
   }
   if (words.operands.size() > 1) return studyUsageError("risk studies one model file");
   if (!words.operands.empty()) given.model = words.operands[0];
@@ -209,11 +206,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
         }
         given.plot = value;
       } else if (option == "--shard") {
-        const std::size_t slash = value.find('/');
-        if (slash == std::string::npos ||
-            !parseWholeNumber<int>(value.substr(0, slash), request.shard.index, 1, 1000000) ||
-            !parseWholeNumber<int>(value.substr(slash + 1), request.shard.count, 1, 1000000) ||
-            request.shard.index > request.shard.count) {
+        if (!parseShardWords(value, request.shard.index, request.shard.count)) {
           return studyUsageError("--shard needs K/M with 1 <= K <= M");
         }
       } else if (option == "--samples-out") {
@@ -237,7 +230,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
         "the merged run's figures are those of all samples");
   }
   for (const std::string* name : {&given.samplesOut, &given.plot}) {
-    if (!name->empty() && upperCaseName(name->substr(name->rfind('/') + 1)) == "VROUT.TXT") {
+    if (!name->empty() && namesAReport(*name)) {
       return studyUsageError("the samples file or picture cannot be named like a report");
     }
     // Refused before any work; the write itself refuses it for good.

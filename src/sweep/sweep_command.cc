@@ -18,7 +18,6 @@
 #include "driver/wide_run.h"
 #include "runtime/error_location.h"
 #include "runtime/error_numbers.h"
-#include "runtime/file_names.h"
 #include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/model_digest.h"
@@ -95,11 +94,7 @@ bool commonOption(const GivenOption& given, Common& common, std::string& error) 
     return true;
   }
   if (option == "--shard") {
-    const std::size_t slash = value->find('/');
-    if (slash == std::string::npos ||
-        !parseWholeNumber(value->substr(0, slash), common.shard.index, 1, 1000000) ||
-        !parseWholeNumber(value->substr(slash + 1), common.shard.count, 1, 1000000) ||
-        common.shard.index > common.shard.count) {
+    if (!parseShardWords(*value, common.shard.index, common.shard.count)) {
       error = "--shard needs K/M with 1 <= K <= M";
     }
     return true;
@@ -213,7 +208,7 @@ int finish(const Common& common, const std::string& output, const std::string& s
   if (!common.plot.empty()) {
     // A picture goes to a new file only: voran-study changes no file it did
     // not create, and never a report.
-    if (upperCaseName(common.plot.substr(common.plot.rfind('/') + 1)) == "VROUT.TXT") {
+    if (namesAReport(common.plot)) {
       return studyFailure(kStudyUsage, "the picture cannot be named like a report");
     }
     const Drawing drawing = runGnuplot(script, common.plotFormat, common.plotSeconds);
@@ -233,9 +228,8 @@ int sweepCommand(const std::vector<std::string>& arguments) {
   std::optional<double> to;
   bool stepsGiven = false;
   CommandWords words;
-  if (std::string problem = readCommandWords(*findCommand("sweep"), arguments, words);
-      !problem.empty()) {
-    return studyUsageError(problem);
+  if (const int status = readCommandLine("sweep", arguments, words); status != kStudyDone) {
+    return status;
   }
   if (words.operands.size() > 1) return studyUsageError("only one model file can be swept");
   if (!words.operands.empty()) common.model = words.operands[0];
@@ -317,9 +311,8 @@ int mapCommand(const std::vector<std::string>& arguments) {
   std::vector<VariedNumber> varied;
   std::vector<Axis> axes;
   CommandWords words;
-  if (std::string problem = readCommandWords(*findCommand("map"), arguments, words);
-      !problem.empty()) {
-    return studyUsageError(problem);
+  if (const int status = readCommandLine("map", arguments, words); status != kStudyDone) {
+    return status;
   }
   if (words.operands.size() > 1) return studyUsageError("only one model file can be mapped");
   if (!words.operands.empty()) common.model = words.operands[0];
@@ -408,9 +401,8 @@ int mapCommand(const std::vector<std::string>& arguments) {
 
 int mergeCommand(const std::vector<std::string>& arguments) {
   CommandWords words;
-  if (std::string problem = readCommandWords(*findCommand("merge"), arguments, words);
-      !problem.empty()) {
-    return studyUsageError(problem);
+  if (const int status = readCommandLine("merge", arguments, words); status != kStudyDone) {
+    return status;
   }
   if (words.operands.empty()) return studyUsageError("merge needs the output files of the shards");
   std::vector<MergeInput> inputs;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/file_names.h"
 #include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/tool_messages.h"
@@ -31,9 +30,8 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   TornadoRequest request;
   request.jobs = defaultJobs();
   CommandWords words;
-  if (std::string problem = readCommandWords(*findCommand("tornado"), arguments, words);
-      !problem.empty()) {
-    return studyUsageError(problem);
+  if (const int status = readCommandLine("tornado", arguments, words); status != kStudyDone) {
+    return status;
   }
   if (words.operands.size() > 1) return studyUsageError("tornado studies one model file");
   if (!words.operands.empty()) model = words.operands[0];
@@ -81,7 +79,7 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
       if (!pictureFormatOf(value, plotFormat)) {
         return studyUsageError("--plot needs a file name ending in .svg or .png");
       }
-      if (upperCaseName(value.substr(value.rfind('/') + 1)) == "VROUT.TXT") {
+      if (namesAReport(value)) {
         return studyUsageError("the picture cannot be named like a report");
       }
       plot = value;

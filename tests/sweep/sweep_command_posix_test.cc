@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/sanitized.h"
 
 namespace voran::testing {
 namespace {
@@ -181,23 +182,9 @@ TEST(SweepCommandTest, OutputFailuresAndFindings) {
   EXPECT_NE(damaged.standardError.find(merge[2] + ":"), std::string::npos) << damaged.standardError;
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
-}
-
 TEST(SweepCommandTest, TooLittleMemoryIsAStatusAndAMessageNeverASignal) {
   if (runsUnderEmulator()) GTEST_SKIP() << "a memory limit would be the emulator's";
-  if (sanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
+  if (programsSanitized()) GTEST_SKIP() << "the sanitizers' shadow memory needs more address space";
   ScratchDir dir;
   const struct {
     std::vector<std::string> arguments;
