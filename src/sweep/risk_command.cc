@@ -167,53 +167,51 @@ int riskCommand(const std::vector<std::string>& arguments) {
   if (!words.operands.empty()) given.model = words.operands[0];
   for (const GivenOption& entry : words.options) {
     const std::string& option = entry.name;
-    {
-      if (option == "--latin-hypercube") {
-        request.sampling = Sampling::kLatinHypercube;
-        continue;
+    if (option == "--latin-hypercube") {
+      request.sampling = Sampling::kLatinHypercube;
+      continue;
+    }
+    const std::string& value = entry.values.at(0);
+    if (option == "--uncertain") {
+      given.uncertain = value;
+    } else if (option == "--format") {
+      if (value != "text" && value != "csv" && value != "json") {
+        return studyUsageError("--format is text, csv or json, not " + value);
       }
-      const std::string& value = entry.values.at(0);
-      if (option == "--uncertain") {
-        given.uncertain = value;
-      } else if (option == "--format") {
-        if (value != "text" && value != "csv" && value != "json") {
-          return studyUsageError("--format is text, csv or json, not " + value);
-        }
-        given.format = value;
-      } else if (option == "--samples") {
-        if (!parseWholeNumber<std::size_t>(value, request.samples, 1, kMaxSamples)) {
-          return studyUsageError("--samples needs a whole number from 1 to " +
-                                 std::to_string(kMaxSamples));
-        }
-        given.samplesGiven = true;
-      } else if (option == "--seed") {
-        if (!parseWholeNumber<std::uint64_t>(value, request.seed, 0, UINT64_MAX)) {
-          return studyUsageError("--seed needs a whole number from 0 to 18446744073709551615");
-        }
-      } else if (option == "--target-se") {
-        if (!parseFiniteNumber(value, request.targetSe) || !(request.targetSe > 0)) {
-          return studyUsageError("--target-se needs a positive number");
-        }
-      } else if (option == "--jobs") {
-        if (!parseWholeNumber<int>(value, request.jobs, 1, 4096)) {
-          return studyUsageError("--jobs needs a whole number from 1 to 4096");
-        }
-      } else if (option == "--schedule") {
-        given.schedules.push_back(value);
-      } else if (option == "--plot") {
-        if (!pictureFormatOf(value, given.plotFormat)) {
-          return studyUsageError("--plot needs a file name ending in .svg or .png");
-        }
-        given.plot = value;
-      } else if (option == "--shard") {
-        if (!parseShardWords(value, request.shard.index, request.shard.count)) {
-          return studyUsageError("--shard needs K/M with 1 <= K <= M");
-        }
-      } else if (option == "--samples-out") {
-        given.samplesOut = value;
-      } else {
-        return studyUsageError("unknown option " + option);
+      given.format = value;
+    } else if (option == "--samples") {
+      if (!parseWholeNumber<std::size_t>(value, request.samples, 1, kMaxSamples)) {
+        return studyUsageError("--samples needs a whole number from 1 to " +
+                               std::to_string(kMaxSamples));
       }
+      given.samplesGiven = true;
+    } else if (option == "--seed") {
+      if (!parseWholeNumber<std::uint64_t>(value, request.seed, 0, UINT64_MAX)) {
+        return studyUsageError("--seed needs a whole number from 0 to 18446744073709551615");
+      }
+    } else if (option == "--target-se") {
+      if (!parseFiniteNumber(value, request.targetSe) || !(request.targetSe > 0)) {
+        return studyUsageError("--target-se needs a positive number");
+      }
+    } else if (option == "--jobs") {
+      if (!parseWholeNumber<int>(value, request.jobs, 1, 4096)) {
+        return studyUsageError("--jobs needs a whole number from 1 to 4096");
+      }
+    } else if (option == "--schedule") {
+      given.schedules.push_back(value);
+    } else if (option == "--plot") {
+      if (!pictureFormatOf(value, given.plotFormat)) {
+        return studyUsageError("--plot needs a file name ending in .svg or .png");
+      }
+      given.plot = value;
+    } else if (option == "--shard") {
+      if (!parseShardWords(value, request.shard.index, request.shard.count)) {
+        return studyUsageError("--shard needs K/M with 1 <= K <= M");
+      }
+    } else if (option == "--samples-out") {
+      given.samplesOut = value;
+    } else {
+      return studyUsageError("unknown option " + option);
     }
   }
   if (given.model.empty()) return studyUsageError("risk needs a model file");

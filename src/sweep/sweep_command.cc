@@ -241,23 +241,21 @@ int sweepCommand(const std::vector<std::string>& arguments) {
     }
     const std::string& option = given.name;
     const std::string& value = given.values.at(0);
-    {
-      double number = 0;
-      if (option == "--vary") {
-        varied.name = value;
-      } else if (option == "--steps") {
-        if (!parseWholeNumber(value, varied.steps, 1, 10000000)) {
-          return studyUsageError("--steps needs a whole number from 1 to 10000000");
-        }
-        stepsGiven = true;
-      } else if (!parseFiniteNumber(value, number)) {
-        return studyUsageError(option + " needs a number, not " + value);
-      } else if (const std::string bad = unstorable(option, value, number); !bad.empty()) {
-        return studyUsageError(bad);
-      } else {
-        (option == "--from" ? from : to) = number;
-        (option == "--from" ? varied.from : varied.to) = value;
+    double number = 0;
+    if (option == "--vary") {
+      varied.name = value;
+    } else if (option == "--steps") {
+      if (!parseWholeNumber(value, varied.steps, 1, 10000000)) {
+        return studyUsageError("--steps needs a whole number from 1 to 10000000");
       }
+      stepsGiven = true;
+    } else if (!parseFiniteNumber(value, number)) {
+      return studyUsageError(option + " needs a number, not " + value);
+    } else if (const std::string bad = unstorable(option, value, number); !bad.empty()) {
+      return studyUsageError(bad);
+    } else {
+      (option == "--from" ? from : to) = number;
+      (option == "--from" ? varied.from : varied.to) = value;
     }
   }
   if (common.model.empty()) return studyUsageError("sweep needs a model file");
@@ -323,27 +321,23 @@ int mapCommand(const std::vector<std::string>& arguments) {
       continue;
     }
     // What is left is --vary NAME A B K.
-    {
-      const std::vector<std::string>& axisWords = given.values;
-      VariedNumber number{axisWords.at(0), axisWords.at(1), axisWords.at(2), 1};
-      Axis axis;
-      if (!parseFiniteNumber(number.from, axis.from) || !parseFiniteNumber(number.to, axis.to)) {
-        return studyUsageError("--vary " + number.name + " needs two numbers A and B");
-      }
-      for (const auto& [text, value] : {std::pair{number.from, axis.from}, {number.to, axis.to}}) {
-        if (const std::string bad = unstorable("--vary " + number.name, text, value);
-            !bad.empty()) {
-          return studyUsageError(bad);
-        }
-      }
-      if (!parseWholeNumber(axisWords.at(3), number.steps, 1, 100000)) {
-        return studyUsageError("--vary " + number.name +
-                               " needs a whole number K from 1 to 100000");
-      }
-      axis.steps = number.steps;
-      varied.push_back(number);
-      axes.push_back(axis);
+    const std::vector<std::string>& axisWords = given.values;
+    VariedNumber number{axisWords.at(0), axisWords.at(1), axisWords.at(2), 1};
+    Axis axis;
+    if (!parseFiniteNumber(number.from, axis.from) || !parseFiniteNumber(number.to, axis.to)) {
+      return studyUsageError("--vary " + number.name + " needs two numbers A and B");
     }
+    for (const auto& [text, value] : {std::pair{number.from, axis.from}, {number.to, axis.to}}) {
+      if (const std::string bad = unstorable("--vary " + number.name, text, value); !bad.empty()) {
+        return studyUsageError(bad);
+      }
+    }
+    if (!parseWholeNumber(axisWords.at(3), number.steps, 1, 100000)) {
+      return studyUsageError("--vary " + number.name + " needs a whole number K from 1 to 100000");
+    }
+    axis.steps = number.steps;
+    varied.push_back(number);
+    axes.push_back(axis);
   }
   if (common.model.empty()) return studyUsageError("map needs a model file");
   if (varied.size() != 2) return studyUsageError("map needs --vary twice: NAME A B K");
