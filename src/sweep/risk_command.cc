@@ -1,25 +1,16 @@
 #include "sweep/risk_command.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <new>
-#include <optional>
 
-#include "driver/run.h"
 #include "study/command_words.h"
 #include "study/file_bytes.h"
-#include "study/schedule.h"
 #include "study/tool_messages.h"
 #include "sweep/command_table.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/risk.h"
 #include "sweep/risk_output.h"
+#include "sweep/risk_run.h"
 #include "sweep/risk_shard.h"
-#include "sweep/risk_summary.h"
 #include "sweep/sweep_command.h"
-#include "sweep/uncertain_file.h"
 #include "sweep/uncertainty_plot.h"
 #include "sweep/whole_file.h"
 
@@ -41,63 +32,6 @@ struct RiskArguments {
   std::vector<std::string> schedules;
   bool samplesGiven = false;
 };
-
-// The request of a run asked for: the uncertain numbers, their places in
-// the model file, the base model's own run (whose optimal plan is the first
-// committed to) and the schedules. 0, or the exit status after a message.
-int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, RiskRequest& request,
-                   std::unique_ptr<Model>& base) {
-  UncertainParse parse = parseUncertainFile(asked.uncertainBytes);
-  if (!parse.error.empty()) return studyUsageError(uncertainName + ", " + parse.error);
-  request.numbers = std::move(parse.numbers);
-  request.correlations = std::move(parse.correlations);
-  if (!request.correlations.empty() && request.targetSe > 0) {
-    return studyUsageError(
-        "--target-se cannot stop early a run whose samples are paired for rank correlations");
-  }
-  if (!request.correlations.empty() && request.samples < 2 * request.numbers.size()) {
-    return studyUsageError("rank correlations need at least twice as many samples as numbers");
-  }
-
-  std::vector<FieldRole> roles;
-  for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
-  TemplateResult found = makeTemplate(asked.modelBytes, roles);
-  if (!found.error.empty())
-    return studyFailure(kStudyRunStops, asked.modelPath + ": " + found.error);
-  request.model = std::move(found.model);
-
-  // The base model's own run: its optimal plan is the first one committed to.
-  InMemoryRun run = runModelBytes(asked.modelBytes, InMemoryRunOptions{.writeResults = false});
-  if (run.outcome.errorNumber != 0) {
-    return studyFailure(kStudyRunStops, asked.modelPath + ": the run stops with error " +
-                                            std::to_string(run.outcome.errorNumber));
-  }
-  base = std::move(run.model);
-  request.plans.push_back(optimalPlanOf(*base, "base plan"));
-  for (const std::string& text : asked.schedules) {
-    const ScheduleParse schedule = parseSchedule(text, *base);
-    if (!schedule.error.empty()) return studyUsageError(schedule.error);
-    request.plans.push_back(committedPlan(*base, "schedule " + text, schedule.entries));
-  }
-  return kStudyDone;
-}
-
-std::string renderReport(const RiskAsked& asked, const RiskRequest& request,
-                         const RiskResult& result) {
-  const RiskSummary summary = summarizeRisk(result);
-  RiskHeading heading;
-  heading.model = asked.modelPath;
-  heading.seed = request.seed;
-  heading.samplesAsked = request.samples;
-  heading.sampling = request.sampling;
-  heading.targetSe = request.targetSe;
-  heading.stoppedAtTarget = result.stoppedAtTarget;
-  heading.candidatePlansFound = result.candidatePlansFound;
-  heading.rerunSamples = result.rerunSamples;
-  return asked.format == "json"  ? renderRiskJson(heading, request, summary)
-         : asked.format == "csv" ? renderRiskCsv(heading, request, summary)
-                                 : renderRiskText(heading, request, summary);
-}
 
 }  // namespace
 
@@ -123,36 +57,9 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
       return studyFailure(kStudyFileFault, "cannot read " + path + ": " + file.reason);
     outputs.push_back(std::move(file.bytes));
   }
-  ShardJoin join;
-  try {
-    join = joinRiskShards(outputs);
-  } catch (const std::exception&) {
-    join.error = "an output is damaged";
-  }
-  if (!join.error.empty()) return studyFailure(kStudyDataFault, "cannot merge: " + join.error);
-  RiskRequest request;
-  request.jobs = defaultJobs();
-  request.seed = join.asked.seed;
-  request.samples = join.asked.samples;
-  request.sampling = join.asked.sampling;
-  std::unique_ptr<Model> base;
-  if (const int status = prepareRequest(join.asked, "the uncertain file", request, base);
-      status != kStudyDone) {
-    return status;
-  }
-  RiskResult result;
-  result.plans = request.plans;
-  for (const std::string& schedule : join.lateSchedules) {
-    result.plans.push_back(planOfSchedule(*base, schedule));
-  }
-  result.samples = std::move(join.samples);
-  for (const RiskSample& sample : result.samples) {
-    if (sample.errorNumber == 0 && sample.plans.size() != result.plans.size()) {
-      return studyFailure(kStudyDataFault, "cannot merge: a sample lacks the value of a plan");
-    }
-  }
-  valueLateCandidates(request, *base, result);
-  return studyOutput(renderReport(join.asked, request, result));
+  const RiskOutcome merged = mergeRiskOutputs(outputs, defaultJobs());
+  if (merged.status != kStudyDone) return studyFailure(merged.status, merged.problem);
+  return studyOutput(merged.output);
 }
 
 int riskCommand(const std::vector<std::string>& arguments) {
@@ -256,25 +163,13 @@ int riskCommand(const std::vector<std::string>& arguments) {
   asked.seed = request.seed;
   asked.samples = request.samples;
   asked.sampling = request.sampling;
-  std::unique_ptr<Model> base;
-  if (const int status = prepareRequest(asked, given.uncertain, request, base);
-      status != kStudyDone) {
-    return status;
-  }
-
-  RiskResult result;
-  try {
-    result = runRisk(request);
-  } catch (const std::bad_alloc&) {
-    return studyFailure(kStudyRunStops, "not enough memory for " + std::to_string(request.samples) +
-                                            " samples (error 7, Out of memory)");
-  }
-  if (!result.error.empty()) return studyUsageError(given.uncertain + ": " + result.error);
-  const std::string output = request.shard.count > 1 ? renderRiskShard(asked, request, result)
-                                                     : renderReport(asked, request, result);
+  const RiskOutcome run = runRiskAsked(asked, given.uncertain, request);
+  if (run.status == kStudyUsage) return studyUsageError(run.problem);
+  if (run.status != kStudyDone) return studyFailure(run.status, run.problem);
+  const RiskResult& result = run.result;
   if (!given.samplesOut.empty()) {
     const std::string error =
-        writeWholeFile(given.samplesOut, renderSamplesCsv(request, result), false);
+        writeWholeFile(given.samplesOut, renderSamplesCsv(run.request, result), false);
     if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
   if (!given.plot.empty()) {
@@ -284,7 +179,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
     const std::string error = writeWholeFile(given.plot, drawing.picture, false);
     if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
-  return studyOutput(output);
+  return studyOutput(run.output);
 }
 
 }  // namespace voran
