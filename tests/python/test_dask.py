@@ -3,6 +3,7 @@ give byte for byte what they give in this process."""
 
 from __future__ import annotations
 
+import json
 import pathlib
 from typing import Any, Iterator
 
@@ -49,6 +50,14 @@ def test_a_sweep_on_the_cluster_is_the_sweep_here(client: Any) -> None:
     assert len(here.switches["index"]) > 0
     assert canonical_bytes(there.points) == canonical_bytes(here.points)
     assert canonical_bytes(there.switches) == canonical_bytes(here.switches)
+
+
+def test_a_risk_run_on_the_cluster_is_the_run_here(client: Any) -> None:
+    uncertain = "interestRate uniform 0.02 0.3\nrevenuePerUnit triangular 8 10 13\n"
+    here = voran.risk(FOUR, uncertain, samples=2000, seed=5, jobs=1)
+    there = voran.risk(FOUR, uncertain, samples=2000, seed=5, executor=client, shards=4)
+    assert len(here.document["plans"]) >= 2
+    assert json.dumps(there.document) == json.dumps(here.document)
 
 
 def test_a_stop_on_a_worker_is_raised_here(client: Any) -> None:

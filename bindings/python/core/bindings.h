@@ -16,6 +16,8 @@ void addModelCalls(pybind11::module_& module);
 void addSolutionCalls(pybind11::module_& module);
 // The points of sweeps and maps, a chunk at a time.
 void addStudyCalls(pybind11::module_& module);
+// Tornado and risk analyses, and the merge of a risk run's shards.
+void addUncertaintyCalls(pybind11::module_& module);
 
 }  // namespace voran::python
 

@@ -8,4 +8,5 @@ PYBIND11_MODULE(_voran, module) {
   voran::python::addModelCalls(module);
   voran::python::addSolutionCalls(module);
   voran::python::addStudyCalls(module);
+  voran::python::addUncertaintyCalls(module);
 }

@@ -1,7 +1,7 @@
 // Everything of the tools' libraries the compiled core calls, in one place:
 // the whole runs in memory, voran-check's reading of a model, voran-study's
-// plan, tables, schedules and worth, and its sweeps and maps. The core's
-// other files include only this header.
+// plan, tables, schedules and worth, its sweeps and maps, and tornado and
+// risk. The core's other files include only this header.
 #ifndef VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_
 #define VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_
 
@@ -12,6 +12,7 @@
 #include "runtime/arithmetic_mode.h"
 #include "runtime/error_numbers.h"
 #include "runtime/run_error.h"
+#include "study/exit_status.h"
 #include "study/move_arithmetic.h"
 #include "study/plan.h"
 #include "study/schedule.h"
@@ -23,6 +24,9 @@
 #include "sweep/number_name.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/probe.h"
+#include "sweep/risk_run.h"
 #include "sweep/sweep.h"
+#include "sweep/tornado.h"
+#include "sweep/tornado_output.h"
 
 #endif  // VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_

@@ -14,9 +14,10 @@ from ._model import (CheckedField, CheckOutcome, CheckReport, FieldRole, Finding
                      read_model)
 from ._solution import CashFlow, Evaluation, Plan, PlanEntry, Solution, Worth
 from ._study import Steps, SweepResult, map, sweep
+from ._uncertainty import RiskResult, TornadoResult, risk, tornado
 
 __all__ = [
     "CashFlow", "CheckOutcome", "CheckReport", "CheckedField", "Evaluation", "FieldRole",
-    "Finding", "Model", "Plan", "PlanEntry", "RunError", "Solution", "Steps", "SweepResult",
-    "Worth", "map", "read_model", "sweep",
+    "Finding", "Model", "Plan", "PlanEntry", "RiskResult", "RunError", "Solution", "Steps",
+    "SweepResult", "TornadoResult", "Worth", "map", "read_model", "risk", "sweep", "tornado",
 ]

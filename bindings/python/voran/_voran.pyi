@@ -44,3 +44,22 @@ def map_chunk(
     last: int,
     jobs: int,
 ) -> dict[str, Any]: ...
+def tornado_json(
+    file: bytes,
+    numbers: list[tuple[str, Optional[tuple[float, float]]]],
+    percent: float,
+    steps: int,
+    jobs: int,
+) -> str: ...
+def risk_json(
+    file: bytes,
+    uncertain: bytes,
+    samples: int,
+    seed: int,
+    latin_hypercube: bool,
+    schedules: list[str],
+    jobs: int,
+    shard_index: int,
+    shard_count: int,
+) -> str: ...
+def risk_merge(outputs: list[bytes], jobs: int) -> str: ...
