@@ -1,6 +1,5 @@
 #include "sweep/risk_command.h"
 
-
 #include "study/command_words.h"
 #include "study/file_bytes.h"
 #include "study/tool_messages.h"
