@@ -24,17 +24,22 @@ PathValuation valuePath(const Model& model, const StatePath& path) {
     flow.discount = periodDiscount(model, static_cast<float>(t));
     flow.revenue = stateRevenue(model, s);
     flow.profit = moveProfit(model, s, flow.entered, flow.revenue);
-    flow.discountedCashFlow =
-        static_cast<double>(static_cast<Ext>(flow.profit) * static_cast<Ext>(flow.discount));
-    value = moveValue(flow.profit, flow.discount, value);
-    if (!(value > kNoMoveValue)) {
-      value = kNoMoveValue;
-      flow.noMoveValue = true;
-    }
-    flow.value = value;
+    value = closePeriod(flow, value);
   }
   valuation.value = value;
   return valuation;
+}
+
+float closePeriod(PeriodCashFlow& flow, float later) {
+  flow.discountedCashFlow =
+      static_cast<double>(static_cast<Ext>(flow.profit) * static_cast<Ext>(flow.discount));
+  float value = moveValue(flow.profit, flow.discount, later);
+  if (!(value > kNoMoveValue)) {
+    value = kNoMoveValue;
+    flow.noMoveValue = true;
+  }
+  flow.value = value;
+  return value;
 }
 
 }  // namespace voran

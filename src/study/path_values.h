@@ -40,6 +40,12 @@ struct PathValuation {
 // arithmetic (an ArithmeticScope) and throws RunError on a fault.
 PathValuation valuePath(const Model& model, const StatePath& path);
 
+// Closes a period whose profit and discount are set, given the value of the
+// periods after it: its discounted cash flow, and its value, which it also
+// returns. Every path's valuation, of a run's tables or of the wide ones,
+// ends its periods so. REQUIRES: as valuePath.
+float closePeriod(PeriodCashFlow& flow, float later);
+
 }  // namespace voran
 
 #endif  // VORAN_STUDY_PATH_VALUES_H_

@@ -6,6 +6,7 @@
 #include "check/shown_text.h"
 #include "engine/move_arithmetic.h"
 #include "runtime/arithmetic_mode.h"
+#include "study/path_values.h"
 #include "study/plan_text.h"
 #include "study/tables.h"
 
@@ -86,14 +87,7 @@ PathValuation wideValuePath(const WideModel& model, const WideSolution& solution
     flow.discount = periodDiscount(model.parameters.interestRate, static_cast<float>(t));
     flow.revenue = solution.revenue[static_cast<std::size_t>(s - 1)];
     flow.profit = flow.entered > 0 ? subtractEntryCost(flow.revenue, flow.entryCost) : flow.revenue;
-    flow.discountedCashFlow =
-        static_cast<double>(static_cast<Ext>(flow.profit) * static_cast<Ext>(flow.discount));
-    value = moveValue(flow.profit, flow.discount, value);
-    if (!(value > kNoMoveValue)) {
-      value = kNoMoveValue;
-      flow.noMoveValue = true;
-    }
-    flow.value = value;
+    value = closePeriod(flow, value);
   }
   valuation.value = value;
   return valuation;

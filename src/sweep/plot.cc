@@ -20,25 +20,8 @@ constexpr const char* kRegionColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62
                                           "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
                                           "#bcbd22", "#17becf", "#aec7e8", "#ffbb78"};
 
-// A gnuplot string in single quotes, where only a quote needs doubling.
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') out += '\'';
-    if (c == '\n' || c == '\r') continue;
-    out += c;
-  }
-  return out + "'";
-}
-
 std::string terminal(PictureFormat format) {
-  const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
-  // Schedules such as "1:2,2:1" are shown as they are: no enhanced-text markup.
-  return (format == PictureFormat::kSvg ? "set terminal svg size " + size +
-                                              " font 'sans,12' background '#ffffff' noenhanced\n"
-                                        : "set terminal pngcairo size " + size +
-                                              " font 'sans,10' background '#ffffff' noenhanced\n") +
-         "set autoscale xfix\n";
+  return gnuplotTerminal(format) + "set autoscale xfix\n";
 }
 
 std::string value(float number) { return storedNumberText(number); }
@@ -106,8 +89,10 @@ bool pictureFormatOf(const std::string& fileName, PictureFormat& format) {
 std::string sweepPlotScript(const std::string& modelTitle, const VariedNumber& varied,
                             const SweepResult& sweep, PictureFormat format) {
   std::string script = terminal(format);
-  script += "set title " + quoted(pictureTitle(modelTitle, "E(PV) against " + varied.name)) + "\n";
-  script += "set xlabel " + quoted(varied.name) + "\nset ylabel 'E(PV) from the empty state'\n";
+  script +=
+      "set title " + gnuplotQuoted(pictureTitle(modelTitle, "E(PV) against " + varied.name)) + "\n";
+  script +=
+      "set xlabel " + gnuplotQuoted(varied.name) + "\nset ylabel 'E(PV) from the empty state'\n";
   // The legend below the frame, beside nothing it could hide.
   script += "set key outside below center horizontal\nset grid\n";
   std::vector<float> drawn;
@@ -158,8 +143,8 @@ std::string sweepPlotScript(const std::string& modelTitle, const VariedNumber& v
       const double middle = (static_cast<double>(edges[r]) + edges[r + 1]) / 2;
       place = value(static_cast<float>(middle)) + ", graph " + height[r % 3] + " center";
     }
-    script += "set label " + std::to_string(r + 1) + " " + quoted(schedules[r]) + " at " + place +
-              " front\n";
+    script += "set label " + std::to_string(r + 1) + " " + gnuplotQuoted(schedules[r]) + " at " +
+              place + " front\n";
   }
 
   script +=
@@ -198,10 +183,11 @@ std::string mapPlotScript(const std::string& modelTitle, const VariedNumber& fir
   }
   script += "EOD\n";
   script += "set multiplot layout 1,2 title " +
-            quoted(pictureTitle(modelTitle, "the optimal schedule and E(PV) over " + first.name +
-                                                " and " + second.name)) +
+            gnuplotQuoted(pictureTitle(modelTitle, "the optimal schedule and E(PV) over " +
+                                                       first.name + " and " + second.name)) +
             "\n";
-  script += "set xlabel " + quoted(first.name) + "\nset ylabel " + quoted(second.name) + "\n";
+  script += "set xlabel " + gnuplotQuoted(first.name) + "\nset ylabel " +
+            gnuplotQuoted(second.name) + "\n";
   script += "set autoscale yfix\nset title 'Optimal schedule'\nunset colorbox\n";
   // The legend in the bottom margin, two columns, the margin as high as its
   // rows (up to what the picture has room for), so that it never reaches
@@ -227,7 +213,7 @@ std::string mapPlotScript(const std::string& modelTitle, const VariedNumber& fir
   for (std::size_t r = 0; r < regions.size(); ++r) {
     script += ", keyentry with boxes fillstyle solid linecolor rgb '" +
               std::string(kRegionColours[r % std::size(kRegionColours)]) + "' title " +
-              quoted(regions[r]);
+              gnuplotQuoted(regions[r]);
   }
   script += "\n";
   script += "set title 'E(PV) from the empty state'\nset colorbox\nunset key\n";
@@ -286,6 +272,25 @@ Drawing runGnuplot(const std::string& script, PictureFormat format, int seconds)
                     " picture"};
   }
   return {std::move(run.output), ""};
+}
+
+std::string gnuplotQuoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += '\'';
+    if (c == '\n' || c == '\r') continue;
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string gnuplotTerminal(PictureFormat format) {
+  const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
+  // Schedules such as "1:2,2:1" are shown as they are: no enhanced-text markup.
+  return format == PictureFormat::kSvg
+             ? "set terminal svg size " + size + " font 'sans,12' background '#ffffff' noenhanced\n"
+             : "set terminal pngcairo size " + size +
+                   " font 'sans,10' background '#ffffff' noenhanced\n";
 }
 
 }  // namespace voran

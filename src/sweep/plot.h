@@ -33,6 +33,12 @@ inline constexpr std::size_t kMaxLegendRows = 12;
 // (about 100 bytes each).
 inline constexpr std::size_t kMaxSvgCellRectangles = 40000;
 
+// A text as a gnuplot string, in single quotes (a quote doubled, line ends
+// left out), and the terminal line of a picture of every script: its format,
+// its size, its font and a white background, with no enhanced-text markup.
+std::string gnuplotQuoted(const std::string& text);
+std::string gnuplotTerminal(PictureFormat format);
+
 // The gnuplot scripts, each titled with the model's title (`modelTitle`, as
 // it is shown) and the numbers varied: E(PV) against the varied number with
 // the switch points marked and each region's schedule written in it, the y

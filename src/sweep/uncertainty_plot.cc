@@ -14,24 +14,6 @@ namespace {
 constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
                                     "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') out += '\'';
-    if (c == '\n' || c == '\r') continue;
-    out += c;
-  }
-  return out + "'";
-}
-
-std::string terminal(PictureFormat format) {
-  const std::string size = std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight);
-  return format == PictureFormat::kSvg
-             ? "set terminal svg size " + size + " font 'sans,12' background '#ffffff' noenhanced\n"
-             : "set terminal pngcairo size " + size +
-                   " font 'sans,10' background '#ffffff' noenhanced\n";
-}
-
 std::string single(float value) { return storedNumberText(value); }
 
 // The counts of `values` in kHistogramBins equal bins from the least to
@@ -62,7 +44,7 @@ std::string histogramBlock(const std::string& name, std::vector<float> values, d
 }  // namespace
 
 std::string tornadoPlotScript(const TornadoResult& result, int spider, PictureFormat format) {
-  std::string script = terminal(format);
+  std::string script = gnuplotTerminal(format);
   std::vector<const TornadoRow*> rows;
   for (const TornadoRow& row : result.rows) {
     if (row.error.empty() && row.swingKnown) rows.push_back(&row);
@@ -106,7 +88,7 @@ std::string tornadoPlotScript(const TornadoResult& result, int spider, PictureFo
   script += "set yrange [0.3:" + std::to_string(n) + ".7]\nset ytics (";
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0) script += ", ";
-    script += quoted(rows[k]->name) + " " + std::to_string(n - k);
+    script += gnuplotQuoted(rows[k]->name) + " " + std::to_string(n - k);
   }
   script += ")\n";
   if (result.base.errorNumber == 0) {
@@ -143,7 +125,7 @@ std::string tornadoPlotScript(const TornadoResult& result, int spider, PictureFo
       if (k > 0) plot += ", ";
       plot += "$spider" + std::to_string(k) + " using 1:2 with linespoints pointtype 7 " +
               "pointsize 0.5 linewidth 2 linecolor rgb '" + kColours[k % 10] + "' title " +
-              quoted(row.name);
+              gnuplotQuoted(row.name);
     }
     script += (shown > 0 ? plot : "plot 0 notitle") + "\nunset multiplot\n";
   }
@@ -151,7 +133,7 @@ std::string tornadoPlotScript(const TornadoResult& result, int spider, PictureFo
 }
 
 std::string riskPlotScript(const RiskResult& result, PictureFormat format) {
-  std::string script = terminal(format);
+  std::string script = gnuplotTerminal(format);
   std::vector<float> optima;
   for (const RiskSample& s : result.samples) {
     if (s.errorNumber == 0) optima.push_back(s.optimum);
@@ -196,7 +178,7 @@ std::string riskPlotScript(const RiskResult& result, PictureFormat format) {
     script += histogramBlock(name, regrets, regretWidth);
     if (drawn > 0) plot += ", ";
     plot += "$" + name + " using 1:2 with histeps linewidth 2 linecolor rgb '" +
-            kColours[drawn % 10] + "' title " + quoted(result.plans[p].label);
+            kColours[drawn % 10] + "' title " + gnuplotQuoted(result.plans[p].label);
     ++drawn;
   }
   script += (drawn > 0 ? plot : "plot 0 notitle") + "\nunset multiplot\n";
