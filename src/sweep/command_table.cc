@@ -44,6 +44,8 @@ std::vector<CommandSpec> makeCommands() {
         {"plot", 1, ""},
         {"spider", 1, ""},
         {"format", 1, ""},
+        {"wide", 0, ""},
+        {"memory", 1, ""},
         {"help", 0, ""}}},
       {"risk",
        {{"uncertain", 1, ""},

@@ -39,6 +39,7 @@
 #include "sweep/risk_command.h"
 #include "sweep/sweep_command.h"
 #include "sweep/tornado_command.h"
+#include "sweep/wide_points.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ constexpr std::string_view kUsage =
     "    --steps K           the sweep over each range that finds plan changes\n"
     "    --plot FILE         also draw a tornado chart; --spider K beside it a\n"
     "                        spider chart of the K numbers with the largest swing\n"
-    "    --format text|csv|json, --jobs N\n"
+    "    --format text|csv|json, --jobs N, --wide, --memory BYTES (as sweep)\n"
     "  risk      runs of MODEL with the numbers of FILE drawn from their\n"
     "            distributions (NAME uniform A B | triangular A MODE B |\n"
     "            normal MEAN SD [A B] | lognormal MEDIAN FACTOR |\n"
@@ -223,13 +224,8 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   return 0;
 }
 
-// Whether the run stops only for its tables: at the ninth volume (N above 8)
-// or at the boundary row (T above 25), both with 9.
 bool beyondTheTables(const voran::ModelStudy& study) {
-  const voran::RunOutcome& outcome = study.run.outcome;
-  return outcome.errorNumber == voran::kErrorSubscriptOutOfRange &&
-         (outcome.errorLocation == voran::errorLocation(voran::Stmt::kReadVolume) ||
-          outcome.errorLocation == voran::errorLocation(voran::Stmt::kBoundaryStore));
+  return voran::beyondTheTables(study.run.outcome);
 }
 
 // plan or tables of a model beyond the run's tables, by the wide recursion.

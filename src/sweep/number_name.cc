@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/wide_model.h"
 
 namespace voran {
 
@@ -21,7 +22,9 @@ bool parseIndexes(std::string_view text, std::vector<int>& indexes) {
       value = value * 10 + (text[digits] - '0');
       ++digits;
     }
-    if (digits == 0 || value < 1 || value > kMaxPartialState) return false;
+    // Up to the wide tables' partial states; whether the file's run reads
+    // the number is the model's to tell.
+    if (digits == 0 || value < 1 || value > kWideMaxPartialState) return false;
     indexes.push_back(value);
     text.remove_prefix(digits);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -11,6 +11,8 @@
 
 namespace voran {
 
+// (The notation is scheduleText's, study/plan_text.h, for the plans of the
+// wide tables too.)
 std::string compactSchedule(const Model& model);
 
 }  // namespace voran

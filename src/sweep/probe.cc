@@ -5,6 +5,7 @@
 #include "driver/run.h"
 #include "driver/wide_run.h"
 #include "runtime/error_numbers.h"
+#include "study/plan_text.h"
 #include "study/wide_study.h"
 #include "sweep/optimal_schedule.h"
 
@@ -21,18 +22,12 @@ Probe probeWideModel(const ModelTemplate& model, std::span<const float> values) 
   probe.errorNumber = run.outcome.errorNumber;
   probe.errorLocation = run.outcome.errorLocation;
   if (probe.errorNumber == 0 && !run.solved) probe.errorNumber = kErrorOutOfMemory;
-  if (probe.errorNumber != 0) {
-    probe.schedule = "error " + std::to_string(probe.errorNumber);
-    return probe;
-  }
+  // As a point of the run's tables: no schedule for a stop, the empty one
+  // for a plan that enters nothing.
+  if (probe.errorNumber != 0) return probe;
   const WideSolution& solution = run.solution;
   probe.optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
-  std::string text;
-  for (const PlanEntry& entry : widePathEntries(*run.model, solution, wideOptimalPath(solution))) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(entry.partialState) + "@" + std::to_string(entry.period);
-  }
-  probe.schedule = text.empty() ? "-" : text;
+  probe.schedule = scheduleText(widePathEntries(*run.model, solution, wideOptimalPath(solution)));
   return probe;
 }
 

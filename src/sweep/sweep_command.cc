@@ -31,6 +31,7 @@
 #include "sweep/sweep.h"
 #include "sweep/sweep_output.h"
 #include "sweep/whole_file.h"
+#include "sweep/wide_points.h"
 
 namespace voran {
 
@@ -45,14 +46,6 @@ std::string unstorable(const std::string& option, const std::string& text, doubl
   return option + " " + text +
          " does not round to a finite single-precision number (the largest is "
          "3.40282347e38)";
-}
-
-// Whether a run stops only for its tables: at the ninth volume (N above 8)
-// or at the boundary row (T above 25), both with 9.
-bool beyondTheTables(const RunOutcome& outcome) {
-  return outcome.errorNumber == kErrorSubscriptOutOfRange &&
-         (outcome.errorLocation == errorLocation(Stmt::kReadVolume) ||
-          outcome.errorLocation == errorLocation(Stmt::kBoundaryStore));
 }
 
 // The options both commands share.
@@ -156,40 +149,12 @@ int prepareModel(Common& common, const std::vector<FieldRole>& roles, ModelTempl
   common.modelBytes = std::move(file.bytes);
   const std::string& bytes = common.modelBytes;
   warnFindings(checkModel(bytes), common.model);
-  const bool beyond =
-      beyondTheTables(runModelBytes(bytes, InMemoryRunOptions{.writeResults = false}).outcome);
-  if (beyond && !common.wide) {
-    // Said, not an error: the points show the run's stop, as voran would.
-    studyFailure(kStudyDone, common.model +
-                                 ": the model is beyond the tables of a run; voran-study --wide "
-                                 "studies models of up to 20 partial states and 200 periods");
-  }
   if (common.memory != 0 && !common.wide) return studyUsageError("--memory belongs to --wide");
-  const bool wide = beyond && common.wide;
-  if (wide) {
-    // Every thread solves its own points, each in the memory of one solve.
-    const WideRun loaded = loadWideModelBytes(bytes);
-    int partials = 0;
-    int horizon = 0;
-    if (loaded.outcome.errorNumber == 0 &&
-        wideCounts(loaded.model->parameters, partials, horizon)) {
-      const int periods = horizon > 0 && horizon < kWideMaxPeriodRow ? horizon : 0;
-      const std::uint64_t limit = common.memory != 0 ? common.memory : physicalMemoryBytes();
-      const std::uint64_t needed =
-          wideMemoryBytes(partials, periods, false) * static_cast<std::uint64_t>(common.jobs);
-      if (limit != 0 && needed > limit) {
-        return studyFailure(kStudyNoMemory,
-                            common.model + ": the wide tables of " + std::to_string(common.jobs) +
-                                " threads need " + std::to_string(needed) +
-                                " bytes, more than the limit of " + std::to_string(limit) +
-                                " bytes (--memory; fewer --jobs need less)");
-      }
-    } else if (loaded.outcome.errorNumber == 0) {
-      return studyFailure(kStudyRunStops,
-                          common.model +
-                              ": --wide needs a whole number of partial states from 0 to 20 "
-                              "and a whole number of periods");
-    }
+  bool wide = false;
+  if (const int status =
+          choosePointSolver(common.model, bytes, common.wide, common.memory, common.jobs, wide);
+      status != kStudyDone) {
+    return status;
   }
   TemplateResult found = makeTemplate(bytes, roles, wide);
   if (!found.error.empty()) return studyFailure(kStudyRunStops, common.model + ": " + found.error);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "driver/run.h"
+#include "driver/wide_run.h"
 
 namespace voran {
 
@@ -25,11 +26,17 @@ bool varies(const FieldRole& role) {
 
 }  // namespace
 
-std::vector<TornadoRange> numbersTheRunReads(std::string_view modelBytes) {
-  const InMemoryRun run =
-      runModelBytes(modelBytes, InMemoryRunOptions{.recordFields = true, .writeResults = false});
+std::vector<TornadoRange> numbersTheRunReads(std::string_view modelBytes, bool wide) {
+  FieldLog fields;
+  if (wide) {
+    loadWideModelBytes(modelBytes, &fields);
+  } else {
+    fields =
+        runModelBytes(modelBytes, InMemoryRunOptions{.recordFields = true, .writeResults = false})
+            .fields;
+  }
   std::vector<TornadoRange> numbers;
-  for (const FieldRecord& record : run.fields) {
+  for (const FieldRecord& record : fields) {
     if (!record.complete || record.kind != FieldKind::kNumber || !varies(record.role)) continue;
     const bool seen = std::any_of(numbers.begin(), numbers.end(),
                                   [&](const TornadoRange& r) { return r.role == record.role; });
@@ -41,14 +48,14 @@ std::vector<TornadoRange> numbersTheRunReads(std::string_view modelBytes) {
 TornadoResult runTornado(const TornadoRequest& request) {
   TornadoResult result;
   {
-    const TemplateResult none = makeTemplate(request.modelBytes, {});
+    const TemplateResult none = makeTemplate(request.modelBytes, {}, request.wide);
     result.base = probeModel(none.model, {});
   }
   for (const TornadoRange& number : request.numbers) {
     TornadoRow row;
     row.name = number.name;
     const FieldRole roles[] = {number.role};
-    TemplateResult found = makeTemplate(request.modelBytes, roles);
+    TemplateResult found = makeTemplate(request.modelBytes, roles, request.wide);
     if (!found.error.empty()) {
       row.error = found.error;
       result.rows.push_back(std::move(row));

@@ -30,6 +30,7 @@ struct TornadoRequest {
   double percent = 10;
   int steps = 10;  // the sweep over each range: K + 1 points from low to high
   int jobs = 1;
+  bool wide = false;  // a model beyond the run's tables, by the wide recursion
 };
 
 struct TornadoRow {
@@ -53,8 +54,9 @@ struct TornadoResult {
 
 // Every number a tornado varies by default: interestRate, revenuePerUnit,
 // entryCostPerUnit, and each volume(i), entryCost(1, i) and viaCost(j, i)
-// a run of the file reads, in the order it reads them.
-std::vector<TornadoRange> numbersTheRunReads(std::string_view modelBytes);
+// a run of the file reads, in the order it reads them; with `wide`, those the
+// wide loader reads.
+std::vector<TornadoRange> numbersTheRunReads(std::string_view modelBytes, bool wide = false);
 
 TornadoResult runTornado(const TornadoRequest& request);
 

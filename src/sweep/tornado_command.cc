@@ -16,6 +16,7 @@
 #include "sweep/tornado_output.h"
 #include "sweep/uncertainty_plot.h"
 #include "sweep/whole_file.h"
+#include "sweep/wide_points.h"
 
 namespace voran {
 
@@ -27,6 +28,8 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   std::string plot;
   PictureFormat plotFormat = PictureFormat::kSvg;
   int spider = 0;
+  bool wideAsked = false;
+  std::uint64_t memory = 0;  // --memory, 0: the machine's
   TornadoRequest request;
   request.jobs = defaultJobs();
   CommandWords words;
@@ -37,7 +40,7 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
   if (!words.operands.empty()) model = words.operands[0];
   for (const GivenOption& given : words.options) {
     const std::string& option = given.name;
-    const std::string& value = given.values.at(0);
+    const std::string value = given.values.empty() ? "" : given.values[0];
     if (option == "--vary") {
       TornadoRange range;
       const std::size_t equals = value.find('=');
@@ -87,6 +90,13 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
       if (!parseWholeNumber(value, spider, 1, 100)) {
         return studyUsageError("--spider needs a whole number from 1 to 100");
       }
+    } else if (option == "--wide") {
+      wideAsked = true;
+    } else if (option == "--memory") {
+      if (!parseMemoryBytes(value, memory)) {
+        return studyUsageError(
+            "--memory needs a number of bytes, with K, M or G if wanted, not \"" + value + "\"");
+      }
     } else if (option == "--format") {
       if (value != "text" && value != "csv" && value != "json") {
         return studyUsageError("--format is text, csv or json, not " + value);
@@ -97,6 +107,7 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
     }
   }
   if (model.empty()) return studyUsageError("tornado needs a model file");
+  if (memory != 0 && !wideAsked) return studyUsageError("--memory belongs to --wide");
   if (spider > 0 && plot.empty())
     return studyUsageError("--spider draws into the picture of --plot");
   // Refused before any work; the write itself refuses it for good.
@@ -109,7 +120,15 @@ int tornadoCommand(const std::vector<std::string>& arguments) {
                         "cannot read the model file " + model + ": " + file.reason);
   }
   request.modelBytes = std::move(file.bytes);
-  if (request.numbers.empty()) request.numbers = numbersTheRunReads(request.modelBytes);
+  warnFindings(checkModel(request.modelBytes), model);
+  if (const int status = choosePointSolver(model, request.modelBytes, wideAsked, memory,
+                                           request.jobs, request.wide);
+      status != kStudyDone) {
+    return status;
+  }
+  if (request.numbers.empty()) {
+    request.numbers = numbersTheRunReads(request.modelBytes, request.wide);
+  }
   const TornadoResult result = runTornado(request);
   if (result.base.errorNumber != 0) {
     return studyFailure(kStudyRunStops, model + ": the run stops with error " +

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,7 +227,7 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       {{"tables", "--wide", "t201.txt"}, 2, "error 9 at pgm-ctr: 502"},
       {{"verify", "--wide", "n12.txt", "n12.txt"},
        3,
-       "--wide belongs to the commands plan, tables, sweep and map"},
+       "--wide belongs to the commands plan, tables, sweep, map and tornado"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -265,12 +266,13 @@ TEST(WideStudyTest, SweepPointsOfAWideModelAreThoseOfTheLiteralReference) {
         const int next = static_cast<int>(literal.nextState.get(t, state));
         for (int i = 1; i <= 9; ++i) {
           if (literal.stateBit.get(next, i) - literal.stateBit.get(state, i) > 0) {
-            schedule += (schedule.empty() ? "" : " ") + std::to_string(i) + "@" + std::to_string(t);
+            schedule += (schedule.empty() ? "" : ",") + std::to_string(t) + ":" + std::to_string(i);
           }
         }
         state = next;
       }
-      EXPECT_EQ(probe.schedule, schedule.empty() ? "-" : schedule);
+      // In the notation --schedule reads, as the run's points have it.
+      EXPECT_EQ(probe.schedule, schedule);
     }
   }
 }
@@ -326,6 +328,49 @@ TEST(WideStudyTest, SweepAndMapWithWide) {
   const ProcessResult accepted = study(enough, dir.path);
   EXPECT_EQ(accepted.exitStatus, 0);
   EXPECT_EQ(accepted.standardOutput, wide.standardOutput);
+}
+
+// A tornado of a wide model: each range's ends and plan changes are those of
+// a sweep --wide over it; without --wide it stops as the base run does, with
+// the hint; its memory is that of the solves at once.
+TEST(WideStudyTest, TornadoWithWide) {
+  ScratchDir dir;
+  writeFile(dir.file("n9.txt"), generatedModel(9, 3, 1));
+  const std::vector<std::string> tornado{"tornado",         "n9.txt",  "--vary",
+                                         "volume(9)=0:400", "--steps", "8",
+                                         "--format",        "json",    "--wide"};
+  const ProcessResult run = study(tornado, dir.path);
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  const nlohmann::json rows = nlohmann::json::parse(run.standardOutput)["numbers"];
+  ASSERT_EQ(rows.size(), 1u);
+  const ProcessResult swept = study({"sweep", "n9.txt", "--vary", "volume(9)", "--from", "0",
+                                     "--to", "400", "--steps", "8", "--format", "json", "--wide"},
+                                    dir.path);
+  ASSERT_EQ(swept.exitStatus, 0) << swept.standardError;
+  const nlohmann::json sweep = nlohmann::json::parse(swept.standardOutput);
+  const nlohmann::json& points = sweep["points"];
+  EXPECT_EQ(rows[0]["atLow"]["epv"], points.front()["epv"]);
+  EXPECT_EQ(rows[0]["atLow"]["schedule"], points.front()["schedule"]);
+  EXPECT_EQ(rows[0]["atHigh"]["epv"], points.back()["epv"]);
+  EXPECT_EQ(rows[0]["atHigh"]["schedule"], points.back()["schedule"]);
+  EXPECT_EQ(rows[0]["planChanges"].size(), sweep["switches"].size());
+  EXPECT_FALSE(rows[0]["planChanges"].empty()) << run.standardOutput;
+
+  std::vector<std::string> plain(tornado.begin(), tornado.end() - 1);
+  const ProcessResult stops = study(plain, dir.path);
+  EXPECT_EQ(stops.exitStatus, 2);
+  EXPECT_NE(stops.standardError.find("voran-study --wide studies models"), std::string::npos);
+  EXPECT_NE(stops.standardError.find("the run stops with error 9"), std::string::npos);
+
+  std::vector<std::string> tooSmall = tornado;
+  for (const char* a : {"--jobs", "2", "--memory", "15359"}) tooSmall.emplace_back(a);
+  const ProcessResult refused = study(tooSmall, dir.path);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need 15360 bytes"),
+            std::string::npos)
+      << refused.standardError;
+  plain.insert(plain.end(), {"--memory", "1M"});
+  EXPECT_EQ(study(plain, dir.path).exitStatus, 3);  // --memory belongs to --wide
 }
 
 // The peak resident memory of a wide solve: at least the figure of its

@@ -44,7 +44,10 @@ TEST(NumberNameTest, NamesOfTheNumbersASweepVaries) {
       {"viaCost(2, 1)", true, {Filled::kViaCost, 2, 1}},
       {"entryCost(2, 1)", false, {}},  // the file holds only row 1
       {"volume(0)", false, {}},
-      {"volume(9)", false, {}},
+      // Up to the wide tables' 20 partial states: a wide model's numbers.
+      {"volume(20)", true, {Filled::kVolume, 20}},
+      {"viaCost(20, 19)", true, {Filled::kViaCost, 20, 19}},
+      {"volume(21)", false, {}},
       {"volume(1, 2)", false, {}},
       {"viaCost(1)", false, {}},
       {"horizon", false, {}},

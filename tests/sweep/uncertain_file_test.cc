@@ -49,7 +49,7 @@ TEST(UncertainFileTest, FaultsNameTheLineAndTheReason) {
       {"", "no uncertain number is given"},
       {"# only a comment\n", "no uncertain number is given"},
       {"horizon uniform 1 2\n", "line 1: \"horizon\" is not a number that can vary"},
-      {"volume(9) uniform 1 2\n", "line 1: \"volume(9)\" is not a number"},
+      {"volume(21) uniform 1 2\n", "line 1: \"volume(21)\" is not a number"},
       {"\ninterestRate\n", "line 2: interestRate: a distribution is needed"},
       {"interestRate beta 1 2\n", "line 1: interestRate: unknown distribution \"beta\""},
       {"interestRate uniform 1 x\n", "line 1: interestRate: \"x\" is not a finite number"},

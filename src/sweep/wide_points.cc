@@ -1,0 +1,56 @@
+#include "sweep/wide_points.h"
+
+#include "driver/wide_run.h"
+#include "engine/wide_model.h"
+#include "runtime/error_numbers.h"
+#include "study/exit_status.h"
+#include "study/tool_messages.h"
+
+namespace voran {
+
+bool beyondTheTables(const RunOutcome& outcome) {
+  return outcome.errorNumber == kErrorSubscriptOutOfRange &&
+         (outcome.errorLocation == errorLocation(Stmt::kReadVolume) ||
+          outcome.errorLocation == errorLocation(Stmt::kBoundaryStore));
+}
+
+int choosePointSolver(const std::string& path, const std::string& bytes, bool wideAsked,
+                      std::uint64_t memory, int jobs, bool& wide) {
+  const bool beyond =
+      beyondTheTables(runModelBytes(bytes, InMemoryRunOptions{.writeResults = false}).outcome);
+  if (beyond && !wideAsked) {
+    // Said, not an error: the points show the run's stop, as voran would.
+    studyFailure(kStudyDone, path +
+                                 ": the model is beyond the tables of a run; voran-study --wide "
+                                 "studies models of up to 20 partial states and 200 periods");
+  }
+  wide = beyond && wideAsked;
+  if (wide) {
+    // Every thread solves its own points, each in the memory of one solve.
+    const WideRun loaded = loadWideModelBytes(bytes);
+    int partials = 0;
+    int horizon = 0;
+    if (loaded.outcome.errorNumber == 0 &&
+        wideCounts(loaded.model->parameters, partials, horizon)) {
+      const int periods = horizon > 0 && horizon < kWideMaxPeriodRow ? horizon : 0;
+      const std::uint64_t limit = memory != 0 ? memory : physicalMemoryBytes();
+      const std::uint64_t needed =
+          wideMemoryBytes(partials, periods, false) * static_cast<std::uint64_t>(jobs);
+      if (limit != 0 && needed > limit) {
+        return studyFailure(kStudyNoMemory, path + ": the wide tables of " + std::to_string(jobs) +
+                                                " threads need " + std::to_string(needed) +
+                                                " bytes, more than the limit of " +
+                                                std::to_string(limit) +
+                                                " bytes (--memory; fewer --jobs need less)");
+      }
+    } else if (loaded.outcome.errorNumber == 0) {
+      return studyFailure(kStudyRunStops,
+                          path +
+                              ": --wide needs a whole number of partial states from 0 to 20 "
+                              "and a whole number of periods");
+    }
+  }
+  return kStudyDone;
+}
+
+}  // namespace voran

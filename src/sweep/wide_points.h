@@ -1,0 +1,31 @@
+// Whether the points of a study (a sweep, a map, a tornado) are solved by the
+// run's recursion or by the wide one: a model beyond the run's tables (more
+// than 8 partial states or 25 periods) is studied by the wide recursion when
+// --wide asks for it, and then only within the memory of the solves that run
+// at once.
+#ifndef VORAN_SWEEP_WIDE_POINTS_H_
+#define VORAN_SWEEP_WIDE_POINTS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "driver/run.h"
+
+namespace voran {
+
+// Whether a run stops only for its tables: at the ninth volume (N above 8)
+// or at the boundary row (T above 25), both with 9.
+bool beyondTheTables(const RunOutcome& outcome);
+
+// Decides `wide` for the model file `path` of `bytes`, studied with `jobs`
+// solves at once. Without --wide (`wideAsked`) a model beyond the tables is
+// said to be so, with the hint of --wide, and its points show the run's stop,
+// as voran would. With it, the wide tables of `jobs` solves must fit
+// `memory` (0: the machine's). kStudyDone, or the exit status after its
+// message.
+int choosePointSolver(const std::string& path, const std::string& bytes, bool wideAsked,
+                      std::uint64_t memory, int jobs, bool& wide);
+
+}  // namespace voran
+
+#endif  // VORAN_SWEEP_WIDE_POINTS_H_
