@@ -5,7 +5,11 @@
 set(VORAN_WINDOWS_SKIPPED_TESTS
   "tests/driver/system_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), pipes whose reader goes, a full tmpfs, a failing loop device and closed descriptors of POSIX processes"
   "tests/check/check_command_test.cc|the shell's redirections of standard input and output, /dev/full, /dev/zero and address-space limits (RLIMIT_AS)"
-  "tests/study/study_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), /dev/full and /dev/zero, pipes whose reader goes and closed descriptors of POSIX processes")
+  "tests/study/study_faults_test.cc|resource limits (RLIMIT_AS, RLIMIT_FSIZE), /dev/full and /dev/zero, pipes whose reader goes and closed descriptors of POSIX processes"
+  # The POSIX forms' own tests (every *_posix_test.cc), each beside a test of
+  # what Windows has instead or of what it lacks.
+  "tests/sweep/child_process_posix_test.cc|the POSIX form of a child program (posix_spawn, pipes, signals, file modes), whose Windows form child_process_windows_test.cc tests"
+  "tests/sweep/sweep_command_posix_test.cc|pictures of a stand-in gnuplot written as a shell script, /dev/full, resource limits (RLIMIT_AS, RLIMIT_STACK) and a private tmpfs")
 foreach(entry IN LISTS VORAN_WINDOWS_SKIPPED_TESTS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)
