@@ -12,8 +12,8 @@ namespace voran {
 namespace {
 
 // The options sweep and map share.
-std::vector<OptionSpec> sweepAndMapOptions(std::vector<OptionSpec> own) {
-  std::vector<OptionSpec> options{
+std::vector<OptionEntry> sweepAndMapOptions(std::vector<OptionEntry> own) {
+  std::vector<OptionEntry> options{
       {"format", 1, ""}, {"jobs", 1, ""},         {"shard", 1, ""},        {"plot", 1, ""},
       {"force", 0, ""},  {"plot-seconds", 1, ""}, {"max-switches", 1, ""}, {"refine", 1, ""},
       {"wide", 0, ""},   {"memory", 1, ""},       {"help", 0, ""},
@@ -22,7 +22,7 @@ std::vector<OptionSpec> sweepAndMapOptions(std::vector<OptionSpec> own) {
   return options;
 }
 
-std::vector<CommandSpec> makeCommands() {
+std::vector<CommandEntry> makeCommands() {
   return {
       {"plan",
        {{"format", 1, ""},
@@ -63,9 +63,9 @@ std::vector<CommandSpec> makeCommands() {
   };
 }
 
-bool takes(const CommandSpec& command, std::string_view name) {
+bool takes(const CommandEntry& command, std::string_view name) {
   return std::any_of(command.options.begin(), command.options.end(),
-                     [&](const OptionSpec& option) { return option.name == name; });
+                     [&](const OptionEntry& option) { return option.name == name; });
 }
 
 // "a", "a and b", "a, b and c".
@@ -80,17 +80,17 @@ std::string listed(const std::vector<std::string>& names) {
 
 // Why `word`, which getopt_long did not take as an option of `command`, is
 // no option of it.
-std::string notAnOption(const CommandSpec& command, const std::string& word) {
+std::string notAnOption(const CommandEntry& command, const std::string& word) {
   if (word.rfind("--", 0) == 0 && word.size() > 2) {
     const std::string name = word.substr(2, word.find('=') - 2);
     std::vector<std::string> fits;
-    for (const OptionSpec& option : command.options) {
+    for (const OptionEntry& option : command.options) {
       if (option.name.substr(0, name.size()) == name)
         fits.push_back("--" + std::string(option.name));
     }
     if (fits.size() > 1) return "option " + word + " is ambiguous: " + listed(fits);
     std::vector<std::string> others;
-    for (const CommandSpec& other : studyCommands()) {
+    for (const CommandEntry& other : studyCommands()) {
       if (takes(other, name)) others.emplace_back(other.name);
     }
     if (!others.empty()) {
@@ -101,10 +101,15 @@ std::string notAnOption(const CommandSpec& command, const std::string& word) {
   return "unknown option " + word;
 }
 
+// The problem of an option of several words given fewer.
+std::string missingWords(const OptionEntry& entry) {
+  return "option --" + std::string(entry.name) + " needs " + std::string(entry.valueNames);
+}
+
 }  // namespace
 
-const std::vector<CommandSpec>& studyCommands() {
-  static const std::vector<CommandSpec> commands = makeCommands();
+const std::vector<CommandEntry>& studyCommands() {
+  static const std::vector<CommandEntry> commands = makeCommands();
   return commands;
 }
 
@@ -114,14 +119,14 @@ int readCommandLine(std::string_view command, const std::vector<std::string>& wo
   return problem.empty() ? kStudyDone : studyUsageError(problem);
 }
 
-const CommandSpec* findCommand(std::string_view name) {
-  for (const CommandSpec& command : studyCommands()) {
+const CommandEntry* findCommand(std::string_view name) {
+  for (const CommandEntry& command : studyCommands()) {
     if (command.name == name) return &command;
   }
   return nullptr;
 }
 
-std::string readCommandWords(const CommandSpec& command, const std::vector<std::string>& words,
+std::string readCommandWords(const CommandEntry& command, const std::vector<std::string>& words,
                              CommandWords& read) {
   read = CommandWords{};
   std::vector<std::string> storage;
@@ -136,10 +141,10 @@ std::string readCommandWords(const CommandSpec& command, const std::vector<std::
   std::vector<std::string> names;
   names.reserve(command.options.size());
   std::vector<option> options;
-  for (const OptionSpec& spec : command.options) {
-    names.emplace_back(spec.name);
+  for (const OptionEntry& entry : command.options) {
+    names.emplace_back(entry.name);
     options.push_back(option{names.back().c_str(),
-                             spec.values > 0 ? required_argument : no_argument, nullptr,
+                             entry.values > 0 ? required_argument : no_argument, nullptr,
                              static_cast<int>(options.size()) + 1});
   }
   options.push_back(option{nullptr, 0, nullptr, 0});
@@ -165,29 +170,25 @@ std::string readCommandWords(const CommandSpec& command, const std::vector<std::
     }
     const std::string& word = storage[static_cast<std::size_t>(at)];
     if (found == ':') {
-      const std::string name = word.substr(0, word.find('='));
-      for (const OptionSpec& spec : command.options) {
-        if (spec.values > 1 && name.size() > 2 &&
-            spec.name.substr(0, name.size() - 2) == name.substr(2)) {
-          return "option --" + std::string(spec.name) + " needs " + std::string(spec.valueNames);
-        }
+      // getopt_long gives the option's number in optopt.
+      if (optopt >= 1 && optopt <= static_cast<int>(command.options.size()) &&
+          command.options[static_cast<std::size_t>(optopt - 1)].values > 1) {
+        return missingWords(command.options[static_cast<std::size_t>(optopt - 1)]);
       }
-      return "option " + name + " needs a value";
+      return "option " + word.substr(0, word.find('=')) + " needs a value";
     }
     if (found == '?' || found < 1 || found > static_cast<int>(command.options.size())) {
       return notAnOption(command, word);
     }
-    const OptionSpec& spec = command.options[static_cast<std::size_t>(found - 1)];
-    if (spec.name == "help") {
+    const OptionEntry& entry = command.options[static_cast<std::size_t>(found - 1)];
+    if (entry.name == "help") {
       read.help = true;
       continue;
     }
-    GivenOption given{"--" + std::string(spec.name), {}};
-    if (spec.values > 0) given.values.emplace_back(optarg);
-    for (int more = 1; more < spec.values; ++more) {
-      if (optind >= argc) {
-        return "option --" + std::string(spec.name) + " needs " + std::string(spec.valueNames);
-      }
+    GivenOption given{"--" + std::string(entry.name), {}};
+    if (entry.values > 0) given.values.emplace_back(optarg);
+    for (int more = 1; more < entry.values; ++more) {
+      if (optind >= argc) return missingWords(entry);
       given.values.push_back(storage[static_cast<std::size_t>(optind)]);
       ++optind;
     }

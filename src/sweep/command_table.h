@@ -12,7 +12,7 @@
 
 namespace voran {
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;  // without its dashes: "format"
   // The words it takes: 0 (a flag), 1, or more (map's --vary NAME A B K).
   int values = 0;
@@ -20,16 +20,16 @@ struct OptionSpec {
   std::string_view valueNames;
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
-  std::vector<OptionSpec> options;
+  std::vector<OptionEntry> options;
 };
 
 // Every command, in the order the usage text shows them.
-const std::vector<CommandSpec>& studyCommands();
+const std::vector<CommandEntry>& studyCommands();
 
 // The entry of `name`, or nullptr.
-const CommandSpec* findCommand(std::string_view name);
+const CommandEntry* findCommand(std::string_view name);
 
 struct GivenOption {
   std::string name;  // with its dashes: "--format"
@@ -45,7 +45,7 @@ struct CommandWords {
 // Reads the words after the command's name. Empty, or the problem for a
 // usage error: an option the command does not take (named with the commands
 // that do take it), an abbreviation that fits several, a missing value.
-std::string readCommandWords(const CommandSpec& command, const std::vector<std::string>& words,
+std::string readCommandWords(const CommandEntry& command, const std::vector<std::string>& words,
                              CommandWords& read);
 
 // readCommandWords for the command of that name, its problem said as a usage

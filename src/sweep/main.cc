@@ -321,9 +321,10 @@ int studyMain(int argc, char** argv) {
     const std::string_view command = argv[1];
     const std::vector<std::string> rest(argv + 2, argv + argc);
     // --help among a command's options shows the usage, whatever else is given.
-    const voran::CommandSpec* spec = voran::findCommand(command);
+    const voran::CommandEntry* entry = voran::findCommand(command);
     voran::CommandWords words;
-    const bool help = spec != nullptr && (voran::readCommandWords(*spec, rest, words), words.help);
+    const bool help =
+        entry != nullptr && (voran::readCommandWords(*entry, rest, words), words.help);
     try {
       if (!help && command == "merge" && voran::isRiskMerge(rest)) {
         return voran::riskMergeCommand(rest);

@@ -47,6 +47,7 @@ TEST(CommandTableTest, EveryCommandReadsItsWordsTheSameWay) {
        {"--vary=interestRate -1 2 3", "--vary=volume(1) 0 1 2"},
        {"M"}},
       {"map", {"M", "--vary", "interestRate", "0", "1"}, "option --vary needs NAME A B K", {}, {}},
+      {"map", {"M", "--var"}, "option --vary needs NAME A B K", {}, {}},
       // A flag takes no value; the next word is an operand.
       {"risk", {"--latin-hypercube", "M"}, "", {"--latin-hypercube"}, {"M"}},
       // A unique abbreviation is the option; an exact name wins over longer ones.
@@ -71,7 +72,7 @@ TEST(CommandTableTest, EveryCommandReadsItsWordsTheSameWay) {
     std::string words;
     for (const std::string& word : c.words) words += " " + word;
     SCOPED_TRACE(std::string(c.command) + words);
-    const CommandSpec* command = findCommand(c.command);
+    const CommandEntry* command = findCommand(c.command);
     ASSERT_NE(command, nullptr);
     CommandWords read;
     EXPECT_EQ(readCommandWords(*command, c.words, read), c.problem);
@@ -108,10 +109,10 @@ TEST(CommandTableTest, UsageTextAndTableAgree) {
     if (end > at + 2) inUsage.insert(usage.substr(at, end - at));
   }
   std::set<std::string> inTable{"--help", "--version"};
-  for (const CommandSpec& command : studyCommands()) {
+  for (const CommandEntry& command : studyCommands()) {
     EXPECT_NE(usage.find("voran-study " + std::string(command.name) + " "), std::string::npos)
         << command.name;
-    for (const OptionSpec& option : command.options) {
+    for (const OptionEntry& option : command.options) {
       const std::string name = "--" + std::string(option.name);
       inTable.insert(name);
       EXPECT_EQ(inUsage.count(name), 1u)
