@@ -124,15 +124,6 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
 
 }  // namespace
 
-std::string scheduleText(const std::vector<PlanEntry>& plan) {
-  std::string text;
-  for (const PlanEntry& entry : plan) {
-    if (!text.empty()) text += ',';
-    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
-  }
-  return text;
-}
-
 std::string renderPlanText(const ModelStudy& study, std::string_view path,
                            const ScheduleEvaluation* schedule) {
   const Model& model = study.model();

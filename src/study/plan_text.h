@@ -15,8 +15,18 @@
 
 namespace voran {
 
-// The entries in the form --schedule reads: "1:1,2:2"; "" for none.
-std::string scheduleText(const std::vector<PlanEntry>& plan);
+// The entries (each with a period and a partial state: a plan's, or a
+// schedule's as --schedule reads it) in the form --schedule reads: "1:1,2:2";
+// "" for none.
+template <typename Entries>
+std::string scheduleText(const Entries& entries) {
+  std::string text;
+  for (const auto& entry : entries) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
+  }
+  return text;
+}
 
 // The sections of the text, shared with the plan of a wide model: the table
 // of entries, the cash flows (the partial states entered in a state from

@@ -15,20 +15,12 @@
 #include "runtime/run_error.h"
 #include "study/path_values.h"
 #include "study/plan.h"
+#include "study/plan_text.h"
 #include "sweep/counter_random.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/rank_correlation.h"
 
 namespace voran {
-
-std::string compactOf(const std::vector<ScheduledEntry>& entries) {
-  std::string text;
-  for (const ScheduledEntry& entry : entries) {
-    if (!text.empty()) text += ',';
-    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
-  }
-  return text;
-}
 
 std::string planLabel(const std::string& schedule) {
   return schedule.empty() ? "plan entering nothing" : "plan " + schedule;
@@ -38,7 +30,7 @@ CommittedPlan committedPlan(const Model& model, const std::string& label,
                             std::vector<ScheduledEntry> entries) {
   CommittedPlan plan;
   plan.label = label;
-  plan.schedule = compactOf(entries);
+  plan.schedule = scheduleText(entries);
   plan.path = schedulePath(model, entries);
   plan.entries = std::move(entries);
   return plan;
@@ -103,7 +95,7 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
   if (sample.errorNumber != 0) return nullptr;
   sample.optimum = run.model->presentValue.v[1][1];
   // In the same form as the committed plans', which it is compared with.
-  sample.schedule = compactOf(optimalEntries(*run.model));
+  sample.schedule = scheduleText(optimalEntries(*run.model));
   return std::move(run.model);
 }
 

@@ -120,7 +120,8 @@ RiskResult runRisk(const RiskRequest& request);
 // the file, where their paths are traced.
 void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result);
 
-// The plan of a schedule as compactOf writes it, its path traced in `model`.
+// The plan of a schedule as scheduleText writes it (study/plan_text.h), its
+// path traced in `model`.
 CommittedPlan planOfSchedule(const Model& model, const std::string& schedule);
 
 // The entries of the optimal plan of a solved model, their compact text
@@ -130,10 +131,6 @@ CommittedPlan optimalPlanOf(const Model& model, const std::string& label);
 // A plan of entries, its path found in `model`.
 CommittedPlan committedPlan(const Model& model, const std::string& label,
                             std::vector<ScheduledEntry> entries);
-
-// The entries in the notation --schedule reads, the one a sweep writes:
-// "t:i,t:i" in period order, empty for none.
-std::string compactOf(const std::vector<ScheduledEntry>& entries);
 
 // What a plan optimal in samples is called: "plan " and its schedule.
 std::string planLabel(const std::string& schedule);

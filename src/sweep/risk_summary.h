@@ -64,7 +64,7 @@ struct RiskSummary {
   int robust = -1;                     // the index in `committed` of the robust choice, -1: none
 };
 
-// The decision of period 1 in a schedule as compactOf writes it: "enter i"
+// The decision of period 1 in a schedule as scheduleText writes it: "enter i"
 // or "stay".
 std::string firstPeriodDecision(const std::string& schedule);
 

@@ -15,6 +15,7 @@
 
 #include "support/model_fixture.h"
 #include "support/process.h"
+#include "support/svg_picture.h"
 #include "sweep/model_variant.h"
 
 namespace voran::testing {
@@ -32,24 +33,6 @@ void setVariable(const char* name, const char* value) {
 bool haveGnuplot() { return system("command -v gnuplot >/dev/null 2>&1") == 0; }
 
 constexpr const char* kRsvgConvert = "/usr/bin/rsvg-convert";
-
-// How many series gnuplot drew into an SVG picture: the distinct ids of
-// their groups (a boxed key draws its samples a second time).
-int svgSeries(const std::string& svg) {
-  std::set<std::string> ids;
-  const std::string start = "id=\"gnuplot_plot_";
-  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-    ids.insert(svg.substr(at, svg.find('"', at + start.size()) - at));
-  }
-  return static_cast<int>(ids.size());
-}
-
-bool svgSize(const std::string& svg, int width, int height) {
-  return svg.starts_with("<?xml") &&
-         svg.find("width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-                  "\"") != std::string::npos &&
-         svg.find("</svg>") != std::string::npos;
-}
 
 // Width and height from a PNG's header chunk.
 bool pngSize(const std::string& png, int& width, int& height) {

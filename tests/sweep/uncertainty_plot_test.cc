@@ -12,28 +12,13 @@
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "support/process.h"
+#include "support/svg_picture.h"
 #include "sweep/risk_summary.h"
 
 namespace voran::testing {
 namespace {
 
 bool haveGnuplot() { return system("command -v gnuplot >/dev/null 2>&1") == 0; }
-
-int svgSeries(const std::string& svg) {
-  std::set<std::string> ids;
-  const std::string start = "id=\"gnuplot_plot_";
-  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-    ids.insert(svg.substr(at, svg.find('"', at + start.size()) - at));
-  }
-  return static_cast<int>(ids.size());
-}
-
-bool svgSize(const std::string& svg) {
-  return svg.starts_with("<?xml") &&
-         svg.find("width=\"" + std::to_string(kPictureWidth) + "\" height=\"" +
-                  std::to_string(kPictureHeight) + "\"") != std::string::npos &&
-         svg.find("</svg>") != std::string::npos;
-}
 
 const std::string kExample =
     std::string(VORAN_SOURCE_DIR) + "/examples/four-partial-states/VRIN.txt";
@@ -54,7 +39,7 @@ TEST(UncertaintyPlotTest, TornadoPictureHasItsBarsChangesAndSpider) {
     const Drawing svg = runGnuplot(tornadoPlotScript(result, spider, PictureFormat::kSvg),
                                    PictureFormat::kSvg, kPlotSeconds);
     ASSERT_EQ(svg.error, "");
-    EXPECT_TRUE(svgSize(svg.picture));
+    EXPECT_TRUE(svgSize(svg.picture, kPictureWidth, kPictureHeight));
     // The bars, the plan changes and their labels, one series per spider line.
     EXPECT_EQ(svgSeries(svg.picture), 3 + spider);
     for (const TornadoRow& row : result.rows) {
@@ -82,7 +67,7 @@ TEST(UncertaintyPlotTest, RiskPictureHasTheHistogramCurveAndEachPlansRegret) {
   const Drawing svg =
       runGnuplot(riskPlotScript(result, PictureFormat::kSvg), PictureFormat::kSvg, kPlotSeconds);
   ASSERT_EQ(svg.error, "");
-  EXPECT_TRUE(svgSize(svg.picture));
+  EXPECT_TRUE(svgSize(svg.picture, kPictureWidth, kPictureHeight));
   EXPECT_EQ(svgSeries(svg.picture), 2 + static_cast<int>(result.plans.size()));
   for (const CommittedPlan& plan : result.plans) {
     EXPECT_NE(svg.picture.find(">" + plan.label + "<"), std::string::npos) << plan.label;
