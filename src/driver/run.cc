@@ -19,11 +19,15 @@ namespace {
 // the model's bytes and a report string in memory.
 struct RunIo {
   const std::string_view* modelBytes = nullptr;
+  // Set: the model is loaded from these numbers and no model file is read.
+  const ReadNumbers* numbers = nullptr;
   std::string* reportText = nullptr;
   bool console = false;          // write the error message to standard error
   FieldLog* fieldLog = nullptr;  // record how the model file was read
+  bool* loaded = nullptr;        // set when the whole model is loaded
   bool* solved = nullptr;        // set when the recursion has run to its end
   bool writeResults = true;
+  bool solve = true;                     // false: stop before the recursion
   const FileCalls* fileCalls = nullptr;  // null: the real system calls
   std::size_t reportBufferBytes = 0;     // 0: the report's usual buffer
   std::size_t reportBufferFields = 0;
@@ -48,22 +52,29 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     } else {
       openOutputChannel(channels, kReportChannel, kReportFileName, Stmt::kOpenReport);
     }
-    if (io.modelBytes != nullptr) {
-      openInputChannelOnBytes(channels, kModelChannel, *io.modelBytes, Stmt::kOpenModel);
+    if (io.numbers != nullptr) {
+      reloadModel(model, *io.numbers);
     } else {
-      openInputChannel(channels, kModelChannel, kModelFileName, Stmt::kOpenModel);
+      if (io.modelBytes != nullptr) {
+        openInputChannelOnBytes(channels, kModelChannel, *io.modelBytes, Stmt::kOpenModel);
+      } else {
+        openInputChannel(channels, kModelChannel, kModelFileName, Stmt::kOpenModel);
+      }
+      loadModel(model, channels, kModelChannel, io.fieldLog);
     }
-    loadModel(model, channels, kModelChannel, io.fieldLog);
+    if (io.loaded != nullptr) *io.loaded = true;
     // Only after the whole model is loaded: a failed load leaves an empty report.
     writeReportBanner(channels, kReportChannel);
     setBoundaryRow(model);
     buildStateBits(model);
     deriveEntryCosts(model);
-    runRecursion(model);
-    if (io.solved != nullptr) *io.solved = true;
-    if (io.writeResults) writeReportResults(model, channels, kReportChannel);
+    if (io.solve) {
+      runRecursion(model);
+      if (io.solved != nullptr) *io.solved = true;
+      if (io.writeResults) writeReportResults(model, channels, kReportChannel);
+    }
     closeChannel(channels, kReportChannel, Stmt::kCloseReport);
-    closeChannel(channels, kModelChannel, Stmt::kCloseModel);
+    if (io.numbers == nullptr) closeChannel(channels, kModelChannel, Stmt::kCloseModel);
     return RunOutcome{endRun(channels), 0, 0};
   } catch (const RunError& error) {
     const RunError stop = errorStop(channels, error, io.console);
@@ -86,18 +97,36 @@ RunOutcome runInCurrentDirectory(Model& model, const DirectoryRunOptions& option
   return executeRun(model, io);
 }
 
-InMemoryRun runModelBytes(std::string_view modelBytes, const InMemoryRunOptions& options) {
+namespace {
+
+InMemoryRun runInMemory(RunIo& io, const InMemoryRunOptions& options) {
   InMemoryRun run;
   // Every table and scalar starts at 0.
   run.model = std::make_unique<Model>();
-  RunIo io;
-  io.modelBytes = &modelBytes;
   io.reportText = &run.report;
   io.fieldLog = options.recordFields ? &run.fields : nullptr;
+  io.loaded = &run.loaded;
   io.solved = &run.solved;
   io.writeResults = options.writeResults;
+  io.solve = options.solve;
   run.outcome = executeRun(*run.model, io);
   return run;
+}
+
+}  // namespace
+
+InMemoryRun runModelBytes(std::string_view modelBytes, const InMemoryRunOptions& options) {
+  RunIo io;
+  io.modelBytes = &modelBytes;
+  return runInMemory(io, options);
+}
+
+InMemoryRun runModelNumbers(const ReadNumbers& numbers, const InMemoryRunOptions& options) {
+  RunIo io;
+  io.numbers = &numbers;
+  InMemoryRunOptions asked = options;
+  asked.recordFields = false;
+  return runInMemory(io, asked);
 }
 
 }  // namespace voran

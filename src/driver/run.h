@@ -16,6 +16,7 @@
 
 #include "engine/model.h"
 #include "input/field_log.h"
+#include "input/model_loader.h"
 #include "runtime/file_calls.h"
 
 namespace voran {
@@ -55,6 +56,11 @@ struct InMemoryRunOptions {
   // does, with the same tables; only `report` stops after the banner. For
   // tools that need the tables of many runs and not their reports.
   bool writeResults = true;
+  // False: the run ends once the tables the recursion starts from are built
+  // (the model loaded, the boundary row, the state table, the entry costs),
+  // the recursion not run and no results written. For tools that have
+  // solved the same bytes before and only need the loaded model again.
+  bool solve = true;
 };
 
 // A whole run in memory: the model read from bytes, the report written into
@@ -65,6 +71,9 @@ struct InMemoryRun {
   FieldLog fields;     // when asked for: every field read and every adjustment
   // The model and its tables as the run left them.
   std::unique_ptr<Model> model;
+  // True when the whole model file was loaded (the run did not stop in the
+  // load).
+  bool loaded = false;
   // True when the recursion ran to its end, so that presentValue, nextState,
   // entryCost, entryVia and stateBit hold the solved model (also when the
   // report writer stopped afterwards).
@@ -75,6 +84,13 @@ struct InMemoryRun {
 };
 
 InMemoryRun runModelBytes(std::string_view modelBytes, const InMemoryRunOptions& options = {});
+
+// The run of a model file loaded before, from the numbers its load read
+// (reloadModel): the outcome and tables of runModelBytes of that file with
+// the numbers changed written in, without reading its text. The report holds
+// what that run's would hold; no field is recorded.
+// REQUIRES: as reloadModel.
+InMemoryRun runModelNumbers(const ReadNumbers& numbers, const InMemoryRunOptions& options = {});
 
 }  // namespace voran
 

@@ -1,5 +1,7 @@
 #include "engine/state_encoding.h"
 
+#include <bit>
+
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/power.h"
@@ -61,6 +63,14 @@ void buildStateBits(Model& model) {
     checkFault(Stmt::kRunPeriod);
     int period = 0;
     const bool reached = wholeNumberUpTo(runPeriod, kMaxState, period) && period >= 1;
+    if (reached && std::has_single_bit(static_cast<unsigned>(period))) {
+      // The period of every whole N: a shift instead of a division per row.
+      const int shift = std::countr_zero(static_cast<unsigned>(period));
+      for (int s = 1; s <= states; ++s) {
+        model.stateBit.v[s][i] = static_cast<float>(((s - 1) >> shift) & 1);
+      }
+      continue;
+    }
     for (int s = 1; s <= states; ++s) {
       model.stateBit.v[s][i] = reached ? static_cast<float>(((s - 1) / period) & 1) : 0.0f;
     }
@@ -70,11 +80,12 @@ void buildStateBits(Model& model) {
 bool isBinaryNumbering(const Model& model, int states, int partials) {
   if (states != 1 << partials) return false;
   for (int s = 1; s <= states; ++s) {
+    // A whole row at a time, without a branch per bit.
+    bool same = true;
     for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] != static_cast<float>(((s - 1) >> (partials - i)) & 1)) {
-        return false;
-      }
+      same &= model.stateBit.v[s][i] == static_cast<float>(((s - 1) >> (partials - i)) & 1);
     }
+    if (!same) return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "input/model_loader.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "input/field_reader.h"
@@ -18,6 +19,9 @@ struct Loader {
   FieldLog* log;
   std::string comment;     // each comment replaces the previous one; nothing reads it
   std::string numberText;  // the last numeric field's bytes, kept only for the log
+  // Set: the numbers come from here, in order, and no text is read.
+  const ReadNumbers* replay = nullptr;
+  std::size_t nextNumber = 0;
 
   // Before every read and adjustment: a record naming it, completed when it
   // is done, so that a run that stops there leaves behind what it was doing.
@@ -48,6 +52,15 @@ struct Loader {
   }
 
   Ext number(const FieldRole& role, Stmt at) {
+    if (replay != nullptr) {
+      // A load of the same fields as the one that read them: the count of
+      // every loop is the number of partial states, which the numbers
+      // replayed keep.
+      if (nextNumber == replay->values.size()) {
+        throw std::logic_error("a replayed load read more numbers than the file's load");
+      }
+      return replay->values[nextNumber++];
+    }
     announce(FieldKind::kNumber, role, at);
     const Ext value =
         readNumberField(channels, channel, at, log != nullptr ? &numberText : nullptr);
@@ -56,6 +69,7 @@ struct Loader {
   }
 
   void readComment(FieldRole role, Stmt at) {
+    if (replay != nullptr) return;
     role.comment = true;
     announce(FieldKind::kText, role, at);
     comment = readTextField(channels, channel, at);
@@ -85,6 +99,11 @@ struct Loader {
 // Counters reach at most one past a table's bound, where the subscript stops
 // the run; the clamp only keeps the conversion defined.
 int asIndex(float counter) {
+  // A whole counter, as every counter of a model with a whole N is, is its
+  // own nearest integer.
+  if (counter >= -1000000.0f && counter <= 1000000.0f && counter == std::trunc(counter)) {
+    return static_cast<int>(counter);
+  }
   const Ext nearest = rint(Ext(counter));
   if (!(nearest >= Ext(-1000000) && nearest <= Ext(1000000)))
     return nearest > Ext(0) ? 1000000 : -1000000;
@@ -99,13 +118,18 @@ namespace {
 // wide one's (WideModel, 20); their tables differ only in their bounds, which
 // the checked element accesses test as they are met.
 template <typename Tables>
-void loadTables(Tables& model, ChannelTable& channels, int channel, FieldLog* log) {
+void loadTables(Tables& model, ChannelTable& channels, int channel, FieldLog* log,
+                const ReadNumbers* replay = nullptr) {
   ModelParameters& p = model.parameters;
-  Loader loader{channels, channel, log, {}, {}};
+  Loader loader{channels, channel, log, {}, {}, replay};
 
-  loader.announce(FieldKind::kText, FieldRole{Filled::kTitle}, Stmt::kReadTitle);
-  p.title = readTextField(channels, channel, Stmt::kReadTitle);
-  loader.logField(FieldKind::kText, p.title, 0, 0, Stmt::kReadTitle);
+  if (replay != nullptr) {
+    p.title = replay->title;
+  } else {
+    loader.announce(FieldKind::kText, FieldRole{Filled::kTitle}, Stmt::kReadTitle);
+    p.title = readTextField(channels, channel, Stmt::kReadTitle);
+    loader.logField(FieldKind::kText, p.title, 0, 0, Stmt::kReadTitle);
+  }
   p.reportMode = loader.scalar(Filled::kReportMode, Stmt::kReadReportMode);
   p.partialStateCount = loader.scalar(Filled::kPartialStateCount, Stmt::kReadPartialStateCount);
   p.horizon = loader.scalar(Filled::kHorizon, Stmt::kReadHorizon);
@@ -175,6 +199,25 @@ void loadModel(Model& model, ChannelTable& channels, int channel, FieldLog* log)
 
 void loadWideModel(WideModel& model, ChannelTable& channels, int channel, FieldLog* log) {
   loadTables(model, channels, channel, log);
+}
+
+ReadNumbers readNumbersOf(const FieldLog& log) {
+  ReadNumbers read;
+  for (const FieldRecord& record : log) {
+    if (!record.complete) break;
+    if (record.kind == FieldKind::kNumber) {
+      read.values.push_back(record.value);
+    } else if (record.kind == FieldKind::kText && record.role.filled == Filled::kTitle &&
+               !record.role.comment) {
+      read.title = record.text;
+    }
+  }
+  return read;
+}
+
+void reloadModel(Model& model, const ReadNumbers& numbers) {
+  ChannelTable unused;
+  loadTables(model, unused, 0, nullptr, &numbers);
 }
 
 }  // namespace voran

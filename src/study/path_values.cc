@@ -5,7 +5,15 @@
 
 namespace voran {
 
+PathArithmetic::PathArithmetic(const Model& m) : model(m) {}
+
 PathValuation valuePath(const Model& model, const StatePath& path) {
+  PathArithmetic arithmetic(model);
+  return valuePath(arithmetic, path);
+}
+
+PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path) {
+  const Model& model = arithmetic.model;
   const int periods = static_cast<int>(path.states.size()) - 1;
   PathValuation valuation;
   valuation.periods.resize(static_cast<std::size_t>(periods > 0 ? periods : 0));
@@ -17,12 +25,18 @@ PathValuation valuePath(const Model& model, const StatePath& path) {
     const int next = path.states[static_cast<std::size_t>(t)];
     flow.period = t;
     flow.state = s;
-    flow.entered = moveEntry(model, s, next);
+    const auto mask = [&](int state) {
+      return arithmetic.stateMasks.get(static_cast<std::size_t>(state),
+                                       [&] { return stateMask(model, state); });
+    };
+    flow.entered = enteredByMove(mask(s), mask(next));
     if (flow.entered < 0) flow.entered = 0;
     flow.via = flow.entered > 0 ? static_cast<int>(model.entryVia.v[s][flow.entered]) : 0;
     flow.entryCost = flow.entered > 0 ? model.entryCost.v[s][flow.entered] : 0;
-    flow.discount = periodDiscount(model, static_cast<float>(t));
-    flow.revenue = stateRevenue(model, s);
+    flow.discount = arithmetic.discounts.get(
+        static_cast<std::size_t>(t), [&] { return periodDiscount(model, static_cast<float>(t)); });
+    flow.revenue = arithmetic.revenues.get(static_cast<std::size_t>(s),
+                                           [&] { return stateRevenue(model, s); });
     flow.profit = moveProfit(model, s, flow.entered, flow.revenue);
     value = closePeriod(flow, value);
   }

@@ -8,6 +8,8 @@
 #ifndef VORAN_STUDY_PATH_VALUES_H_
 #define VORAN_STUDY_PATH_VALUES_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/model.h"
@@ -39,6 +41,45 @@ struct PathValuation {
 // REQUIRES: every step of the path is a feasible move; runs in the run's
 // arithmetic (an ArithmeticScope) and throws RunError on a fault.
 PathValuation valuePath(const Model& model, const StatePath& path);
+
+// Values by an index, each computed at most once, the first time it is
+// asked for; one whose computation stopped the run is not kept.
+template <typename T>
+struct KeptValues {
+  std::vector<T> values;
+  std::vector<bool> known;
+
+  template <typename Compute>
+  T get(std::size_t at, Compute compute) {
+    if (at >= values.size()) {
+      values.resize(at + 1);
+      known.resize(at + 1);
+    }
+    if (!known[at]) {
+      values[at] = compute();
+      known[at] = true;
+    }
+    return values[at];
+  }
+};
+
+// What the paths valued in one model share: each period's discount, each
+// state's revenue and partial states, computed once, the first time a path
+// needs them. Only a value whose statements ended without a fault is kept,
+// so a path that reaches a faulting statement later still stops at it.
+struct PathArithmetic {
+  explicit PathArithmetic(const Model& model);
+
+  const Model& model;
+  // By period. A caller that values paths of the same model again (loaded
+  // anew) may hand these on: they depend on the interest rate alone.
+  KeptValues<float> discounts;
+  KeptValues<float> revenues;            // by state
+  KeptValues<std::uint32_t> stateMasks;  // by state
+};
+
+// valuePath(arithmetic.model, path), with the shared values kept.
+PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path);
 
 // Closes a period whose profit and discount are set, given the value of the
 // periods after it: its discounted cash flow, and its value, which it also

@@ -1,6 +1,7 @@
 #include "sweep/model_variant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "check/shown_text.h"
@@ -17,12 +18,16 @@ TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> r
   result.model.bytes.assign(bytes);
   result.model.wide = wide;
   FieldLog fields;
+  bool loaded = false;
   if (wide) {
     loadWideModelBytes(bytes, &fields);
   } else {
-    fields = runModelBytes(bytes, InMemoryRunOptions{.recordFields = true, .writeResults = false})
-                 .fields;
+    InMemoryRun run =
+        runModelBytes(bytes, InMemoryRunOptions{.recordFields = true, .writeResults = false});
+    fields = std::move(run.fields);
+    loaded = run.loaded;
   }
+  bool counted = false;  // a slot that the loads' loops count with
   for (const FieldRole& role : roles) {
     const auto found = std::find_if(fields.begin(), fields.end(), [&](const FieldRecord& r) {
       return r.complete && r.kind == FieldKind::kNumber && r.role == role;
@@ -31,9 +36,36 @@ TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> r
       result.error = "the model file has no number " + roleName(role) + " that a run reads";
       return result;
     }
-    result.model.slots.push_back(NumberSlot{role, found->begin, found->end, found->stored});
+    const auto number =
+        static_cast<std::size_t>(std::count_if(fields.begin(), found, [](const FieldRecord& r) {
+          return r.complete && r.kind == FieldKind::kNumber;
+        }));
+    result.model.slots.push_back(NumberSlot{role, found->begin, found->end, found->stored, number});
+    counted = counted || role.filled == Filled::kPartialStateCount ||
+              role.filled == Filled::kReportMode || role.filled == Filled::kHorizon;
+  }
+  if (loaded && !counted) {
+    result.model.read = readNumbersOf(fields);
+    result.model.replayable = true;
   }
   return result;
+}
+
+InMemoryRun runWithNumbers(const ModelTemplate& model, std::span<const float> values,
+                           const InMemoryRunOptions& options) {
+  const bool finite =
+      std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+  if (!model.replayable || !finite) return runModelBytes(withNumbers(model, values), options);
+  ReadNumbers numbers = model.read;
+  {
+    // What the field reader makes of the text withNumbers writes (a text
+    // that reads back to the single, but -0 reads as 0).
+    const ArithmeticScope arithmetic;
+    for (std::size_t k = 0; k < model.slots.size(); ++k) {
+      numbers.values[model.slots[k].number] = convertNumberText(storedNumberText(values[k]));
+    }
+  }
+  return runModelNumbers(numbers, options);
 }
 
 std::string withNumbers(const ModelTemplate& model, std::span<const float> values) {

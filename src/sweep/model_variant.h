@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/run.h"
 #include "input/field_log.h"
+#include "input/model_loader.h"
 
 namespace voran {
 
@@ -18,7 +20,8 @@ struct NumberSlot {
   FieldRole role;
   std::uint64_t begin = 0;  // the number field's own bytes in the file
   std::uint64_t end = 0;
-  float stored = 0;  // what the file holds there now
+  float stored = 0;        // what the file holds there now
+  std::size_t number = 0;  // its place among the numbers the load reads
 };
 
 struct ModelTemplate {
@@ -27,6 +30,11 @@ struct ModelTemplate {
   // A model beyond the tables of a run, whose points the wide recursion
   // solves (voran-study --wide).
   bool wide = false;
+  // The numbers a run of the file reads, when it loads the whole file and no
+  // slot is a number the loads' loops count with: then a variant is run from
+  // them (runWithNumbers) instead of from its text.
+  ReadNumbers read;
+  bool replayable = false;
 };
 
 struct TemplateResult {
@@ -45,6 +53,16 @@ TemplateResult makeTemplate(std::string_view bytes, std::span<const FieldRole> r
 // that reads back to that single exactly.
 // REQUIRES: values.size() == model.slots.size(); the values are finite.
 std::string withNumbers(const ModelTemplate& model, std::span<const float> values);
+
+// The run of withNumbers(model, values), in memory: its outcome and tables,
+// and the report unless `options` leaves out the results. When the model is
+// replayable and every value finite, the load takes the numbers its first
+// run read, the slots' replaced by the reader's values of their new texts,
+// instead of the whole text: the same statements on the same numbers,
+// without reading the rest of the file again.
+// REQUIRES: as withNumbers; options.recordFields false; not wide.
+InMemoryRun runWithNumbers(const ModelTemplate& model, std::span<const float> values,
+                           const InMemoryRunOptions& options);
 
 // The single a run stores for a number field holding the decimal text of
 // `value` (17 significant digits): the field reader's own conversion and

@@ -37,8 +37,7 @@ Probe probeModel(const ModelTemplate& model, std::span<const float> values) {
   if (model.wide) return probeWideModel(model, values);
   // The tables are all a point needs; the report of such a run would end
   // the same way.
-  const InMemoryRun run =
-      runModelBytes(withNumbers(model, values), InMemoryRunOptions{.writeResults = false});
+  const InMemoryRun run = runWithNumbers(model, values, InMemoryRunOptions{.writeResults = false});
   Probe probe;
   probe.errorNumber = run.outcome.errorNumber;
   probe.errorLocation = run.outcome.errorLocation;

@@ -88,8 +88,7 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
       return nullptr;
     }
   }
-  InMemoryRun run =
-      runModelBytes(withNumbers(model, sample.values), InMemoryRunOptions{.writeResults = false});
+  InMemoryRun run = runWithNumbers(model, sample.values, InMemoryRunOptions{.writeResults = false});
   sample.errorNumber = run.outcome.errorNumber;
   sample.errorLocation = run.outcome.errorLocation;
   if (sample.errorNumber != 0) return nullptr;
@@ -103,6 +102,8 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
                 RiskSample& sample) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
+  PathArithmetic shared(model);
+  shared.discounts = std::move(sample.discounts);
   for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
     if (plans[p].schedule == sample.schedule) {
@@ -116,14 +117,26 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
     try {
       // The valuation and the shortfall of a schedule valued against the
       // optimal plan (evaluateSchedule), on the path found once.
-      outcome.value = valuePath(model, plans[p].path).value;
-      outcome.regret = storeFloat(static_cast<Ext>(model.presentValue.v[1][1]) -
-                                  static_cast<Ext>(outcome.value));
+      outcome.value = valuePath(shared, plans[p].path).value;
+      outcome.regret =
+          storeFloat(static_cast<Ext>(sample.optimum) - static_cast<Ext>(outcome.value));
       checkFault(Stmt::kMoveValue);
     } catch (const RunError& error) {
       outcome.errorNumber = error.number;
     }
   }
+  sample.discounts = std::move(shared.discounts);
+}
+
+std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample) {
+  // From the drawn values, which a shard's output keeps (the singles it
+  // does not).
+  std::vector<float> values(sample.drawn.size());
+  for (std::size_t d = 0; d < values.size(); ++d) values[d] = storedValueOf(sample.drawn[d]);
+  InMemoryRun run =
+      runWithNumbers(model, values, InMemoryRunOptions{.writeResults = false, .solve = false});
+  if (run.outcome.errorNumber != 0) return nullptr;
+  return std::move(run.model);
 }
 
 CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
@@ -323,14 +336,14 @@ void valueLateCandidates(const RiskRequest& request, const Model& structure, Ris
   forEachIndex(samples.size(), request.jobs, [&](std::size_t k) {
     RiskSample& sample = samples[k];
     if (sample.errorNumber != 0) return;
-    RiskSample again;
-    again.drawn = sample.drawn;
-    const std::unique_ptr<Model> model = solveSample(request.model, again);
+    // The plans are valued in the sample's model as loaded: the optimum,
+    // the one number of the solved model they need, the sample holds.
+    const std::unique_ptr<Model> model = loadSample(request.model, sample);
     if (model) {
       valuePlans(*model, result.plans, before, sample);
     } else {
-      // The same file runs the same way; a stop would still be shown.
-      sample.plans.resize(result.plans.size(), PlanOutcome{again.errorNumber});
+      // The same file loads the same way; a stop would still be shown.
+      sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
     }
   });
   result.rerunSamples = samples.size();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "study/path_values.h"
 #include "study/plan.h"
 #include "study/schedule.h"
 #include "sweep/model_variant.h"
@@ -81,6 +82,9 @@ struct RiskSample {
   float optimum = 0;
   std::string schedule;
   std::vector<PlanOutcome> plans;  // one per committed plan
+  // The discounts of the plans' valuations, for those that value plans in
+  // the sample's model again.
+  KeptValues<float> discounts;
 };
 
 struct RiskResult {
@@ -106,9 +110,15 @@ std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dime
 // solved model, or null when the run stopped (the sample says why).
 std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample);
 
-// The value and regret of plans[first..] in a sample's solved model.
+// The value and regret of plans[first..] in a sample's model: solved, or
+// loaded again (loadSample) for a sample solved before, whose optimum and
+// optimal schedule it holds.
 void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
                 RiskSample& sample);
+
+// The model of a sample solved before, its drawn values written in, loaded
+// and its tables built but not solved; null if the load stops.
+std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample);
 
 // REQUIRES: request.targetSe == 0 when the shard is one of several. A shard's
 // result leaves out the plans first found after the pilot: its outputs are

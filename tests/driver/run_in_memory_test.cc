@@ -36,5 +36,51 @@ TEST(RunInMemoryTest, WithoutTheResultsARunEndsAsTheWholeRun) {
   EXPECT_GT(solved, 50);
 }
 
+// A run that is not to solve holds, where the whole run solves, every table
+// the recursion reads as the whole run leaves it; it stops where the whole
+// run stops before the recursion, and ends normally where the whole run
+// stops inside it.
+TEST(RunInMemoryTest, ARunNotToSolveHoldsTheTablesTheRecursionReads) {
+  int compared = 0;
+  for (const std::string& bytes : variedModels()) {
+    const InMemoryRun whole = runModelBytes(bytes, InMemoryRunOptions{.writeResults = false});
+    const InMemoryRun loaded = runModelBytes(bytes, InMemoryRunOptions{.solve = false});
+    SCOPED_TRACE(bytes.substr(0, 60));
+    EXPECT_FALSE(loaded.solved);
+    EXPECT_EQ(loaded.solvedModel(), nullptr);
+    if (!whole.solved) {
+      if (loaded.outcome.errorNumber != 0) {
+        EXPECT_EQ(loaded.outcome.errorNumber, whole.outcome.errorNumber);
+        EXPECT_EQ(loaded.outcome.errorLocation, whole.outcome.errorLocation);
+      }
+      continue;
+    }
+    ++compared;
+    EXPECT_EQ(loaded.outcome.errorNumber, 0);
+    EXPECT_EQ(loaded.report, whole.report);  // the banner alone
+    const Model& a = *whole.model;
+    const Model& b = *loaded.model;
+    const ModelParameters& p = a.parameters;
+    const ModelParameters& q = b.parameters;
+    EXPECT_EQ(p.title, q.title);
+    for (const auto field : {&ModelParameters::reportMode, &ModelParameters::partialStateCount,
+                             &ModelParameters::horizon, &ModelParameters::interestRate,
+                             &ModelParameters::revenuePerUnit, &ModelParameters::entryCostPerUnit,
+                             &ModelParameters::stateCount}) {
+      EXPECT_EQ(std::memcmp(&(p.*field), &(q.*field), sizeof(float)), 0);
+    }
+    EXPECT_EQ(std::memcmp(&a.volume, &b.volume, sizeof a.volume), 0);
+    EXPECT_EQ(std::memcmp(&a.entryCost, &b.entryCost, sizeof a.entryCost), 0);
+    EXPECT_EQ(std::memcmp(&a.viaCost, &b.viaCost, sizeof a.viaCost), 0);
+    EXPECT_EQ(std::memcmp(&a.entryVia, &b.entryVia, sizeof a.entryVia), 0);
+    EXPECT_EQ(std::memcmp(&a.stateBit, &b.stateBit, sizeof a.stateBit), 0);
+    const int row = static_cast<int>(a.parameters.horizon) + 1;
+    EXPECT_EQ(
+        std::memcmp(&a.presentValue.v[row], &b.presentValue.v[row], sizeof a.presentValue.v[row]),
+        0);
+  }
+  EXPECT_GT(compared, 50);
+}
+
 }  // namespace
 }  // namespace voran::testing

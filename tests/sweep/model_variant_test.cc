@@ -1,0 +1,130 @@
+// A variant of a model file run from the numbers its first load read gives
+// the run of the rewritten file bit for bit: outcome, stop and location,
+// report and tables, for every kind of number that varies, values that stop
+// the run in the load or the recursion included.
+#include "sweep/model_variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "check/shown_text.h"
+#include "driver/run.h"
+#include "engine/model.h"
+#include "support/model_fixture.h"
+#include "support/table_dump.h"
+#include "sweep/number_name.h"
+
+namespace voran::testing {
+namespace {
+
+// "" when the two runs are the same in every part a caller reads.
+std::string runDifference(const InMemoryRun& replayed, const InMemoryRun& file) {
+  if (replayed.outcome.exitStatus != file.outcome.exitStatus ||
+      replayed.outcome.errorNumber != file.outcome.errorNumber ||
+      replayed.outcome.errorLocation != file.outcome.errorLocation) {
+    return "outcome " + std::to_string(replayed.outcome.errorNumber) + " at " +
+           std::to_string(replayed.outcome.errorLocation) + ", the file's " +
+           std::to_string(file.outcome.errorNumber) + " at " +
+           std::to_string(file.outcome.errorLocation);
+  }
+  if (replayed.loaded != file.loaded || replayed.solved != file.solved) return "loaded or solved";
+  if (replayed.report != file.report) return "report";
+  const Model& a = *replayed.model;
+  const Model& b = *file.model;
+  if (a.parameters.title != b.parameters.title) return "title";
+  const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  if (!same(a.parameters.interestRate, b.parameters.interestRate) ||
+      !same(a.parameters.revenuePerUnit, b.parameters.revenuePerUnit) ||
+      !same(a.parameters.entryCostPerUnit, b.parameters.entryCostPerUnit) ||
+      !same(a.parameters.stateCount, b.parameters.stateCount)) {
+    return "parameters";
+  }
+  if (!same(a.volume, b.volume)) return "volume";
+  if (!same(a.entryCost, b.entryCost)) return "entryCost";
+  if (!same(a.viaCost, b.viaCost)) return "viaCost";
+  if (!same(a.entryVia, b.entryVia)) return "entryVia";
+  if (!same(a.stateBit, b.stateBit)) return "stateBit";
+  return firstTableDifference(a, b, "replayed", "file");
+}
+
+// Values that leave a run as it is, change its plan, overflow a cost
+// adjustment or the discount, or are subnormal, zero of either sign or
+// beyond single precision (which goes to the file's run).
+const float kValues[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         0.04f,
+                         3.5f,
+                         -250.0f,
+                         7.0e4f,
+                         1.0e-40f,
+                         3.0e38f,
+                         -3.0e38f,
+                         std::numeric_limits<float>::infinity()};
+
+const char* const kNames[] = {"interestRate",  "revenuePerUnit", "entryCostPerUnit",
+                              "volume(1)",     "volume(2)",      "entryCost(1, 2)",
+                              "viaCost(1, 2)", "viaCost(2, 1)"};
+
+TEST(ModelVariantTest, AVariantRunFromTheNumbersReadIsTheRunOfTheRewrittenFile) {
+  int replayed = 0;
+  int stopped = 0;
+  for (const std::string& bytes : variedModels()) {
+    for (const char* name : kNames) {
+      const FieldRole role = *parseNumberName(name);
+      const TemplateResult found = makeTemplate(bytes, std::vector<FieldRole>{role});
+      if (!found.error.empty()) continue;
+      replayed += found.model.replayable ? 1 : 0;
+      for (const float value : kValues) {
+        const float values[] = {value};
+        for (const bool results : {false, true}) {
+          const InMemoryRunOptions options{.writeResults = results};
+          const InMemoryRun variant = runWithNumbers(found.model, values, options);
+          const InMemoryRun file = runModelBytes(withNumbers(found.model, values), options);
+          stopped += file.outcome.errorNumber != 0 ? 1 : 0;
+          const std::string difference = runDifference(variant, file);
+          ASSERT_EQ(difference, "") << name << " = " << storedNumberText(value) << " in\n"
+                                    << bytes.substr(0, 200);
+        }
+      }
+    }
+  }
+  // Most of the models load whole, and some values stop their runs.
+  EXPECT_GT(replayed, 500);
+  EXPECT_GT(stopped, 500);
+}
+
+TEST(ModelVariantTest, SeveralNumbersAtOnceAndAFileWhoseOwnLoadStops) {
+  // Numbers read before the stop: the variants of the stopping file whose
+  // entry cost per unit is small load whole.
+  const std::vector<FieldRole> roles = {*parseNumberName("entryCostPerUnit"),
+                                        *parseNumberName("interestRate"),
+                                        *parseNumberName("volume(1)")};
+  const std::string example = crlfLines(exampleModelLines());
+  // The file's own entry cost per unit overflows the adjustment of the
+  // first base entry cost, so its load stops before the volumes' costs.
+  const std::string stops = crlfLines(editedExample(7, "3e38 entry cost per unit"));
+  ASSERT_NE(runModelBytes(stops).outcome.errorNumber, 0);
+  for (const std::string& bytes : {example, stops}) {
+    const TemplateResult found = makeTemplate(bytes, roles);
+    ASSERT_EQ(found.error, "");
+    EXPECT_EQ(found.model.replayable, bytes == example);
+    for (const float a : {-100.0f, 0.0f, 900.0f}) {
+      for (const float r : {0.0f, 0.1f, 30.0f}) {
+        for (const float v : {0.0f, 12.0f, 1.0e6f}) {
+          const float values[] = {a, r, v};
+          const InMemoryRun variant = runWithNumbers(found.model, values, {});
+          const InMemoryRun file = runModelBytes(withNumbers(found.model, values));
+          EXPECT_EQ(runDifference(variant, file), "") << a << " " << r << " " << v;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace voran::testing
