@@ -28,6 +28,7 @@ struct RunIo {
   bool* solved = nullptr;        // set when the recursion has run to its end
   bool writeResults = true;
   bool solve = true;                     // false: stop before the recursion
+  SolveWorkspace* workspace = nullptr;   // null: the run's own
   const FileCalls* fileCalls = nullptr;  // null: the real system calls
   std::size_t reportBufferBytes = 0;     // 0: the report's usual buffer
   std::size_t reportBufferFields = 0;
@@ -67,9 +68,9 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     writeReportBanner(channels, kReportChannel);
     setBoundaryRow(model);
     buildStateBits(model);
-    deriveEntryCosts(model);
+    deriveEntryCosts(model, io.workspace);
     if (io.solve) {
-      runRecursion(model);
+      runRecursion(model, RecursionOptions{.workspace = io.workspace});
       if (io.solved != nullptr) *io.solved = true;
       if (io.writeResults) writeReportResults(model, channels, kReportChannel);
     }
@@ -109,6 +110,7 @@ InMemoryRun runInMemory(RunIo& io, const InMemoryRunOptions& options) {
   io.solved = &run.solved;
   io.writeResults = options.writeResults;
   io.solve = options.solve;
+  io.workspace = options.workspace;
   run.outcome = executeRun(*run.model, io);
   return run;
 }

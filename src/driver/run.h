@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/model.h"
+#include "engine/solve_workspace.h"
 #include "input/field_log.h"
 #include "input/model_loader.h"
 #include "runtime/file_calls.h"
@@ -61,6 +62,10 @@ struct InMemoryRunOptions {
   // the recursion not run and no results written. For tools that have
   // solved the same bytes before and only need the loaded model again.
   bool solve = true;
+  // What the thread's solves of models of one shape share (the successor
+  // lists, the room of the solve's tables); null: the run's own. Never
+  // changes a result.
+  SolveWorkspace* workspace = nullptr;
 };
 
 // A whole run in memory: the model read from bytes, the report written into

@@ -41,8 +41,8 @@ void deriveByPredecessors(Model& model, int states, int partials) {
   }
 }
 
-void deriveForWholeCounts(Model& model, int states, int partials) {
-  if (isBinaryNumbering(model, states, partials)) {
+void deriveForWholeCounts(Model& model, int states, int partials, SolveWorkspace* workspace) {
+  if (binaryNumberingOf(workspace, model, states, partials)) {
     deriveByPredecessors(model, states, partials);
     return;
   }
@@ -68,11 +68,11 @@ void deriveForWholeCounts(Model& model, int states, int partials) {
 
 }  // namespace
 
-void deriveEntryCosts(Model& model) {
+void deriveEntryCosts(Model& model, SolveWorkspace* workspace) {
   int states = 0;
   int partials = 0;
   if (wholeCounts(model.parameters, states, partials)) {
-    deriveForWholeCounts(model, states, partials);
+    deriveForWholeCounts(model, states, partials, workspace);
     return;
   }
   deriveEntryCostsByCountedLoops(model);

@@ -5,12 +5,14 @@
 #define VORAN_ENGINE_ENTRY_COSTS_H_
 
 #include "engine/model.h"
+#include "engine/solve_workspace.h"
 
 namespace voran {
 
 // Fills entryCost rows 2..stateCount and entryVia from entryCost row 1,
-// viaCost and stateBit. Row 1 is kept as loaded.
-void deriveEntryCosts(Model& model);
+// viaCost and stateBit. Row 1 is kept as loaded. With a workspace, the test
+// of the state table's numbering is the workspace's for a table it holds.
+void deriveEntryCosts(Model& model, SolveWorkspace* workspace = nullptr);
 
 // The same by the counted loops and checked tables for every count, which
 // deriveEntryCosts takes for counts that are not whole numbers the tables

@@ -33,19 +33,20 @@ void setBoundaryRow(Model& model) {
 namespace {
 
 // What a run's recursion keeps from one period to the next.
+// Its tables are a workspace's: the solve's own, or one kept by the thread.
 struct RecursionState {
   int states = 0;
   int partials = 0;
-  SuccessorTable successors;
+  const SuccessorTable& successors;
   // Cash flow of each move: revenue of the current state minus the cost of
   // the partial state entered. It does not depend on the period, and is
   // computed once, in the first period.
-  std::vector<float> moveProfit;
+  std::vector<float>& moveProfit;
   // The same, converted once for the later periods' quick path.
-  std::vector<double> wideProfit;
+  std::vector<double>& wideProfit;
   // The later periods of the binary numbering, by partial state, in this
   // vector form.
-  BitMoves bitMoves;
+  BitMoves& bitMoves;
   VectorForm vectorForm = VectorForm::kBaseline;
 };
 
@@ -240,26 +241,52 @@ void countPeriodsWithoutStates(const Model& model) {
 
 }  // namespace
 
+namespace {
+
+// The successor lists of the model's state table, leaving out `leftOut`:
+// the workspace's when it made them from this very table.
+const SuccessorTable& successorsOf(SolveWorkspace& workspace, const Model& model, int states,
+                                   int partials, int leftOut) {
+  if (holdsStateTable(workspace, model, states, partials) && workspace.successorsMade &&
+      workspace.leftOut == leftOut) {
+    return workspace.successors;
+  }
+  buildSuccessors(model, states, partials, workspace.successors);
+  if (leftOut != 0) leaveOutPartialState(leftOut, states, workspace.successors);
+  workspace.successorsMade = true;
+  workspace.leftOut = leftOut;
+  return workspace.successors;
+}
+
+}  // namespace
+
 void runRecursion(Model& model, const RecursionOptions& options) {
   const ModelParameters& p = model.parameters;
-  RecursionState r;
-  r.states = passesFromOne(p.stateCount);
-  r.partials = passesFromOne(p.partialStateCount);
-  r.vectorForm = options.vectorForm;
+  const int states = passesFromOne(p.stateCount);
+  const int partials = passesFromOne(p.partialStateCount);
   // setBoundaryRow and the state table have already enforced these bounds.
-  if (r.states > kMaxState) raiseError(kErrorSubscriptOutOfRange, Stmt::kBoundaryStore);
-  if (r.states == 0) {
+  if (states > kMaxState) raiseError(kErrorSubscriptOutOfRange, Stmt::kBoundaryStore);
+  if (states == 0) {
     countPeriodsWithoutStates(model);
     return;
   }
-  if (r.partials > kMaxPartialState) raiseError(kErrorSubscriptOutOfRange, Stmt::kMoveCount);
+  if (partials > kMaxPartialState) raiseError(kErrorSubscriptOutOfRange, Stmt::kMoveCount);
 
-  buildSuccessors(model, r.states, r.partials, r.successors);
-  if (options.leftOutPartialState != 0) {
-    leaveOutPartialState(options.leftOutPartialState, r.states, r.successors);
-  }
-  r.moveProfit.resize(r.successors.moves.size());
-  r.wideProfit.resize(r.successors.moves.size());
+  SolveWorkspace own;
+  SolveWorkspace& workspace = options.workspace != nullptr ? *options.workspace : own;
+  const SuccessorTable& successors =
+      successorsOf(workspace, model, states, partials, options.leftOutPartialState);
+  RecursionState r{states,
+                   partials,
+                   successors,
+                   workspace.moveProfit,
+                   workspace.wideProfit,
+                   workspace.bitMoves,
+                   options.vectorForm};
+  // Cleared as a fresh solve's tables are.
+  r.moveProfit.assign(successors.moves.size(), 0);
+  r.wideProfit.assign(successors.moves.size(), 0);
+  r.bitMoves.partials = 0;
 
   bool first = true;
   for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {

@@ -5,6 +5,7 @@
 #define VORAN_ENGINE_RECURSION_H_
 
 #include "engine/model.h"
+#include "engine/solve_workspace.h"
 #include "runtime/vector_form.h"
 
 namespace voran {
@@ -21,6 +22,10 @@ struct RecursionOptions {
   // The vector form of the periods valued by partial state: every form
   // gives the same results. REQUIRES: vectorFormSupported(vectorForm).
   VectorForm vectorForm = activeVectorForm();
+  // Kept from the thread's last solve: the successor lists, when the state
+  // table is the same, and the room of the solve's tables. Null: a solve of
+  // its own.
+  SolveWorkspace* workspace = nullptr;
 };
 
 // Fills presentValue and nextState for t = T down to 1.

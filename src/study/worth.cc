@@ -13,13 +13,17 @@ std::vector<PartialStateWorth> worthOfPartialStates(const Model& solved) {
   const int partials = studiedPartialStateCount(solved);
   const float optimum = solved.presentValue.v[1][1];
   auto model = std::make_unique<Model>();
+  // The state table is the same in every solve: its numbering test is made
+  // once, and the room of the solves' tables is taken once.
+  auto workspace = std::make_unique<SolveWorkspace>();
   for (int i = 1; i <= partials; ++i) {
     PartialStateWorth entry;
     entry.partialState = i;
     *model = solved;
     const ArithmeticScope arithmetic;
     try {
-      runRecursion(*model, RecursionOptions{i});
+      runRecursion(*model,
+                   RecursionOptions{.leftOutPartialState = i, .workspace = workspace.get()});
       entry.valueWithout = model->presentValue.v[1][1];
       entry.difference =
           storeFloat(static_cast<Ext>(optimum) - static_cast<Ext>(entry.valueWithout));

@@ -22,16 +22,17 @@ bool streamMap(const MapRequest& request,
       wanted.push_back(k);
     }
     block.assign(wanted.size(), MapCell{});
-    forEachIndex(wanted.size(), request.jobs, [&](std::size_t w) {
-      MapCell& cell = block[w];
-      cell.index = wanted[w];
-      cell.i = cell.index / columns;
-      cell.j = cell.index % columns;
-      cell.firstValue = request.first.value(cell.i);
-      cell.secondValue = request.second.value(cell.j);
-      const float values[] = {cell.firstValue, cell.secondValue};
-      cell.probe = probeModel(request.model, values);
-    });
+    forEachIndexWith<SolveWorkspace>(wanted.size(), request.jobs,
+                                     [&](std::size_t w, SolveWorkspace& workspace) {
+                                       MapCell& cell = block[w];
+                                       cell.index = wanted[w];
+                                       cell.i = cell.index / columns;
+                                       cell.j = cell.index % columns;
+                                       cell.firstValue = request.first.value(cell.i);
+                                       cell.secondValue = request.second.value(cell.j);
+                                       const float values[] = {cell.firstValue, cell.secondValue};
+                                       cell.probe = probeModel(request.model, values, &workspace);
+                                     });
     if (!sink(block)) return false;
   }
   return true;

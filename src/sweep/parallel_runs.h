@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,17 +24,22 @@ inline int defaultJobs() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// Calls work(k) for k = 0..count-1 on up to `jobs` threads, the calling one
-// among them. Where the system gives fewer threads than asked for, the work
-// goes on with those it gave, and says so on standard error. An exception of
-// work(k) (no memory) ends the others' work and is thrown here once all
-// have stopped.
-// REQUIRES: work(k) writes only what belongs to k.
-template <typename Work>
-void forEachIndex(std::size_t count, int jobs, Work&& work) {
+// Calls work(k, room) for k = 0..count-1 on up to `jobs` threads, the
+// calling one among them, each thread with its own `Room`, made on it and
+// handed to every index it computes (what one index leaves there for the
+// next: tables to reuse). Where the system gives fewer threads than asked
+// for, the work goes on with those it gave, and says so on standard error.
+// An exception of work(k) (no memory) ends the others' work and is thrown
+// here once all have stopped.
+// REQUIRES: work(k) writes only what belongs to k, and its result does not
+// depend on what the room holds.
+template <typename Room, typename Work>
+void forEachIndexWith(std::size_t count, int jobs, Work&& work) {
   const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1), count);
   if (threads <= 1) {
-    for (std::size_t k = 0; k < count; ++k) work(k);
+    if (count == 0) return;
+    const auto room = std::make_unique<Room>();
+    for (std::size_t k = 0; k < count; ++k) work(k, *room);
     return;
   }
   std::atomic<std::size_t> next{0};
@@ -41,7 +47,10 @@ void forEachIndex(std::size_t count, int jobs, Work&& work) {
   std::exception_ptr failure;
   const auto share = [&] {
     try {
-      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
+      const auto room = std::make_unique<Room>();
+      for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+        work(k, *room);
+      }
     } catch (...) {
       next.store(count);
       const std::lock_guard<std::mutex> lock(failureLock);
@@ -59,6 +68,13 @@ void forEachIndex(std::size_t count, int jobs, Work&& work) {
   share();
   for (std::thread& thread : pool) thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// forEachIndexWith without a room: work(k).
+template <typename Work>
+void forEachIndex(std::size_t count, int jobs, Work&& work) {
+  struct NoRoom {};
+  forEachIndexWith<NoRoom>(count, jobs, [&](std::size_t k, NoRoom&) { work(k); });
 }
 
 }  // namespace voran

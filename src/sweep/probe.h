@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "engine/solve_workspace.h"
 #include "sweep/model_variant.h"
 
 namespace voran {
@@ -22,7 +23,10 @@ struct Probe {
   }
 };
 
-Probe probeModel(const ModelTemplate& model, std::span<const float> values);
+// With a workspace, the solve shares the thread's tables of the model's
+// shape with the thread's other solves (the result is the same).
+Probe probeModel(const ModelTemplate& model, std::span<const float> values,
+                 SolveWorkspace* workspace = nullptr);
 
 }  // namespace voran
 

@@ -76,7 +76,8 @@ double drawValue(const RiskRequest& request, const std::vector<std::vector<std::
   return quantile(request.numbers[d].distribution, u);
 }
 
-std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample) {
+std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample,
+                                   SolveWorkspace* workspace) {
   sample.values.resize(sample.drawn.size());
   for (std::size_t d = 0; d < sample.drawn.size(); ++d) {
     sample.values[d] = storedValueOf(sample.drawn[d]);
@@ -88,7 +89,8 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
       return nullptr;
     }
   }
-  InMemoryRun run = runWithNumbers(model, sample.values, InMemoryRunOptions{.writeResults = false});
+  InMemoryRun run = runWithNumbers(
+      model, sample.values, InMemoryRunOptions{.writeResults = false, .workspace = workspace});
   sample.errorNumber = run.outcome.errorNumber;
   sample.errorLocation = run.outcome.errorLocation;
   if (sample.errorNumber != 0) return nullptr;
@@ -128,13 +130,15 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
   sample.discounts = std::move(shared.discounts);
 }
 
-std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample) {
+std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample,
+                                  SolveWorkspace* workspace) {
   // From the drawn values, which a shard's output keeps (the singles it
   // does not).
   std::vector<float> values(sample.drawn.size());
   for (std::size_t d = 0; d < values.size(); ++d) values[d] = storedValueOf(sample.drawn[d]);
-  InMemoryRun run =
-      runWithNumbers(model, values, InMemoryRunOptions{.writeResults = false, .solve = false});
+  InMemoryRun run = runWithNumbers(
+      model, values,
+      InMemoryRunOptions{.writeResults = false, .solve = false, .workspace = workspace});
   if (run.outcome.errorNumber != 0) return nullptr;
   return std::move(run.model);
 }
@@ -258,11 +262,12 @@ RiskResult runRisk(const RiskRequest& request) {
   samples.resize(pilot);
   {
     std::vector<std::unique_ptr<Model>> models(pilot);
-    forEachIndex(pilot, request.jobs, [&](std::size_t k) {
-      draw(request, strata, correlated, samples[k], k);
-      models[k] = solveSample(request.model, samples[k]);
-      if (models[k]) valuePlans(*models[k], result.plans, 0, samples[k]);
-    });
+    forEachIndexWith<SolveWorkspace>(
+        pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
+          draw(request, strata, correlated, samples[k], k);
+          models[k] = solveSample(request.model, samples[k], &workspace);
+          if (models[k]) valuePlans(*models[k], result.plans, 0, samples[k]);
+        });
     const auto solved = std::find_if(models.begin(), models.end(),
                                      [](const std::unique_ptr<Model>& m) { return m != nullptr; });
     if (solved != models.end()) reference = std::move(*solved);
@@ -278,17 +283,18 @@ RiskResult runRisk(const RiskRequest& request) {
   }
   const auto runFrom = [&](std::size_t first, std::size_t count) {
     samples.resize(first + count);
-    forEachIndex(count, request.jobs, [&](std::size_t n) {
-      RiskSample& sample = samples[first + n];
-      sample.index = first + n;
-      if (!request.shard.holds(first + n)) {
-        sample.skipped = true;
-        return;
-      }
-      draw(request, strata, correlated, sample, first + n);
-      const std::unique_ptr<Model> model = solveSample(request.model, sample);
-      if (model) valuePlans(*model, result.plans, 0, sample);
-    });
+    forEachIndexWith<SolveWorkspace>(
+        count, request.jobs, [&](std::size_t n, SolveWorkspace& workspace) {
+          RiskSample& sample = samples[first + n];
+          sample.index = first + n;
+          if (!request.shard.holds(first + n)) {
+            sample.skipped = true;
+            return;
+          }
+          draw(request, strata, correlated, sample, first + n);
+          const std::unique_ptr<Model> model = solveSample(request.model, sample, &workspace);
+          if (model) valuePlans(*model, result.plans, 0, sample);
+        });
   };
   if (request.targetSe > 0) {
     result.stoppedAtTarget = standardError(samples) < request.targetSe;
@@ -333,19 +339,20 @@ void valueLateCandidates(const RiskRequest& request, const Model& structure, Ris
   if (extra.empty()) return;
   const std::size_t before = result.plans.size();
   result.plans.insert(result.plans.end(), extra.begin(), extra.end());
-  forEachIndex(samples.size(), request.jobs, [&](std::size_t k) {
-    RiskSample& sample = samples[k];
-    if (sample.errorNumber != 0) return;
-    // The plans are valued in the sample's model as loaded: the optimum,
-    // the one number of the solved model they need, the sample holds.
-    const std::unique_ptr<Model> model = loadSample(request.model, sample);
-    if (model) {
-      valuePlans(*model, result.plans, before, sample);
-    } else {
-      // The same file loads the same way; a stop would still be shown.
-      sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
-    }
-  });
+  forEachIndexWith<SolveWorkspace>(
+      samples.size(), request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
+        RiskSample& sample = samples[k];
+        if (sample.errorNumber != 0) return;
+        // The plans are valued in the sample's model as loaded: the optimum,
+        // the one number of the solved model they need, the sample holds.
+        const std::unique_ptr<Model> model = loadSample(request.model, sample, &workspace);
+        if (model) {
+          valuePlans(*model, result.plans, before, sample);
+        } else {
+          // The same file loads the same way; a stop would still be shown.
+          sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
+        }
+      });
   result.rerunSamples = samples.size();
 }
 

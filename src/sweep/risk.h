@@ -108,7 +108,8 @@ std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dime
 
 // One sample: the run of the model with its drawn values written in; the
 // solved model, or null when the run stopped (the sample says why).
-std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample);
+std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample,
+                                   SolveWorkspace* workspace = nullptr);
 
 // The value and regret of plans[first..] in a sample's model: solved, or
 // loaded again (loadSample) for a sample solved before, whose optimum and
@@ -118,7 +119,8 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
 
 // The model of a sample solved before, its drawn values written in, loaded
 // and its tables built but not solved; null if the load stops.
-std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample);
+std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample,
+                                  SolveWorkspace* workspace = nullptr);
 
 // REQUIRES: request.targetSe == 0 when the shard is one of several. A shard's
 // result leaves out the plans first found after the pilot: its outputs are

@@ -12,28 +12,28 @@ namespace voran {
 
 namespace {
 
-Probe probeAt(const ModelTemplate& model, float value) {
+Probe probeAt(const ModelTemplate& model, float value, SolveWorkspace* workspace) {
   const float values[] = {value};
-  return probeModel(model, values);
+  return probeModel(model, values, workspace);
 }
 
 // The recursion is at most 32 deep: each level halves a range of 2^32 keys.
 // It returns false once the budget is spent.
 bool halve(const ModelTemplate& model, std::size_t index, std::int64_t low, const Probe& lowProbe,
            std::int64_t high, const Probe& highProbe, std::size_t budget,
-           std::vector<SwitchPoint>& found) {
+           std::vector<SwitchPoint>& found, SolveWorkspace* workspace) {
   if (high - low <= 1) {
     found.push_back(SwitchPoint{index, fromOrderKey(low), lowProbe, fromOrderKey(high), highProbe});
     return found.size() <= budget;
   }
   const std::int64_t middle = low + (high - low) / 2;
-  const Probe middleProbe = probeAt(model, fromOrderKey(middle));
+  const Probe middleProbe = probeAt(model, fromOrderKey(middle), workspace);
   if (!middleProbe.samePlan(lowProbe) &&
-      !halve(model, index, low, lowProbe, middle, middleProbe, budget, found)) {
+      !halve(model, index, low, lowProbe, middle, middleProbe, budget, found, workspace)) {
     return false;
   }
   if (!middleProbe.samePlan(highProbe)) {
-    return halve(model, index, middle, middleProbe, high, highProbe, budget, found);
+    return halve(model, index, middle, middleProbe, high, highProbe, budget, found, workspace);
   }
   return true;
 }
@@ -48,7 +48,7 @@ float sweepValue(double from, double to, int steps, std::size_t k) {
 
 std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
                                       const Probe& lowProbe, float high, const Probe& highProbe,
-                                      int maxSwitches) {
+                                      int maxSwitches, SolveWorkspace* workspace) {
   std::vector<SwitchPoint> found;
   std::int64_t a = orderKey(low);
   std::int64_t b = orderKey(high);
@@ -57,8 +57,9 @@ std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t in
   // A sweep may run downwards; the search runs upwards and the switches are
   // listed in the sweep's direction.
   const bool downwards = a > b;
-  const bool within = downwards ? halve(model, index, b, highProbe, a, lowProbe, budget, found)
-                                : halve(model, index, a, lowProbe, b, highProbe, budget, found);
+  const bool within =
+      downwards ? halve(model, index, b, highProbe, a, lowProbe, budget, found, workspace)
+                : halve(model, index, a, lowProbe, b, highProbe, budget, found, workspace);
   if (!within) {
     const int count = static_cast<int>(found.size());
     return {SwitchPoint{index, low, lowProbe, high, highProbe, count}};
@@ -123,7 +124,7 @@ int interiorProbes(const SweepRequest& request, const Probe& low, const Probe& h
 }
 
 std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const SweepPoint& low,
-                                          const SweepPoint& high) {
+                                          const SweepPoint& high, SolveWorkspace* workspace) {
   const std::size_t k = low.index;
   const int inside = interiorProbes(request, low.probe, high.probe);
   std::vector<SwitchPoint> found;
@@ -136,15 +137,16 @@ std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const Swe
     const float value =
         storedValueOf(request.from + (request.to - request.from) * position / request.steps);
     if (value == chain.back().first || value == high.value) continue;
-    chain.emplace_back(value, probeAt(request.model, value));
+    chain.emplace_back(value, probeAt(request.model, value, workspace));
   }
   chain.emplace_back(high.value, high.probe);
   // The budget is the interval's: once its pieces together pass it, the
   // whole interval is the one record.
   for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
     const int left = request.maxSwitches - static_cast<int>(found.size());
-    std::vector<SwitchPoint> part = findSwitches(request.model, k, chain[c].first, chain[c].second,
-                                                 chain[c + 1].first, chain[c + 1].second, left);
+    std::vector<SwitchPoint> part =
+        findSwitches(request.model, k, chain[c].first, chain[c].second, chain[c + 1].first,
+                     chain[c + 1].second, left, workspace);
     if (!part.empty() && part.front().atLeast > 0) {
       const int atLeast = static_cast<int>(found.size()) + part.front().atLeast;
       found = {SwitchPoint{k, low.value, low.probe, high.value, high.probe, atLeast}};
@@ -176,12 +178,13 @@ SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size
     if (k + 1 < count) want(k + 1);
   }
   std::vector<SweepPoint> held(wanted.size());
-  forEachIndex(wanted.size(), request.jobs, [&](std::size_t w) {
-    SweepPoint& point = held[w];
-    point.index = wanted[w];
-    point.value = sweepValue(request.from, request.to, request.steps, point.index);
-    point.probe = probeAt(request.model, point.value);
-  });
+  forEachIndexWith<SolveWorkspace>(
+      wanted.size(), request.jobs, [&](std::size_t w, SolveWorkspace& workspace) {
+        SweepPoint& point = held[w];
+        point.index = wanted[w];
+        point.value = sweepValue(request.from, request.to, request.steps, point.index);
+        point.probe = probeAt(request.model, point.value, &workspace);
+      });
   // The held point of index k.
   const auto at = [&](std::size_t k) -> const SweepPoint& {
     return held[static_cast<std::size_t>(std::lower_bound(wanted.begin(), wanted.end(), k) -
@@ -198,10 +201,11 @@ SweepResult sweepBlock(const SweepRequest& request, std::size_t first, std::size
     if (point.intervalSearched) intervals.push_back(k);
   }
   std::vector<std::vector<SwitchPoint>> found(intervals.size());
-  forEachIndex(intervals.size(), request.jobs, [&](std::size_t n) {
-    const std::size_t k = intervals[n];
-    found[n] = intervalSwitches(request, at(k), at(k + 1));
-  });
+  forEachIndexWith<SolveWorkspace>(
+      intervals.size(), request.jobs, [&](std::size_t n, SolveWorkspace& workspace) {
+        const std::size_t k = intervals[n];
+        found[n] = intervalSwitches(request, at(k), at(k + 1), &workspace);
+      });
   for (std::vector<SwitchPoint>& each : found) {
     result.switches.insert(result.switches.end(), each.begin(), each.end());
   }

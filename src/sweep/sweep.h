@@ -130,8 +130,11 @@ int interiorProbes(const SweepRequest& request, const Probe& low, const Probe& h
 // m = 1..n, within one budget of request.maxSwitches for the whole
 // interval. None when the interval is not searched. Every sweep of the
 // request's grid, sharded or not, searches its intervals here.
+// With a workspace, the searches' solves share the thread's tables (the
+// result is the same).
 std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const SweepPoint& low,
-                                          const SweepPoint& high);
+                                          const SweepPoint& high,
+                                          SolveWorkspace* workspace = nullptr);
 
 // The switch points between two singles whose probes show different plans,
 // in the sweep's direction: the interval is halved on the singles between
@@ -143,7 +146,7 @@ std::vector<SwitchPoint> intervalSwitches(const SweepRequest& request, const Swe
 // REQUIRES: maxSwitches >= 0.
 std::vector<SwitchPoint> findSwitches(const ModelTemplate& model, std::size_t index, float low,
                                       const Probe& lowProbe, float high, const Probe& highProbe,
-                                      int maxSwitches);
+                                      int maxSwitches, SolveWorkspace* workspace = nullptr);
 
 }  // namespace voran
 

@@ -1,0 +1,77 @@
+// A workspace kept from solve to solve never changes a result: runs of
+// models of every shape, taken in an order that changes the state table
+// often and keeps it just as often, and solves that leave out each partial
+// state in turn, give with one workspace what each gives with its own.
+#include "engine/solve_workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "engine/recursion.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/run_error.h"
+#include "support/model_fixture.h"
+#include "support/table_dump.h"
+
+namespace voran::testing {
+namespace {
+
+std::string tablesDifference(const Model& a, const Model& b) {
+  if (std::memcmp(&a.entryCost, &b.entryCost, sizeof a.entryCost) != 0) return "entryCost";
+  if (std::memcmp(&a.entryVia, &b.entryVia, sizeof a.entryVia) != 0) return "entryVia";
+  return firstTableDifference(a, b, "with the workspace", "alone");
+}
+
+TEST(SolveWorkspaceTest, RunsSharingOneWorkspaceAreTheRunsAlone) {
+  std::vector<std::string> models = variedModels();
+  // Each model twice, the copies shuffled: a table met again right after
+  // itself, after another of its shape and after one of another shape.
+  models.insert(models.end(), models.begin(), models.end());
+  std::mt19937 random(20261225);
+  std::shuffle(models.begin(), models.end(), random);
+  const auto workspace = std::make_unique<SolveWorkspace>();
+  int solved = 0;
+  for (const std::string& bytes : models) {
+    const InMemoryRun alone = runModelBytes(bytes);
+    const InMemoryRun shared =
+        runModelBytes(bytes, InMemoryRunOptions{.workspace = workspace.get()});
+    SCOPED_TRACE(bytes.substr(0, 80));
+    ASSERT_EQ(shared.outcome.errorNumber, alone.outcome.errorNumber);
+    ASSERT_EQ(shared.outcome.errorLocation, alone.outcome.errorLocation);
+    ASSERT_EQ(shared.report, alone.report);
+    ASSERT_EQ(tablesDifference(*shared.model, *alone.model), "");
+    solved += alone.solved ? 1 : 0;
+  }
+  EXPECT_GT(solved, 100);
+}
+
+TEST(SolveWorkspaceTest, SolvesLeavingOutEachPartialStateInTurnAreTheSolvesAlone) {
+  const auto workspace = std::make_unique<SolveWorkspace>();
+  for (const auto& [n, t] : {std::pair{3, 6}, std::pair{8, 25}, std::pair{5, 9}, std::pair{8, 4}}) {
+    const InMemoryRun run = runModelBytes(generatedModel(n, t, 0));
+    ASSERT_TRUE(run.solved);
+    // 0, each partial state, and 0 again: the lists made for one left out
+    // partial state are not those of another.
+    for (int leftOut = 0; leftOut <= n + 1; ++leftOut) {
+      const int i = leftOut <= n ? leftOut : 0;
+      SCOPED_TRACE(std::to_string(n) + " partial states, leaving out " + std::to_string(i));
+      auto alone = std::make_unique<Model>(*run.model);
+      auto shared = std::make_unique<Model>(*run.model);
+      const ArithmeticScope arithmetic;
+      runRecursion(*alone, RecursionOptions{.leftOutPartialState = i});
+      runRecursion(*shared,
+                   RecursionOptions{.leftOutPartialState = i, .workspace = workspace.get()});
+      ASSERT_EQ(firstTableDifference(*shared, *alone, "with the workspace", "alone"), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace voran::testing
