@@ -7,6 +7,7 @@
 
 #include "engine/entry_costs.h"
 #include "engine/recursion.h"
+#include "engine/solve_workspace.h"
 #include "engine/state_encoding.h"
 #include "largest_model.h"
 #include "runtime/arithmetic_mode.h"
@@ -23,6 +24,20 @@ void BM_Recursion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Recursion)->Unit(benchmark::kMillisecond);
+
+// The same solve as the solves of a sweep, a map or a risk run make it: with
+// the thread's workspace, whose successor lists and tables the first
+// iteration makes and every later one finds.
+void BM_RecursionWithWorkspace(benchmark::State& state) {
+  const voran::ArithmeticScope arithmetic;
+  auto model = voran::preparedLargestModel();
+  const auto workspace = std::make_unique<voran::SolveWorkspace>();
+  for (auto _ : state) {
+    voran::runRecursion(*model, voran::RecursionOptions{.workspace = workspace.get()});
+    benchmark::DoNotOptimize(model->presentValue.v[1][1]);
+  }
+}
+BENCHMARK(BM_RecursionWithWorkspace)->Unit(benchmark::kMillisecond);
 
 void BM_LiteralRecursion(benchmark::State& state) {
   const voran::ArithmeticScope arithmetic;

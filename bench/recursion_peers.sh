@@ -3,7 +3,8 @@
 #   scripts/build bench && bench/recursion_peers.sh [build/bench/voran_bench] [rounds]
 #
 # Runs the engine's recursion (BM_Recursion, by N = 1..8 and in each vector
-# form), the peers of
+# form, and with a workspace kept from solve to solve as sweeps keep it), the
+# peers of
 # bench/peers_bench.cc and the sweep on one thread, ROUNDS times each (default
 # 11) in random interleaving, so that a drift of a shared machine's speed
 # falls on every contender alike, and prints each one's median CPU time per
@@ -18,7 +19,7 @@ rounds=${2:-11}
 [ -x "$bench" ] || { echo "bench/recursion_peers.sh: build it first: scripts/build bench" >&2; exit 1; }
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-"$bench" --benchmark_filter='^(BM_Recursion|BM_RecursionByPartialStates/.*|BM_RecursionInForm/.*|BM_Peer.*|BM_SweepPoints/1/.*)$' \
+"$bench" --benchmark_filter='^(BM_Recursion|BM_RecursionWithWorkspace|BM_RecursionByPartialStates/.*|BM_RecursionInForm/.*|BM_Peer.*|BM_SweepPoints/1/.*)$' \
   --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 /usr/bin/python3 - "$json" <<'PY'
@@ -58,6 +59,12 @@ def ratio(label, value, goal):
 if tight:
     ratio(f"BM_Recursion / {tight}", recursion / median(tight), "<= 4")
 ratio("BM_Recursion / BM_PeerPlainDouble", recursion / median("BM_PeerPlainDouble"), "<= 0.67")
+if runs.get("BM_RecursionWithWorkspace"):
+    kept = median("BM_RecursionWithWorkspace")
+    if tight:
+        ratio(f"BM_RecursionWithWorkspace / {tight}", kept / median(tight), "<= 4")
+    ratio("BM_RecursionWithWorkspace / BM_PeerPlainDouble", kept / median("BM_PeerPlainDouble"),
+          "<= 0.67")
 if runs.get("sweep point"):
     ratio("sweep point (one thread) / BM_Recursion", median("sweep point") / recursion, "<= 1.25")
     ratio("sweep points per second, one thread (x1000)", 1e-3 / median("sweep point"), ">= 50")

@@ -87,15 +87,19 @@ namespace {
 
 std::vector<int> enteredIn(const Model& model, int s) { return enteredPartialStates(model, s); }
 
-std::string describeEntry(const Model& model, const StatePath& path, int period) {
-  const int entered = moveEntry(model, path.states[static_cast<std::size_t>(period - 1)],
-                                path.states[static_cast<std::size_t>(period)]);
+std::string describeEntry(const std::function<int(int, int)>& enteredByMove, const StatePath& path,
+                          int period) {
+  const int entered = enteredByMove(path.states[static_cast<std::size_t>(period - 1)],
+                                    path.states[static_cast<std::size_t>(period)]);
   return entered > 0 ? "enters partial state " + std::to_string(entered) : "enters none";
 }
 
-std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& schedule) {
-  const Model& model = study.model();
-  const std::vector<PlanEntry> plan = pathEntries(model, schedule.path);
+}  // namespace
+
+std::string scheduleSection(const ScheduleEvaluation& schedule, const std::vector<PlanEntry>& plan,
+                            const StatePath& optimalPath,
+                            const std::function<std::vector<int>(int)>& enteredOf,
+                            const std::function<int(int, int)>& enteredByMove) {
   const std::string given = scheduleText(plan);
   std::string out = "\nSchedule " + (given.empty() ? std::string("(no entry)") : given) + "\n";
   out += "  E(PV): " + storedNumberText(schedule.valuation.value) + "\n";
@@ -106,8 +110,8 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   } else {
     const int t = schedule.departsInPeriod;
     out += "  It first departs from the optimal plan in period " + std::to_string(t) +
-           ":\n  the optimal plan " + describeEntry(model, study.path, t) + ", this one " +
-           describeEntry(model, schedule.path, t) + ".\n";
+           ":\n  the optimal plan " + describeEntry(enteredByMove, optimalPath, t) + ", this one " +
+           describeEntry(enteredByMove, schedule.path, t) + ".\n";
   }
   // Appended piece by piece: GCC 12 misreads a literal + string chain at -O3
   // as overlapping copies (-Wrestrict).
@@ -115,14 +119,10 @@ std::string scheduleSection(const ModelStudy& study, const ScheduleEvaluation& s
   out += planTable(plan);
   bool marked = false;
   out += '\n';
-  out += cashFlowTable(
-      schedule.valuation, schedule.path.shownPeriods, [&](int s) { return enteredIn(model, s); },
-      marked);
+  out += cashFlowTable(schedule.valuation, schedule.path.shownPeriods, enteredOf, marked);
   if (marked) out += kNoMoveLegend;
   return out;
 }
-
-}  // namespace
 
 std::string renderPlanText(const ModelStudy& study, std::string_view path,
                            const ScheduleEvaluation* schedule) {
@@ -162,7 +162,12 @@ std::string renderPlanText(const ModelStudy& study, std::string_view path,
     }
   }
   out += worthSection(study.worth, model.presentValue.v[1][1]);
-  if (schedule != nullptr) out += scheduleSection(study, *schedule);
+  if (schedule != nullptr) {
+    out += scheduleSection(
+        *schedule, pathEntries(model, schedule->path), study.path,
+        [&](int s) { return enteredIn(model, s); },
+        [&](int s, int s2) { return moveEntry(model, s, s2); });
+  }
   return out;
 }
 

@@ -38,6 +38,13 @@ std::string cashFlowTable(const PathValuation& valuation, int shownPeriods,
 extern const std::string_view kCashFlowLegend;
 extern const std::string_view kNoMoveLegend;
 std::string worthSection(const std::vector<PartialStateWorth>& worth, float optimum);
+// The section of a schedule set against the optimal plan: `plan` its
+// entries, `optimalPath` the optimal plan's states, `enteredByMove` the
+// partial state a move between two states enters (0: none).
+std::string scheduleSection(const ScheduleEvaluation& schedule, const std::vector<PlanEntry>& plan,
+                            const StatePath& optimalPath,
+                            const std::function<std::vector<int>(int)>& enteredOf,
+                            const std::function<int(int, int)>& enteredByMove);
 
 // REQUIRES: study.loads(). `schedule` may be null.
 std::string renderPlanText(const ModelStudy& study, std::string_view path,

@@ -35,16 +35,26 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
+ScheduleFrame scheduleFrame(const Model& model) {
+  return ScheduleFrame{
+      studiedPeriodCount(model), studiedPartialStateCount(model), model.parameters.horizon,
+      [&model](int state, int partial) { return successorEntering(model, state, partial); }};
+}
+
 ScheduleParse parseSchedule(std::string_view text, const Model& model) {
+  return parseSchedule(text, scheduleFrame(model));
+}
+
+ScheduleParse parseSchedule(std::string_view text, const ScheduleFrame& frame) {
   ScheduleParse parse;
-  const int periods = studiedPeriodCount(model);
-  const int partials = studiedPartialStateCount(model);
+  const int periods = frame.periods;
+  const int partials = frame.partials;
   // The recursion counts its periods down from T in steps of 1; only for a
   // whole T are they the whole periods 1..T in which a schedule's entries
   // fall and at which its cash flows are discounted. Valued otherwise, a
   // schedule would be set against an optimum of other periods, and could
   // seem to beat it.
-  const float horizon = model.parameters.horizon;
+  const float horizon = frame.horizon;
   if (periods >= 1 && std::floor(horizon) != horizon) {
     parse.error = "a schedule cannot be valued against this model's optimum: its horizon T = " +
                   storedNumberText(horizon) +
@@ -104,7 +114,7 @@ ScheduleParse parseSchedule(std::string_view text, const Model& model) {
   // Each entry must be a move of the state table from the state reached.
   int state = 1;
   for (const ScheduledEntry& entry : entries) {
-    const int next = successorEntering(model, state, entry.partialState);
+    const int next = frame.successorEntering(state, entry.partialState);
     if (next == 0) {
       parse.error = "schedule entry " + quoted(entry.text) + ": the state table has no move from " +
                     "state " + std::to_string(state) + " that enters partial state " +
@@ -118,14 +128,18 @@ ScheduleParse parseSchedule(std::string_view text, const Model& model) {
 }
 
 StatePath schedulePath(const Model& model, const std::vector<ScheduledEntry>& entries) {
-  const int periods = studiedPeriodCount(model);
+  return schedulePath(scheduleFrame(model), entries);
+}
+
+StatePath schedulePath(const ScheduleFrame& frame, const std::vector<ScheduledEntry>& entries) {
+  const int periods = frame.periods;
   StatePath path;
   path.shownPeriods = periods;
   int state = 1;
   path.states.push_back(state);
   for (int t = 1; t <= periods; ++t) {
     for (const ScheduledEntry& entry : entries) {
-      if (entry.period == t) state = successorEntering(model, state, entry.partialState);
+      if (entry.period == t) state = frame.successorEntering(state, entry.partialState);
     }
     path.states.push_back(state);
   }
@@ -141,14 +155,15 @@ ScheduleEvaluation evaluateSchedule(const Model& model,
   evaluation.shortfall = storeFloat(static_cast<Ext>(evaluation.optimum) -
                                     static_cast<Ext>(evaluation.valuation.value));
   checkFault(Stmt::kMoveValue);
-  const StatePath optimal = optimalPath(model);
-  for (std::size_t k = 1; k < evaluation.path.states.size(); ++k) {
-    if (evaluation.path.states[k] != optimal.states[k]) {
-      evaluation.departsInPeriod = static_cast<int>(k);
-      break;
-    }
-  }
+  evaluation.departsInPeriod = firstDeparture(evaluation.path, optimalPath(model));
   return evaluation;
+}
+
+int firstDeparture(const StatePath& path, const StatePath& optimal) {
+  for (std::size_t k = 1; k < path.states.size() && k < optimal.states.size(); ++k) {
+    if (path.states[k] != optimal.states[k]) return static_cast<int>(k);
+  }
+  return 0;
 }
 
 }  // namespace voran

@@ -4,6 +4,7 @@
 #ifndef VORAN_STUDY_SCHEDULE_H_
 #define VORAN_STUDY_SCHEDULE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +26,37 @@ struct ScheduleParse {
   std::string error;                    // empty when the schedule can be followed
 };
 
+// What reading and following a schedule needs of a solved model: its
+// periods (1..periods), its partial states (1..partials), its horizon, and
+// the state each move entering a partial state leads to (0: the state table
+// has no such move). A run's model gives it (scheduleFrame), and so does a
+// wide one (wideScheduleFrame, study/wide_study.h).
+struct ScheduleFrame {
+  int periods = 0;
+  int partials = 0;
+  float horizon = 0;
+  std::function<int(int state, int partial)> successorEntering;
+};
+
+ScheduleFrame scheduleFrame(const Model& model);
+
 // Reads the schedule and checks that it can be followed in `model`: every
 // entry of the form t:i with t in 1..T and i in 1..N, one entry per period at
 // most, every partial state entered once at most, and each entry a move the
 // state table allows. The error names the offending entry. A model whose
 // horizon T is not a whole number takes no schedule: the recursion's periods
 // are then T, T - 1, ..., not the periods 1..floor(T) a schedule is valued in.
+ScheduleParse parseSchedule(std::string_view text, const ScheduleFrame& frame);
 ScheduleParse parseSchedule(std::string_view text, const Model& model);
 
 // The states the schedule goes through: state 1 in period 1, staying except
 // in the periods of its entries.
+StatePath schedulePath(const ScheduleFrame& frame, const std::vector<ScheduledEntry>& entries);
 StatePath schedulePath(const Model& model, const std::vector<ScheduledEntry>& entries);
+
+// The first period whose move on `path` differs from the one on `optimal`;
+// 0 when there is none.
+int firstDeparture(const StatePath& path, const StatePath& optimal);
 
 struct ScheduleEvaluation {
   StatePath path;

@@ -93,7 +93,31 @@ PathValuation wideValuePath(const WideModel& model, const WideSolution& solution
   return valuation;
 }
 
-std::string renderWidePlanText(WideRun& run, std::string_view path) {
+ScheduleFrame wideScheduleFrame(const WideSolution& solution, float horizon) {
+  const int partials = solution.partials;
+  // The binary numbering: state s holds the bits of s - 1, partial state i
+  // the bit of 2^(N - i); entering it adds that bit.
+  return ScheduleFrame{solution.periods, partials, horizon, [partials](int state, int partial) {
+                         const int bit = 1 << (partials - partial);
+                         return ((state - 1) & bit) != 0 ? 0 : state + bit;
+                       }};
+}
+
+ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSolution& solution,
+                                        const std::vector<ScheduledEntry>& entries) {
+  ScheduleEvaluation evaluation;
+  evaluation.path = schedulePath(wideScheduleFrame(solution, model.parameters.horizon), entries);
+  evaluation.valuation = wideValuePath(model, solution, evaluation.path);
+  evaluation.optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
+  evaluation.shortfall = storeFloat(static_cast<Ext>(evaluation.optimum) -
+                                    static_cast<Ext>(evaluation.valuation.value));
+  checkFault(Stmt::kMoveValue);
+  evaluation.departsInPeriod = firstDeparture(evaluation.path, wideOptimalPath(solution));
+  return evaluation;
+}
+
+std::string renderWidePlanText(WideRun& run, std::string_view path,
+                               const ScheduleEvaluation* schedule) {
   const WideModel& model = *run.model;
   const ModelParameters& p = model.parameters;
   const int partials = run.solution.partials;
@@ -144,6 +168,16 @@ std::string renderWidePlanText(WideRun& run, std::string_view path) {
     }
   }
 
+  // The schedule's section comes last, but is made while the solution is
+  // still held.
+  std::string scheduleShown;
+  if (schedule != nullptr) {
+    scheduleShown = scheduleSection(
+        *schedule, widePathEntries(model, run.solution, schedule->path), statePath,
+        [&](int s) { return wideEnteredPartialStates(partials, s); },
+        [&](int s, int s2) { return enteredBy(partials, s, s2); });
+  }
+
   // What each partial state is worth: the run's solution is let go first, so
   // that each solve without a partial state takes the same memory again.
   run.solution = WideSolution{};
@@ -167,6 +201,7 @@ std::string renderWidePlanText(WideRun& run, std::string_view path) {
     worth.push_back(std::move(entry));
   }
   out += worthSection(worth, optimum);
+  out += scheduleShown;
   return out;
 }
 

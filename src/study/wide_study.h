@@ -14,6 +14,7 @@
 #include "driver/wide_run.h"
 #include "study/path_values.h"
 #include "study/plan.h"
+#include "study/schedule.h"
 
 namespace voran {
 
@@ -34,11 +35,23 @@ PathValuation wideValuePath(const WideModel& model, const WideSolution& solution
 // The partial states entered in state s, in increasing order.
 std::vector<int> wideEnteredPartialStates(int partials, int s);
 
-// The text of `voran-study plan` for the solved wide run. What each partial
-// state is worth takes one more solve per partial state, each within the
-// same memory: the run's own solution is released first (`run` is left
-// without it).
-std::string renderWidePlanText(WideRun& run, std::string_view path);
+// What a schedule needs of a solved wide model (study/schedule.h): its
+// periods and partial states, and the moves of the binary numbering.
+ScheduleFrame wideScheduleFrame(const WideSolution& solution, float horizon);
+
+// The schedule valued along its path, as evaluateSchedule values it in a
+// run's model. REQUIRES: entries read by parseSchedule with the wide
+// frame; an ArithmeticScope; throws RunError on a fault.
+ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSolution& solution,
+                                        const std::vector<ScheduledEntry>& entries);
+
+// The text of `voran-study plan` for the solved wide run, with the
+// schedule's section when one is given (evaluated in the same run). What
+// each partial state is worth takes one more solve per partial state, each
+// within the same memory: the run's own solution is released first (`run`
+// is left without it).
+std::string renderWidePlanText(WideRun& run, std::string_view path,
+                               const ScheduleEvaluation* schedule = nullptr);
 
 // The CSV of `voran-study tables`, in the same columns and rows as for a
 // run's model, handed to `write` in pieces of whole rows; stops at the first

@@ -69,9 +69,9 @@ constexpr std::string_view kUsage =
     "            state, DEC, CVIA, on the optimal path; CSV (default) or JSON\n"
     "    --wide              plan and tables of a model beyond the run's tables (8\n"
     "            partial states, 25 periods): up to 20 partial states and 200\n"
-    "            periods, whole numbers; plan as text, tables as CSV, written as\n"
-    "            they are computed. A model within the tables is studied as\n"
-    "            without --wide\n"
+    "            periods, whole numbers; plan as text (--schedule too), tables\n"
+    "            as CSV, written as they are computed. A model within the\n"
+    "            tables is studied as without --wide\n"
     "    --memory BYTES      the most the wide tables may take, 2^N x (12 + T)\n"
     "            bytes for plan and 4 bytes more per state and kept row for\n"
     "            tables (suffix K, M or G; default: the machine's memory)\n"
@@ -224,6 +224,21 @@ int parseArguments(int argc, char** argv, Arguments& arguments, bool& done) {
   return 0;
 }
 
+// The schedule valued by `evaluate` in the run's arithmetic, into
+// `schedule`; 0, or the status of a valuation that stops.
+template <typename Evaluate>
+int valuedSchedule(const Evaluate& evaluate, std::optional<voran::ScheduleEvaluation>& schedule) {
+  const voran::ArithmeticScope arithmetic;
+  try {
+    schedule = evaluate();
+  } catch (const voran::RunError& error) {
+    message("the cash flows of the schedule stop with error " + std::to_string(error.number) +
+            " (" + std::string(voran::errorText(error.number)) + ")");
+    return voran::kStudyRunStops;
+  }
+  return 0;
+}
+
 bool beyondTheTables(const voran::ModelStudy& study) {
   return voran::beyondTheTables(study.run.outcome);
 }
@@ -231,10 +246,10 @@ bool beyondTheTables(const voran::ModelStudy& study) {
 // plan or tables of a model beyond the run's tables, by the wide recursion.
 int wideCommand(const Arguments& arguments, const std::string& bytes, const std::string& path) {
   const bool tables = arguments.command == "tables";
-  if (arguments.format == "json" || arguments.schedule) {
+  if (arguments.format == "json") {
     return voran::studyUsageError(
         "a model beyond 8 partial states or 25 periods has its plan as text and its tables as "
-        "CSV only (no --format json, no --schedule)");
+        "CSV only (no --format json)");
   }
   voran::WideRun run = voran::loadWideModelBytes(bytes);
   const std::string shown = voran::shownFileName(path);
@@ -262,7 +277,18 @@ int wideCommand(const Arguments& arguments, const std::string& bytes, const std:
     return voran::kStudyNoMemory;
   }
   if (!tables) {
-    return output(voran::renderWidePlanText(run, path));
+    std::optional<voran::ScheduleEvaluation> schedule;
+    if (arguments.schedule) {
+      const voran::ScheduleParse parse = voran::parseSchedule(
+          *arguments.schedule,
+          voran::wideScheduleFrame(run.solution, run.model->parameters.horizon));
+      if (!parse.error.empty()) return voran::studyUsageError(parse.error);
+      const int stopped = valuedSchedule(
+          [&] { return voran::evaluateWideSchedule(*run.model, run.solution, parse.entries); },
+          schedule);
+      if (stopped != 0) return stopped;
+    }
+    return output(voran::renderWidePlanText(run, path, schedule ? &*schedule : nullptr));
   }
   int status = 0;
   voran::writeWideTablesCsv(run, [&](std::string_view text) {
@@ -295,14 +321,9 @@ int studyCommand(const Arguments& arguments) {
   if (arguments.schedule) {
     const voran::ScheduleParse parse = voran::parseSchedule(*arguments.schedule, study.model());
     if (!parse.error.empty()) return voran::studyUsageError(parse.error);
-    const voran::ArithmeticScope arithmetic;
-    try {
-      schedule = voran::evaluateSchedule(study.model(), parse.entries);
-    } catch (const voran::RunError& error) {
-      message("the cash flows of the schedule stop with error " + std::to_string(error.number) +
-              " (" + std::string(voran::errorText(error.number)) + ")");
-      return voran::kStudyRunStops;
-    }
+    const int stopped = valuedSchedule(
+        [&] { return voran::evaluateSchedule(study.model(), parse.entries); }, schedule);
+    if (stopped != 0) return stopped;
   }
 
   const bool json = arguments.format == "json";

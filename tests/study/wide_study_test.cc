@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "driver/wide_run.h"
+#include "runtime/arithmetic_mode.h"
+#include "study/move_arithmetic.h"
+#include "study/plan_text.h"
+#include "study/schedule.h"
 #include "study/tables.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -223,6 +231,9 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       {{"plan", "--wide", "--memory", "1X", "n12.txt"}, 3, "--memory needs a number of bytes"},
       {{"plan", "--memory", "1M", "n12.txt"}, 3, "--memory belongs to --wide"},
       {{"plan", "--wide", "--format", "json", "n12.txt"}, 3, "no --format json"},
+      {{"plan", "--wide", "--schedule", "1:3,2:3", "n12.txt"}, 3, "partial state 3 is already"},
+      {{"plan", "--wide", "--schedule", "31:1", "n12.txt"}, 3, "period 31 is outside 1..30"},
+      {{"plan", "--wide", "--schedule", "1:12,2:1", "n12.txt"}, 0, ""},
       {{"plan", "--wide", "n21.txt"}, 2, "error 9 at pgm-ctr: 211"},
       {{"tables", "--wide", "t201.txt"}, 2, "error 9 at pgm-ctr: 502"},
       {{"verify", "--wide", "n12.txt", "n12.txt"},
@@ -239,6 +250,81 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       EXPECT_NE(result.standardError.find(c.error), std::string::npos) << result.standardError;
     }
   }
+}
+
+// A schedule read, followed and valued by the wide solve is the schedule of
+// the run's tables, bit for bit, on models within them: the same entries or
+// the same error for every text, the same cash flows, shortfall and first
+// departure, and the same section of the plan's text.
+TEST(WideStudyTest, SchedulesOfTheWideSolveAreThoseOfTheRunsTables) {
+  std::mt19937 random(28);
+  int valued = 0;
+  for (const auto& [n, t] : {std::pair{1, 3}, std::pair{3, 7}, std::pair{5, 12}, std::pair{8, 25},
+                             std::pair{8, 4}, std::pair{6, 25}}) {
+    const std::string bytes = generatedModel(n, t, 1);
+    const InMemoryRun run = runModelBytes(bytes);
+    ASSERT_TRUE(run.solved);
+    const WideRun wide = runWideModelBytes(bytes);
+    ASSERT_TRUE(wide.solved);
+    const Model& model = *run.model;
+    const ScheduleFrame frame = wideScheduleFrame(wide.solution, wide.model->parameters.horizon);
+    std::vector<std::string> texts = {
+        "",        "1:1",
+        "1:1,2:2", "2:1,1:2",
+        "1:1,1:2", "1:1,2:1",
+        "0:1",     "1:0",
+        "1:9",     "99:1",
+        "x",       "1:1,",
+        " 1:1 ",   scheduleText(pathEntries(model, optimalPath(model)))};
+    // Random schedules that can be followed: distinct partial states in
+    // distinct periods.
+    for (int k = 0; k < 20; ++k) {
+      std::vector<int> partials(static_cast<std::size_t>(n));
+      std::iota(partials.begin(), partials.end(), 1);
+      std::shuffle(partials.begin(), partials.end(), random);
+      std::vector<int> periods(static_cast<std::size_t>(t));
+      std::iota(periods.begin(), periods.end(), 1);
+      std::shuffle(periods.begin(), periods.end(), random);
+      const int count = static_cast<int>(random() % static_cast<unsigned>(std::min(n, t) + 1));
+      std::string text;
+      for (int e = 0; e < count; ++e) {
+        text += (e > 0 ? "," : "") + std::to_string(periods[static_cast<std::size_t>(e)]) + ":" +
+                std::to_string(partials[static_cast<std::size_t>(e)]);
+      }
+      texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+      SCOPED_TRACE("N = " + std::to_string(n) + ", T = " + std::to_string(t) + ", schedule \"" +
+                   text + "\"");
+      const ScheduleParse inTables = parseSchedule(text, model);
+      const ScheduleParse inWide = parseSchedule(text, frame);
+      ASSERT_EQ(inWide.error, inTables.error);
+      ASSERT_EQ(scheduleText(inWide.entries), scheduleText(inTables.entries));
+      if (!inTables.error.empty()) continue;
+      const ArithmeticScope arithmetic;
+      const ScheduleEvaluation a = evaluateSchedule(model, inTables.entries);
+      const ScheduleEvaluation b = evaluateWideSchedule(*wide.model, wide.solution, inWide.entries);
+      EXPECT_EQ(b.path.states, a.path.states);
+      EXPECT_EQ(b.departsInPeriod, a.departsInPeriod);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(b.shortfall),
+                std::bit_cast<std::uint32_t>(a.shortfall));
+      const std::string tablesSection = scheduleSection(
+          a, pathEntries(model, a.path), optimalPath(model),
+          [&](int s) { return enteredPartialStates(model, s); },
+          [&](int s, int s2) { return moveEntry(model, s, s2); });
+      const std::string wideSection = scheduleSection(
+          b, widePathEntries(*wide.model, wide.solution, b.path), wideOptimalPath(wide.solution),
+          [&](int s) { return wideEnteredPartialStates(n, s); },
+          [&](int s, int s2) {
+            const int added = (s2 - 1) & ~(s - 1);
+            return added == 0 ? 0 : n - std::countr_zero(static_cast<unsigned>(added));
+          });
+      // The section shows every cash flow, value and cost with all its digits.
+      EXPECT_EQ(wideSection, tablesSection);
+      ++valued;
+    }
+  }
+  EXPECT_GT(valued, 100);
 }
 
 // The points of a sweep of a wide model against the literal reference: the
