@@ -59,6 +59,8 @@ std::vector<CommandEntry> makeCommands() {
         {"plot", 1, ""},
         {"format", 1, ""},
         {"jobs", 1, ""},
+        {"wide", 0, ""},
+        {"memory", 1, ""},
         {"help", 0, ""}}},
   };
 }

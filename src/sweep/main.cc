@@ -118,7 +118,7 @@ constexpr std::string_view kUsage =
     "    --samples-out FILE  every sample as CSV (FILE must not exist yet)\n"
     "    --shard K/M         part of the samples, for merge\n"
     "    --plot FILE         also draw histograms of the optimum and the regrets\n"
-    "    --format text|csv|json, --jobs N\n"
+    "    --format text|csv|json, --jobs N, --wide, --memory BYTES (as sweep)\n"
     "\n"
     "Findings of voran-check are printed on standard error as warnings.\n"
     "\n"

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 
 #include "driver/run.h"
 #include "runtime/arithmetic_mode.h"
@@ -16,6 +18,7 @@
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "study/plan_text.h"
+#include "study/wide_study.h"
 #include "sweep/counter_random.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/rank_correlation.h"
@@ -26,20 +29,32 @@ std::string planLabel(const std::string& schedule) {
   return schedule.empty() ? "plan entering nothing" : "plan " + schedule;
 }
 
-CommittedPlan committedPlan(const Model& model, const std::string& label,
+CommittedPlan committedPlan(const ScheduleFrame& frame, const std::string& label,
                             std::vector<ScheduledEntry> entries) {
   CommittedPlan plan;
   plan.label = label;
   plan.schedule = scheduleText(entries);
-  plan.path = schedulePath(model, entries);
+  plan.path = schedulePath(frame, entries);
   plan.entries = std::move(entries);
   return plan;
 }
 
-// The entries of the solved model's optimal plan.
-std::vector<ScheduledEntry> optimalEntries(const Model& model) {
+CommittedPlan committedPlan(const Model& model, const std::string& label,
+                            std::vector<ScheduledEntry> entries) {
+  return committedPlan(scheduleFrame(model), label, std::move(entries));
+}
+
+ScheduleFrame frameOf(const SampleModel& model) {
+  if (model.model) return scheduleFrame(*model.model);
+  return wideScheduleFrame(model.wide->solution, model.wide->model->parameters.horizon);
+}
+
+namespace {
+
+// The entries of a plan, as --schedule reads them.
+std::vector<ScheduledEntry> scheduledEntries(const std::vector<PlanEntry>& plan) {
   std::vector<ScheduledEntry> entries;
-  for (const PlanEntry& entry : pathEntries(model, optimalPath(model))) {
+  for (const PlanEntry& entry : plan) {
     entries.push_back(
         ScheduledEntry{entry.period, entry.partialState,
                        std::to_string(entry.period) + ":" + std::to_string(entry.partialState)});
@@ -47,8 +62,24 @@ std::vector<ScheduledEntry> optimalEntries(const Model& model) {
   return entries;
 }
 
+// The entries of the solved model's optimal plan.
+std::vector<ScheduledEntry> optimalEntries(const SampleModel& solved) {
+  if (solved.model) {
+    return scheduledEntries(pathEntries(*solved.model, optimalPath(*solved.model)));
+  }
+  const WideSolution& solution = solved.wide->solution;
+  return scheduledEntries(
+      widePathEntries(*solved.wide->model, solution, wideOptimalPath(solution)));
+}
+
+}  // namespace
+
+CommittedPlan optimalPlanOf(const SampleModel& model, const std::string& label) {
+  return committedPlan(frameOf(model), label, optimalEntries(model));
+}
+
 CommittedPlan optimalPlanOf(const Model& model, const std::string& label) {
-  return committedPlan(model, label, optimalEntries(model));
+  return committedPlan(model, label, scheduledEntries(pathEntries(model, optimalPath(model))));
 }
 
 std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dimension,
@@ -76,8 +107,26 @@ double drawValue(const RiskRequest& request, const std::vector<std::vector<std::
   return quantile(request.numbers[d].distribution, u);
 }
 
-std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample,
-                                   SolveWorkspace* workspace) {
+namespace {
+
+// The wide solve of a sample's model file; none (the sample says why) when
+// it stops. The memory of the solves was checked once for all (riskCommand).
+SampleModel solveWideSample(const ModelTemplate& model, std::span<const float> values,
+                            RiskSample& sample) {
+  SampleModel solved;
+  solved.wide = std::make_unique<WideRun>(runWideModelBytes(
+      withNumbers(model, values), WideRunOptions{.memoryLimit = ~std::uint64_t{0}}));
+  const WideRun& run = *solved.wide;
+  sample.errorNumber = run.outcome.errorNumber;
+  sample.errorLocation = run.outcome.errorLocation;
+  if (sample.errorNumber == 0 && !run.solved) sample.errorNumber = kErrorOutOfMemory;
+  if (sample.errorNumber != 0) return SampleModel{};
+  return solved;
+}
+
+}  // namespace
+
+SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWorkspace* workspace) {
   sample.values.resize(sample.drawn.size());
   for (std::size_t d = 0; d < sample.drawn.size(); ++d) {
     sample.values[d] = storedValueOf(sample.drawn[d]);
@@ -86,26 +135,40 @@ std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sampl
       // error for such a store.
       sample.storeFailed = true;
       sample.errorNumber = kErrorOverflow;
-      return nullptr;
+      return SampleModel{};
     }
   }
-  InMemoryRun run = runWithNumbers(
-      model, sample.values, InMemoryRunOptions{.writeResults = false, .workspace = workspace});
-  sample.errorNumber = run.outcome.errorNumber;
-  sample.errorLocation = run.outcome.errorLocation;
-  if (sample.errorNumber != 0) return nullptr;
-  sample.optimum = run.model->presentValue.v[1][1];
+  SampleModel solved;
+  if (model.wide) {
+    solved = solveWideSample(model, sample.values, sample);
+    if (!solved) return solved;
+    const WideSolution& solution = solved.wide->solution;
+    sample.optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
+  } else {
+    InMemoryRun run = runWithNumbers(
+        model, sample.values, InMemoryRunOptions{.writeResults = false, .workspace = workspace});
+    sample.errorNumber = run.outcome.errorNumber;
+    sample.errorLocation = run.outcome.errorLocation;
+    if (sample.errorNumber != 0) return SampleModel{};
+    sample.optimum = run.model->presentValue.v[1][1];
+    solved.model = std::move(run.model);
+  }
   // In the same form as the committed plans', which it is compared with.
-  sample.schedule = scheduleText(optimalEntries(*run.model));
-  return std::move(run.model);
+  sample.schedule = scheduleText(optimalEntries(solved));
+  return solved;
 }
 
-void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
-                RiskSample& sample) {
+void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
+                std::size_t first, RiskSample& sample) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
-  PathArithmetic shared(model);
-  shared.discounts = std::move(sample.discounts);
+  // The run's tables share their discounts and revenues among the plans; a
+  // wide solve holds its revenues, and values a path as the wide plan does.
+  std::optional<PathArithmetic> shared;
+  if (model.model) {
+    shared.emplace(*model.model);
+    shared->discounts = std::move(sample.discounts);
+  }
   for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
     if (plans[p].schedule == sample.schedule) {
@@ -119,7 +182,9 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
     try {
       // The valuation and the shortfall of a schedule valued against the
       // optimal plan (evaluateSchedule), on the path found once.
-      outcome.value = valuePath(shared, plans[p].path).value;
+      outcome.value =
+          shared ? valuePath(*shared, plans[p].path).value
+                 : wideValuePath(*model.wide->model, model.wide->solution, plans[p].path).value;
       outcome.regret =
           storeFloat(static_cast<Ext>(sample.optimum) - static_cast<Ext>(outcome.value));
       checkFault(Stmt::kMoveValue);
@@ -127,23 +192,30 @@ void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std
       outcome.errorNumber = error.number;
     }
   }
-  sample.discounts = std::move(shared.discounts);
+  if (shared) sample.discounts = std::move(shared->discounts);
 }
 
-std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample,
-                                  SolveWorkspace* workspace) {
+SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
+                       SolveWorkspace* workspace) {
   // From the drawn values, which a shard's output keeps (the singles it
   // does not).
   std::vector<float> values(sample.drawn.size());
   for (std::size_t d = 0; d < values.size(); ++d) values[d] = storedValueOf(sample.drawn[d]);
+  if (model.wide) {
+    // A wide path is valued with the revenues the solve computes.
+    RiskSample again;
+    return solveWideSample(model, values, again);
+  }
   InMemoryRun run = runWithNumbers(
       model, values,
       InMemoryRunOptions{.writeResults = false, .solve = false, .workspace = workspace});
-  if (run.outcome.errorNumber != 0) return nullptr;
-  return std::move(run.model);
+  if (run.outcome.errorNumber != 0) return SampleModel{};
+  SampleModel loaded;
+  loaded.model = std::move(run.model);
+  return loaded;
 }
 
-CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
+CommittedPlan planOfSchedule(const ScheduleFrame& frame, const std::string& schedule) {
   // REQUIRES: the schedule of a plan optimal in a run of this model's
   // structure, so that it can be followed.
   std::vector<ScheduledEntry> entries;
@@ -158,15 +230,16 @@ CommittedPlan planOfSchedule(const Model& model, const std::string& schedule) {
     entries.push_back(ScheduledEntry{period, state, token});
     at = end + 1;
   }
-  return committedPlan(model, planLabel(schedule), std::move(entries));
+  return committedPlan(frame, planLabel(schedule), std::move(entries));
 }
 
 namespace {
 
 // The plans optimal in the samples [0, count), most often first (the first
 // found on a tie), that are not among `plans`, at most `room` of them.
-std::vector<CommittedPlan> newCandidates(const Model& model, const std::vector<RiskSample>& samples,
-                                         std::size_t count, const std::vector<CommittedPlan>& plans,
+std::vector<CommittedPlan> newCandidates(const ScheduleFrame& frame,
+                                         const std::vector<RiskSample>& samples, std::size_t count,
+                                         const std::vector<CommittedPlan>& plans,
                                          std::size_t room) {
   std::map<std::string, std::pair<std::size_t, std::size_t>> seen;  // count, first index
   for (std::size_t k = 0; k < count; ++k) {
@@ -187,7 +260,7 @@ std::vector<CommittedPlan> newCandidates(const Model& model, const std::vector<R
     const bool valued = std::any_of(plans.begin(), plans.end(), [&](const CommittedPlan& p) {
       return p.schedule == entry.first;
     });
-    if (!valued) found.push_back(planOfSchedule(model, entry.first));
+    if (!valued) found.push_back(planOfSchedule(frame, entry.first));
   }
   return found;
 }
@@ -255,31 +328,55 @@ RiskResult runRisk(const RiskRequest& request) {
   // The pilot: the first samples, whose solved models are kept until the
   // plans optimal in them are valued there too; the later samples value
   // those plans as they run, so that a second run of a sample is needed
-  // only for a plan first found after the pilot.
+  // only for a plan first found after the pilot. A wide solve is too large
+  // to keep a thousand of: the pilot's are made again where plans found
+  // need them.
   const std::size_t pilot = std::min(kPilotSamples, request.samples);
-  // A solved run of the file, where the paths of plans found are traced.
-  std::unique_ptr<Model> reference;
+  const bool wide = request.model.wide;
+  // A run of the file and the frame where the paths of plans found are
+  // traced (a wide frame holds all it needs; a run's refers to the model).
+  SampleModel reference;
+  std::optional<ScheduleFrame> frame;
+  const auto takeReference = [&](SampleModel model) {
+    frame = frameOf(model);
+    if (!wide) reference = std::move(model);
+  };
   samples.resize(pilot);
   {
-    std::vector<std::unique_ptr<Model>> models(pilot);
+    std::vector<SampleModel> models(pilot);
     forEachIndexWith<SolveWorkspace>(
         pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
           draw(request, strata, correlated, samples[k], k);
-          models[k] = solveSample(request.model, samples[k], &workspace);
-          if (models[k]) valuePlans(*models[k], result.plans, 0, samples[k]);
+          SampleModel solved = solveSample(request.model, samples[k], &workspace);
+          if (solved) valuePlans(solved, result.plans, 0, samples[k]);
+          if (!wide) models[k] = std::move(solved);
         });
-    const auto solved = std::find_if(models.begin(), models.end(),
-                                     [](const std::unique_ptr<Model>& m) { return m != nullptr; });
-    if (solved != models.end()) reference = std::move(*solved);
+    const auto solvedAt =
+        std::find_if(samples.begin(), samples.end(),
+                     [](const RiskSample& sample) { return sample.errorNumber == 0; });
+    const std::size_t first = static_cast<std::size_t>(solvedAt - samples.begin());
+    if (solvedAt != samples.end()) {
+      takeReference(wide ? loadSample(request.model, *solvedAt) : std::move(models[first]));
+    }
     std::vector<CommittedPlan> found;
-    if (reference)
-      found = newCandidates(*reference, samples, pilot, result.plans, kMaxCandidatePlans);
+    if (frame) found = newCandidates(*frame, samples, pilot, result.plans, kMaxCandidatePlans);
     result.plans.insert(result.plans.end(), found.begin(), found.end());
-    forEachIndex(pilot, request.jobs, [&](std::size_t k) {
-      if (models[k]) valuePlans(*models[k], result.plans, committed, samples[k]);
-    });
-    if (reference)
-      valuePlans(*reference, result.plans, committed, samples[solved - models.begin()]);
+    if (!found.empty()) {
+      forEachIndexWith<SolveWorkspace>(
+          pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
+            RiskSample& sample = samples[k];
+            if (sample.errorNumber != 0) return;
+            const SampleModel again =
+                wide ? loadSample(request.model, sample, &workspace) : SampleModel{};
+            const SampleModel& model = wide ? again : k == first ? reference : models[k];
+            if (model) {
+              valuePlans(model, result.plans, committed, sample);
+            } else {
+              // The same file runs the same way; a stop would still be shown.
+              sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOutOfMemory});
+            }
+          });
+    }
   }
   const auto runFrom = [&](std::size_t first, std::size_t count) {
     samples.resize(first + count);
@@ -292,8 +389,8 @@ RiskResult runRisk(const RiskRequest& request) {
             return;
           }
           draw(request, strata, correlated, sample, first + n);
-          const std::unique_ptr<Model> model = solveSample(request.model, sample, &workspace);
-          if (model) valuePlans(*model, result.plans, 0, sample);
+          const SampleModel model = solveSample(request.model, sample, &workspace);
+          if (model) valuePlans(model, result.plans, 0, sample);
         });
   };
   if (request.targetSe > 0) {
@@ -308,20 +405,22 @@ RiskResult runRisk(const RiskRequest& request) {
     runFrom(pilot, request.samples - pilot);
   }
   if (request.shard.count > 1) return result;
-  if (!reference) {
+  if (!frame) {
     for (const RiskSample& s : samples) {
-      if (s.errorNumber != 0) continue;
+      if (s.errorNumber != 0 || s.skipped) continue;
       RiskSample again;
       again.drawn = s.drawn;
-      reference = solveSample(request.model, again);
+      SampleModel model = solveSample(request.model, again);
+      if (model) takeReference(std::move(model));
       break;
     }
   }
-  if (reference) valueLateCandidates(request, *reference, result);
+  if (frame) valueLateCandidates(request, *frame, result);
   return result;
 }
 
-void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result) {
+void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
+                         RiskResult& result) {
   std::vector<RiskSample>& samples = result.samples;
   std::set<std::string> optimal;
   for (const RiskSample& s : samples) {
@@ -330,7 +429,7 @@ void valueLateCandidates(const RiskRequest& request, const Model& structure, Ris
   result.candidatePlansFound = optimal.size();
   std::vector<CommittedPlan> extra;
   for (CommittedPlan& plan :
-       newCandidates(structure, samples, samples.size(), {}, kMaxCandidatePlans)) {
+       newCandidates(frame, samples, samples.size(), {}, kMaxCandidatePlans)) {
     const bool valued =
         std::any_of(result.plans.begin(), result.plans.end(),
                     [&](const CommittedPlan& p) { return p.schedule == plan.schedule; });
@@ -345,9 +444,9 @@ void valueLateCandidates(const RiskRequest& request, const Model& structure, Ris
         if (sample.errorNumber != 0) return;
         // The plans are valued in the sample's model as loaded: the optimum,
         // the one number of the solved model they need, the sample holds.
-        const std::unique_ptr<Model> model = loadSample(request.model, sample, &workspace);
+        const SampleModel model = loadSample(request.model, sample, &workspace);
         if (model) {
-          valuePlans(*model, result.plans, before, sample);
+          valuePlans(model, result.plans, before, sample);
         } else {
           // The same file loads the same way; a stop would still be shown.
           sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});

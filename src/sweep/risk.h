@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/wide_run.h"
+#include "engine/solve_workspace.h"
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "study/schedule.h"
@@ -106,21 +108,36 @@ double drawValue(const RiskRequest& request, const std::vector<std::vector<std::
 std::vector<std::uint32_t> stratumShuffle(std::uint64_t seed, std::uint32_t dimension,
                                           std::size_t count);
 
+// A sample's model, solved or loaded: a run's tables, or for a model beyond
+// them a wide solve.
+struct SampleModel {
+  std::unique_ptr<Model> model;
+  std::unique_ptr<WideRun> wide;
+
+  explicit operator bool() const { return model != nullptr || wide != nullptr; }
+};
+
+// The frame the paths of plans are traced in: the state table, which
+// depends on the number of partial states alone, the same in every sample.
+// REQUIRES: a solved or loaded model, which must outlive the frame.
+ScheduleFrame frameOf(const SampleModel& model);
+
 // One sample: the run of the model with its drawn values written in; the
-// solved model, or null when the run stopped (the sample says why).
-std::unique_ptr<Model> solveSample(const ModelTemplate& model, RiskSample& sample,
-                                   SolveWorkspace* workspace = nullptr);
+// solved model, or none when the run stopped (the sample says why).
+SampleModel solveSample(const ModelTemplate& model, RiskSample& sample,
+                        SolveWorkspace* workspace = nullptr);
 
 // The value and regret of plans[first..] in a sample's model: solved, or
 // loaded again (loadSample) for a sample solved before, whose optimum and
 // optimal schedule it holds.
-void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
-                RiskSample& sample);
+void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
+                std::size_t first, RiskSample& sample);
 
-// The model of a sample solved before, its drawn values written in, loaded
-// and its tables built but not solved; null if the load stops.
-std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& sample,
-                                  SolveWorkspace* workspace = nullptr);
+// The model of a sample solved before, its drawn values written in: loaded
+// with its tables built but not solved, or for a wide model solved again;
+// none if the run stops.
+SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
+                       SolveWorkspace* workspace = nullptr);
 
 // REQUIRES: request.targetSe == 0 when the shard is one of several. A shard's
 // result leaves out the plans first found after the pilot: its outputs are
@@ -128,19 +145,23 @@ std::unique_ptr<Model> loadSample(const ModelTemplate& model, const RiskSample& 
 RiskResult runRisk(const RiskRequest& request);
 
 // The plans optimal most often over all samples that are not valued yet,
-// valued in a second run of every sample; `structure` is a solved run of
-// the file, where their paths are traced.
-void valueLateCandidates(const RiskRequest& request, const Model& structure, RiskResult& result);
+// valued in a second run of every sample; their paths are traced in
+// `frame`, of a solved run of the file.
+void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
+                         RiskResult& result);
 
 // The plan of a schedule as scheduleText writes it (study/plan_text.h), its
-// path traced in `model`.
-CommittedPlan planOfSchedule(const Model& model, const std::string& schedule);
+// path traced in `frame`.
+CommittedPlan planOfSchedule(const ScheduleFrame& frame, const std::string& schedule);
 
 // The entries of the optimal plan of a solved model, their compact text
 // and path.
 CommittedPlan optimalPlanOf(const Model& model, const std::string& label);
+CommittedPlan optimalPlanOf(const SampleModel& model, const std::string& label);
 
-// A plan of entries, its path found in `model`.
+// A plan of entries, its path traced in `frame` (or in the model's).
+CommittedPlan committedPlan(const ScheduleFrame& frame, const std::string& label,
+                            std::vector<ScheduledEntry> entries);
 CommittedPlan committedPlan(const Model& model, const std::string& label,
                             std::vector<ScheduledEntry> entries);
 

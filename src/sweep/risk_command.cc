@@ -12,6 +12,7 @@
 #include "sweep/sweep_command.h"
 #include "sweep/uncertainty_plot.h"
 #include "sweep/whole_file.h"
+#include "sweep/wide_points.h"
 
 namespace voran {
 
@@ -30,6 +31,8 @@ struct RiskArguments {
   PictureFormat plotFormat = PictureFormat::kSvg;
   std::vector<std::string> schedules;
   bool samplesGiven = false;
+  bool wideAsked = false;
+  std::uint64_t memory = 0;  // --memory, 0: the machine's
 };
 
 }  // namespace
@@ -77,6 +80,10 @@ int riskCommand(const std::vector<std::string>& arguments) {
       request.sampling = Sampling::kLatinHypercube;
       continue;
     }
+    if (option == "--wide") {
+      given.wideAsked = true;
+      continue;
+    }
     const std::string& value = entry.values.at(0);
     if (option == "--uncertain") {
       given.uncertain = value;
@@ -116,11 +123,17 @@ int riskCommand(const std::vector<std::string>& arguments) {
       }
     } else if (option == "--samples-out") {
       given.samplesOut = value;
+    } else if (option == "--memory") {
+      if (!parseMemoryBytes(value, given.memory)) {
+        return studyUsageError(
+            "--memory needs a number of bytes, with K, M or G if wanted, not \"" + value + "\"");
+      }
     } else {
       return studyUsageError("unknown option " + option);
     }
   }
   if (given.model.empty()) return studyUsageError("risk needs a model file");
+  if (given.memory != 0 && !given.wideAsked) return studyUsageError("--memory belongs to --wide");
   if (given.uncertain.empty()) return studyUsageError("risk needs --uncertain FILE");
   if (request.targetSe > 0 && request.sampling == Sampling::kLatinHypercube) {
     return studyUsageError(
@@ -154,6 +167,13 @@ int riskCommand(const std::vector<std::string>& arguments) {
                         "cannot read the model file " + given.model + ": " + modelFile.reason);
   }
   RiskAsked asked;
+  // A model beyond the run's tables is solved by the wide recursion with
+  // --wide, each thread's solve within the memory.
+  if (const int status = choosePointSolver(given.model, modelFile.bytes, given.wideAsked,
+                                           given.memory, request.jobs, asked.wide);
+      status != kStudyDone) {
+    return status;
+  }
   asked.modelPath = given.model;
   asked.modelBytes = modelFile.bytes;
   asked.uncertainBytes = uncertainFile.bytes;

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "driver/run.h"
+#include "driver/wide_run.h"
+#include "runtime/error_numbers.h"
 #include "study/exit_status.h"
 #include "study/schedule.h"
 #include "sweep/risk_output.h"
@@ -18,7 +20,7 @@ namespace {
 // the model file, the base model's own run (whose optimal plan is the first
 // committed to) and the schedules. kStudyDone, or the status of `problem`.
 int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, RiskRequest& request,
-                   std::unique_ptr<Model>& base, std::string& problem) {
+                   SampleModel& base, std::string& problem) {
   const auto refuse = [&](int status, std::string text) {
     problem = std::move(text);
     return status;
@@ -38,22 +40,33 @@ int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, Ris
 
   std::vector<FieldRole> roles;
   for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
-  TemplateResult found = makeTemplate(asked.modelBytes, roles);
+  TemplateResult found = makeTemplate(asked.modelBytes, roles, asked.wide);
   if (!found.error.empty()) return refuse(kStudyRunStops, asked.modelPath + ": " + found.error);
   request.model = std::move(found.model);
 
   // The base model's own run: its optimal plan is the first one committed to.
-  InMemoryRun run = runModelBytes(asked.modelBytes, InMemoryRunOptions{.writeResults = false});
-  if (run.outcome.errorNumber != 0) {
-    return refuse(kStudyRunStops, asked.modelPath + ": the run stops with error " +
-                                      std::to_string(run.outcome.errorNumber));
+  RunOutcome outcome;
+  if (asked.wide) {
+    // The memory of the solves was checked once for all (riskCommand).
+    base.wide = std::make_unique<WideRun>(
+        runWideModelBytes(asked.modelBytes, WideRunOptions{.memoryLimit = ~std::uint64_t{0}}));
+    outcome = base.wide->outcome;
+    if (outcome.errorNumber == 0 && !base.wide->solved) outcome.errorNumber = kErrorOutOfMemory;
+  } else {
+    InMemoryRun run = runModelBytes(asked.modelBytes, InMemoryRunOptions{.writeResults = false});
+    outcome = run.outcome;
+    base.model = std::move(run.model);
   }
-  base = std::move(run.model);
-  request.plans.push_back(optimalPlanOf(*base, "base plan"));
+  if (outcome.errorNumber != 0) {
+    return refuse(kStudyRunStops, asked.modelPath + ": the run stops with error " +
+                                      std::to_string(outcome.errorNumber));
+  }
+  request.plans.push_back(optimalPlanOf(base, "base plan"));
+  const ScheduleFrame frame = frameOf(base);
   for (const std::string& text : asked.schedules) {
-    const ScheduleParse schedule = parseSchedule(text, *base);
+    const ScheduleParse schedule = parseSchedule(text, frame);
     if (!schedule.error.empty()) return refuse(kStudyUsage, schedule.error);
-    request.plans.push_back(committedPlan(*base, "schedule " + text, schedule.entries));
+    request.plans.push_back(committedPlan(frame, "schedule " + text, schedule.entries));
   }
   return kStudyDone;
 }
@@ -80,9 +93,11 @@ std::string renderReport(const RiskAsked& asked, const RiskRequest& request,
 RiskOutcome runRiskAsked(const RiskAsked& asked, const std::string& uncertainName,
                          RiskRequest request) {
   RiskOutcome run;
-  std::unique_ptr<Model> base;
+  SampleModel base;
   run.status = prepareRequest(asked, uncertainName, request, base, run.problem);
   if (run.status != kStudyDone) return run;
+  // The samples' solves take the memory from here on.
+  base = SampleModel{};
   try {
     run.result = runRisk(request);
   } catch (const std::bad_alloc&) {
@@ -121,7 +136,7 @@ RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs) 
   request.seed = join.asked.seed;
   request.samples = join.asked.samples;
   request.sampling = join.asked.sampling;
-  std::unique_ptr<Model> base;
+  SampleModel base;
   std::string problem;
   if (const int status = prepareRequest(join.asked, "the uncertain file", request, base, problem);
       status != kStudyDone) {
@@ -130,7 +145,7 @@ RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs) 
   RiskResult& result = run.result;
   result.plans = request.plans;
   for (const std::string& schedule : join.lateSchedules) {
-    result.plans.push_back(planOfSchedule(*base, schedule));
+    result.plans.push_back(planOfSchedule(frameOf(base), schedule));
   }
   result.samples = std::move(join.samples);
   for (const RiskSample& sample : result.samples) {
@@ -138,7 +153,7 @@ RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs) 
       return refuse(kStudyDataFault, "cannot merge: a sample lacks the value of a plan");
     }
   }
-  valueLateCandidates(request, *base, result);
+  valueLateCandidates(request, frameOf(base), result);
   run.output = renderReport(join.asked, request, result);
   run.request = std::move(request);
   return run;

@@ -35,14 +35,18 @@ std::string bytesOf(const std::string& hex) {
 }
 
 json askedJson(const RiskAsked& asked) {
-  return json{{"model", asked.modelPath},
-              {"modelBytes", hexOf(asked.modelBytes)},
-              {"uncertainBytes", hexOf(asked.uncertainBytes)},
-              {"schedules", asked.schedules},
-              {"format", asked.format},
-              {"seed", asked.seed},
-              {"samples", asked.samples},
-              {"sampling", asked.sampling == Sampling::kPlain ? "plain" : "latin-hypercube"}};
+  json document{{"model", asked.modelPath},
+                {"modelBytes", hexOf(asked.modelBytes)},
+                {"uncertainBytes", hexOf(asked.uncertainBytes)},
+                {"schedules", asked.schedules},
+                {"format", asked.format},
+                {"seed", asked.seed},
+                {"samples", asked.samples},
+                {"sampling", asked.sampling == Sampling::kPlain ? "plain" : "latin-hypercube"}};
+  // Only where it is asked for, so that the shards of a run's tables stay
+  // as they were.
+  if (asked.wide) document["wide"] = true;
+  return document;
 }
 
 }  // namespace
@@ -167,6 +171,7 @@ ShardJoin joinRiskShards(const std::vector<std::string>& outputs) {
   join.asked.samples = asked.at("samples");
   join.asked.sampling =
       asked.at("sampling") == "plain" ? Sampling::kPlain : Sampling::kLatinHypercube;
+  join.asked.wide = asked.contains("wide") && asked.at("wide").get<bool>();
   join.lateSchedules = late.get<std::vector<std::string>>();
   join.samples = std::move(all);
   return join;

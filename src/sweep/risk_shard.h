@@ -23,6 +23,9 @@ struct RiskAsked {
   std::uint64_t seed = 1;
   std::size_t samples = 0;
   Sampling sampling = Sampling::kPlain;
+  // The samples are solved by the wide recursion (--wide, a model beyond
+  // the run's tables).
+  bool wide = false;
 };
 
 std::string renderRiskShard(const RiskAsked& asked, const RiskRequest& request,

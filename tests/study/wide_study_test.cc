@@ -238,7 +238,7 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       {{"tables", "--wide", "t201.txt"}, 2, "error 9 at pgm-ctr: 502"},
       {{"verify", "--wide", "n12.txt", "n12.txt"},
        3,
-       "--wide belongs to the commands plan, tables, sweep, map and tornado"},
+       "--wide belongs to the commands plan, tables, sweep, map, tornado and risk"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -463,6 +463,48 @@ TEST(WideStudyTest, TornadoWithWide) {
 // tables, 2^N x (12 + T) bytes, and no more than the figure beside all that
 // a small model's run holds at its peak. One point of a sweep on one thread
 // is one solve.
+// risk --wide: the same output for any number of threads and for its shards
+// merged; without --wide the stop with its hint; the memory of the threads'
+// solves checked up front.
+TEST(WideStudyTest, RiskWithWide) {
+  ScratchDir dir;
+  writeFile(dir.file("n9.txt"), generatedModel(9, 4, 1));
+  writeFile(dir.file("uncertain.txt"), "interestRate uniform 0.01 0.3\nvolume(9) uniform 0 400\n");
+  const std::vector<std::string> risk{"risk",          "n9.txt",   "--uncertain",
+                                      "uncertain.txt", "--wide",   "--samples",
+                                      "1200",          "--format", "json"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = risk;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return study(arguments, dir.path);
+  };
+  const ProcessResult one = with({"--jobs", "1"});
+  ASSERT_EQ(one.exitStatus, 0) << one.standardError;
+  EXPECT_EQ(nlohmann::json::parse(one.standardOutput)["run"]["ran"], 1200);
+  EXPECT_EQ(with({"--jobs", "3"}).standardOutput, one.standardOutput);
+  const ProcessResult first = with({"--shard", "1/2"});
+  const ProcessResult second = with({"--shard", "2/2"});
+  ASSERT_EQ(first.exitStatus, 0) << first.standardError;
+  ASSERT_EQ(second.exitStatus, 0) << second.standardError;
+  writeFile(dir.file("shard1.json"), first.standardOutput);
+  writeFile(dir.file("shard2.json"), second.standardOutput);
+  const ProcessResult merged = study({"merge", "shard2.json", "shard1.json"}, dir.path);
+  ASSERT_EQ(merged.exitStatus, 0) << merged.standardError;
+  EXPECT_EQ(merged.standardOutput, one.standardOutput);
+
+  std::vector<std::string> plain = risk;
+  plain.erase(std::find(plain.begin(), plain.end(), "--wide"));
+  const ProcessResult stops = study(plain, dir.path);
+  EXPECT_EQ(stops.exitStatus, 2);
+  EXPECT_NE(stops.standardError.find("voran-study --wide studies models"), std::string::npos);
+  const ProcessResult refused = with({"--jobs", "2", "--memory", "1K"});
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need"), std::string::npos)
+      << refused.standardError;
+  plain.insert(plain.end(), {"--memory", "1M"});
+  EXPECT_EQ(study(plain, dir.path).exitStatus, 3);  // --memory belongs to --wide
+}
+
 TEST(WideStudyTest, PeakMemoryOfASolveIsWithinTheFigure) {
   if (programsSanitized() || runsUnderEmulator()) {
     GTEST_SKIP() << "the sanitizers' or the emulator's memory is not the program's";

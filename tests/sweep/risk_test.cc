@@ -7,12 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "driver/run.h"
+#include "driver/wide_run.h"
 #include "runtime/arithmetic_mode.h"
+#include "study/plan_text.h"
+#include "study/wide_study.h"
+#include "support/model_fixture.h"
 #include "support/process.h"
 #include "sweep/probe.h"
 #include "sweep/risk_output.h"
@@ -213,6 +220,73 @@ TEST(RiskTest, TargetStandardErrorStopsAtARoundsEnd) {
   if (request.samples > 0) {
     EXPECT_GE(summarizeRisk(runRisk(request)).optimum.standardError, 5);
   }
+}
+
+// A wide model's samples are the wide solves of their model files: each
+// sample's optimum and schedule, and each plan's value and regret, those of
+// the wide recursion and of plan --wide --schedule on the rewritten file.
+TEST(RiskTest, WideSamplesAreTheWideSolvesOfTheirFilesAndTheirPlansSchedules) {
+  const std::string bytes = generatedModel(10, 6, 1);
+  UncertainParse parse = parseUncertainFile(
+      "interestRate uniform 0.01 0.4\nrevenuePerUnit uniform 0.5 6\n"
+      "volume(10) uniform 1 400\nviaCost(2, 7) uniform -50 200\n");
+  ASSERT_EQ(parse.error, "");
+  RiskRequest request;
+  request.numbers = parse.numbers;
+  std::vector<FieldRole> roles;
+  for (const UncertainNumber& number : request.numbers) roles.push_back(number.role);
+  TemplateResult found = makeTemplate(bytes, roles, true);
+  ASSERT_EQ(found.error, "");
+  request.model = found.model;
+  SampleModel base;
+  base.wide = std::make_unique<WideRun>(runWideModelBytes(bytes));
+  ASSERT_TRUE(base.wide->solved);
+  request.plans.push_back(optimalPlanOf(base, "base plan"));
+  const ScheduleParse schedule = parseSchedule("1:10,2:9,4:1", frameOf(base));
+  ASSERT_EQ(schedule.error, "");
+  request.plans.push_back(committedPlan(frameOf(base), "schedule", schedule.entries));
+  // More than the pilot, so that plans first found after it are valued too.
+  request.samples = 1400;
+  request.seed = 9;
+  request.jobs = 4;
+  const RiskResult result = runRisk(request);
+  ASSERT_EQ(result.samples.size(), 1400u);
+  EXPECT_GE(result.candidatePlansFound, 3u);
+  EXPECT_GT(result.plans.size(), 2u);
+  EXPECT_GT(result.rerunSamples, 0u) << "no plan was first found after the pilot";
+  int compared = 0;
+  for (std::size_t k = 0; k < result.samples.size(); k += 5) {
+    const RiskSample& sample = result.samples[k];
+    SCOPED_TRACE("sample " + std::to_string(k));
+    const WideRun run = runWideModelBytes(withNumbers(request.model, sample.values));
+    ASSERT_EQ(sample.errorNumber, run.outcome.errorNumber);
+    if (sample.errorNumber != 0) continue;
+    ASSERT_TRUE(run.solved);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(sample.optimum),
+              std::bit_cast<std::uint32_t>(run.solution.firstRow[0]));
+    EXPECT_EQ(sample.schedule, scheduleText(widePathEntries(*run.model, run.solution,
+                                                            wideOptimalPath(run.solution))));
+    ASSERT_EQ(sample.plans.size(), result.plans.size());
+    for (std::size_t p = 0; p < result.plans.size(); ++p) {
+      const ArithmeticScope arithmetic;
+      const PlanOutcome& outcome = sample.plans[p];
+      try {
+        const ScheduleEvaluation evaluated =
+            evaluateWideSchedule(*run.model, run.solution, result.plans[p].entries);
+        EXPECT_EQ(outcome.errorNumber, 0);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(outcome.value),
+                  std::bit_cast<std::uint32_t>(evaluated.valuation.value))
+            << result.plans[p].label;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(outcome.regret),
+                  std::bit_cast<std::uint32_t>(evaluated.shortfall))
+            << result.plans[p].label;
+      } catch (const RunError& error) {
+        EXPECT_EQ(outcome.errorNumber, error.number);
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 200);
 }
 
 }  // namespace
