@@ -14,6 +14,28 @@ bool beyondTheTables(const RunOutcome& outcome) {
           outcome.errorLocation == errorLocation(Stmt::kBoundaryStore));
 }
 
+namespace {
+
+// Whether the wide loader reads the file whole, and its counts as integers.
+bool wideCountsOf(const std::string& bytes, int& partials, int& periods, bool& loads) {
+  const WideRun loaded = loadWideModelBytes(bytes);
+  loads = loaded.outcome.errorNumber == 0;
+  int horizon = 0;
+  if (!loads || !wideCounts(loaded.model->parameters, partials, horizon)) return false;
+  periods = horizon > 0 && horizon < kWideMaxPeriodRow ? horizon : 0;
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t wideSolveBytes(const std::string& bytes) {
+  int partials = 0;
+  int periods = 0;
+  bool loads = false;
+  return wideCountsOf(bytes, partials, periods, loads) ? wideMemoryBytes(partials, periods, false)
+                                                       : 0;
+}
+
 int choosePointSolver(const std::string& path, const std::string& bytes, bool wideAsked,
                       std::uint64_t memory, int jobs, bool& wide) {
   const bool beyond =
@@ -27,12 +49,10 @@ int choosePointSolver(const std::string& path, const std::string& bytes, bool wi
   wide = beyond && wideAsked;
   if (wide) {
     // Every thread solves its own points, each in the memory of one solve.
-    const WideRun loaded = loadWideModelBytes(bytes);
     int partials = 0;
-    int horizon = 0;
-    if (loaded.outcome.errorNumber == 0 &&
-        wideCounts(loaded.model->parameters, partials, horizon)) {
-      const int periods = horizon > 0 && horizon < kWideMaxPeriodRow ? horizon : 0;
+    int periods = 0;
+    bool loads = false;
+    if (wideCountsOf(bytes, partials, periods, loads)) {
       const std::uint64_t limit = memory != 0 ? memory : physicalMemoryBytes();
       const std::uint64_t needed =
           wideMemoryBytes(partials, periods, false) * static_cast<std::uint64_t>(jobs);
@@ -43,7 +63,7 @@ int choosePointSolver(const std::string& path, const std::string& bytes, bool wi
                                                 std::to_string(limit) +
                                                 " bytes (--memory; fewer --jobs need less)");
       }
-    } else if (loaded.outcome.errorNumber == 0) {
+    } else if (loads) {
       return studyFailure(kStudyRunStops,
                           path +
                               ": --wide needs a whole number of partial states from 0 to 20 "

@@ -17,6 +17,11 @@ namespace voran {
 // or at the boundary row (T above 25), both with 9.
 bool beyondTheTables(const RunOutcome& outcome);
 
+// The memory one wide solve of the model file takes (wideMemoryBytes of its
+// counts, without the tables' rows); 0 when the wide loader stops on it or
+// its counts are not whole numbers the wide tables hold.
+std::uint64_t wideSolveBytes(const std::string& bytes);
+
 // Decides `wide` for the model file `path` of `bytes`, studied with `jobs`
 // solves at once. Without --wide (`wideAsked`) a model beyond the tables is
 // said to be so, with the hint of --wide, and its points show the run's stop,

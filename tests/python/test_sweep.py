@@ -269,3 +269,43 @@ def test_without_pandas_the_results_are_dicts_of_arrays(monkeypatch: pytest.Monk
     assert isinstance(cells, dict) and list(cells["j"]) == [0, 1, 2, 0, 1, 2]
     with pytest.raises(ImportError):
         voran.sweep(model, "interestRate", [0.1], as_pandas=True)
+
+
+TWELVE = SOURCE / "examples/twelve-partial-states/VRIN.txt"
+
+
+def test_wide_sweep_and_map_match_voran_study_wide(tools: dict[str, str]) -> None:
+    model = voran.read_model(TWELVE)
+    listed = run_tool(tools["voran-study"], "sweep", "--wide", "--vary", "volume(12)", "--from",
+                      "0", "--to", "2000", "--steps", "6", "--jobs", "1", str(TWELVE))
+    assert listed.returncode == 0, listed.stderr
+    points, switches = voran.sweep(model, "volume(12)", voran.Steps(0, 2000, 6), wide=True,
+                                   jobs=2, as_pandas=False)
+    _check_sweep(csv_records(listed.stdout), 6, points, switches)
+    assert len(switches["index"]) > 3, "the plan changes many times in the first interval"
+
+    mapped = run_tool(tools["voran-study"], "map", "--wide", "--vary", "interestRate", "0", "0.2",
+                      "3", "--vary", "volume(12)", "0", "2000", "2", "--jobs", "1", str(TWELVE))
+    assert mapped.returncode == 0, mapped.stderr
+    cells = voran.map(model, "interestRate", voran.Steps(0, 0.2, 3), "volume(12)",
+                      voran.Steps(0, 2000, 2), wide=True, jobs=3, as_pandas=False)
+    records = csv_records(mapped.stdout)
+    assert len(records) == len(cells["index"]) == 12
+    for k, record in enumerate(records):
+        assert cells["error"][k] == int(record["error"]) == 0
+        _check_point_or_side(record["epv"], record["schedule"], cells["epv"][k],
+                             cells["schedule"][k], cells["error"][k])
+
+    # Without wide the run's tables stop before the twelfth volume, and the
+    # number is one no run reads.
+    with pytest.raises(KeyError, match="volume\\(12\\)"):
+        voran.sweep(model, "volume(12)", voran.Steps(0, 2000, 2))
+    with pytest.raises(TypeError, match="wide must be True or False"):
+        voran.sweep(model, "volume(12)", voran.Steps(0, 2000, 2), wide=1)  # type: ignore[arg-type]
+    # A model within the tables is swept as without wide.
+    within, _ = voran.sweep(voran.read_model(FOUR), "interestRate", voran.Steps(0.01, 0.3, 4),
+                            wide=True, as_pandas=False)
+    plain, _ = voran.sweep(voran.read_model(FOUR), "interestRate", voran.Steps(0.01, 0.3, 4),
+                           as_pandas=False)
+    assert list(within["schedule"]) == list(plain["schedule"])
+    assert np.array_equal(within["epv"], plain["epv"])

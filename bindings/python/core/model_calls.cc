@@ -43,8 +43,8 @@ py::dict summary(const py::bytes& file) {
   return out;
 }
 
-float number(const py::bytes& file, const std::string& name) {
-  const ModelTemplate model = templateFor(std::string(file), {name}, "name");
+float number(const py::bytes& file, const std::string& name, bool wide) {
+  const ModelTemplate model = templateFor(std::string(file), {name}, "name", wide);
   return model.slots.front().stored;
 }
 
@@ -137,8 +137,9 @@ py::dict check(const py::bytes& file) {
 void addModelCalls(py::module_& module) {
   module.def("summary", &summary, py::arg("file"),
              "The run of a model file in memory: its stop, if any, and its scalars.");
-  module.def("number", &number, py::arg("file"), py::arg("name"),
-             "The single a run of the file stores for the named number.");
+  module.def("number", &number, py::arg("file"), py::arg("name"), py::arg("wide") = false,
+             "The single a run of the file stores for the named number (with wide, the wide "
+             "loader's for a model beyond the run's tables).");
   module.def("with_numbers", &withNumbersCall, py::arg("file"), py::arg("names"), py::arg("values"),
              "The file with the named numbers written in as a sweep writes them.");
   module.def(

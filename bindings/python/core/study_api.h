@@ -28,5 +28,6 @@
 #include "sweep/sweep.h"
 #include "sweep/tornado.h"
 #include "sweep/tornado_output.h"
+#include "sweep/wide_points.h"
 
 #endif  // VORAN_BINDINGS_PYTHON_CORE_STUDY_API_H_

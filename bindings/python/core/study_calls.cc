@@ -85,7 +85,7 @@ struct ProbeColumns {
 py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singles& valuesArray,
                      std::size_t offset, std::size_t first, std::size_t last, std::size_t count,
                      const std::optional<std::tuple<double, double, int>>& grid, int maxSwitches,
-                     int refine, int jobs) {
+                     int refine, int jobs, bool wide) {
   const std::vector<float> values = singlesOf(valuesArray, "values");
   if (first > last || last >= count || offset > (first == 0 ? 0 : first - 1) ||
       offset + values.size() < std::min(count, last + 2)) {
@@ -96,7 +96,8 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   }
   if (refine < 0 || refine > 1000) throw py::value_error("refine: from 0 to 1000");
   SweepRequest request;
-  request.model = templateFor(std::string(file), {name}, "name");
+  request.model = templateFor(std::string(file), {name}, "name", wide);
+  checkWideMemory(request.model, jobs);
   request.maxSwitches = maxSwitches;
   request.refine = refine;
   if (grid) {
@@ -112,13 +113,14 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
   std::vector<std::vector<SwitchPoint>> found;
   {
     const py::gil_scoped_release unlocked;
-    forEachIndex(held.size(), jobs, [&](std::size_t n) {
-      SweepPoint& point = held[n];
-      point.index = low + n;
-      point.value = values[low + n - offset];
-      const float value[] = {point.value};
-      point.probe = probeModel(request.model, value);
-    });
+    forEachIndexWith<SolveWorkspace>(held.size(), jobs,
+                                     [&](std::size_t n, SolveWorkspace& workspace) {
+                                       SweepPoint& point = held[n];
+                                       point.index = low + n;
+                                       point.value = values[low + n - offset];
+                                       const float value[] = {point.value};
+                                       point.probe = probeModel(request.model, value, &workspace);
+                                     });
     for (std::size_t k = first; k <= last; ++k) {
       if (k + 1 < count &&
           interiorProbes(request, held[k - low].probe, held[k + 1 - low].probe) >= 0) {
@@ -196,22 +198,25 @@ py::tuple sweepChunk(const py::bytes& file, const std::string& name, const Singl
 // `secondValues`, cell i * columns + j holding the i-th and j-th singles.
 py::dict mapChunk(const py::bytes& file, const std::string& firstName, const Singles& firstArray,
                   const std::string& secondName, const Singles& secondArray, std::size_t first,
-                  std::size_t last, int jobs) {
+                  std::size_t last, int jobs, bool wide) {
   const std::vector<float> firstValues = singlesOf(firstArray, "first_values");
   const std::vector<float> secondValues = singlesOf(secondArray, "second_values");
   const std::size_t columns = secondValues.size();
   if (first > last || last > firstValues.size() * columns) {
     throw py::value_error("the chunk lies outside the grid");
   }
-  const ModelTemplate model = templateFor(std::string(file), {firstName, secondName}, "names");
+  const ModelTemplate model =
+      templateFor(std::string(file), {firstName, secondName}, "names", wide);
+  checkWideMemory(model, jobs);
   std::vector<Probe> probes(last - first);
   {
     const py::gil_scoped_release unlocked;
-    forEachIndex(probes.size(), jobs, [&](std::size_t n) {
-      const std::size_t cell = first + n;
-      const float values[] = {firstValues[cell / columns], secondValues[cell % columns]};
-      probes[n] = probeModel(model, values);
-    });
+    forEachIndexWith<SolveWorkspace>(
+        probes.size(), jobs, [&](std::size_t n, SolveWorkspace& workspace) {
+          const std::size_t cell = first + n;
+          const float values[] = {firstValues[cell / columns], secondValues[cell % columns]};
+          probes[n] = probeModel(model, values, &workspace);
+        });
   }
   std::vector<std::int64_t> index;
   std::vector<std::int64_t> i;
@@ -249,10 +254,11 @@ void addStudyCalls(py::module_& module) {
   module.def("sweep_chunk", &sweepChunk, py::arg("file"), py::arg("name"), py::arg("values"),
              py::arg("offset"), py::arg("first"), py::arg("last"), py::arg("count"),
              py::arg("grid"), py::arg("max_switches"), py::arg("refine"), py::arg("jobs"),
+             py::arg("wide") = false,
              "The points first..last of a sweep and the switches after them.");
   module.def("map_chunk", &mapChunk, py::arg("file"), py::arg("first_name"),
              py::arg("first_values"), py::arg("second_name"), py::arg("second_values"),
-             py::arg("first"), py::arg("last"), py::arg("jobs"),
+             py::arg("first"), py::arg("last"), py::arg("jobs"), py::arg("wide") = false,
              "The cells first..last-1 of a map.");
   module.def(
       "error_text", [](int number) { return std::string(errorText(number)); }, py::arg("number"),

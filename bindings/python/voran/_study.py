@@ -86,15 +86,20 @@ def _check_model(model: Model) -> None:
         raise TypeError(f"model must be a voran.Model, not {type(model).__name__}")
 
 
-def _check_name(model: Model, name: str, argument: str) -> None:
+def _check_name(model: Model, name: str, argument: str, wide: bool = False) -> None:
     if not isinstance(name, str):
         raise TypeError(f"{argument} must be str, not {type(name).__name__}")
     try:
-        _voran.number(model.file, name)
+        _voran.number(model.file, name, wide)
     except ValueError as error:
         raise ValueError(f"{argument}: {error}") from None
     except KeyError as error:
         raise KeyError(f"{argument}: {error.args[0] if error.args else name}") from None
+
+
+def _check_bool(value: Any, argument: str) -> None:
+    if not isinstance(value, bool):
+        raise TypeError(f"{argument} must be True or False, not {type(value).__name__}")
 
 
 def _jobs(jobs: Optional[int], default: int) -> int:
@@ -169,23 +174,23 @@ def _count(value: Any, argument: str, low: int, high: int) -> int:
 
 def _sweep_chunk(file: bytes, name: str, values: npt.NDArray[np.float32], offset: int, first: int,
                  last: int, count: int, grid: Optional[tuple[float, float, int]],
-                 max_switches: int, refine: int,
-                 jobs: int) -> tuple[dict[str, Any], dict[str, Any]]:
+                 max_switches: int, refine: int, jobs: int,
+                 wide: bool) -> tuple[dict[str, Any], dict[str, Any]]:
     # At module level, so that an executor's workers find it by name.
     return _voran.sweep_chunk(file, name, values, offset, first, last, count, grid, max_switches,
-                              refine, jobs)
+                              refine, jobs, wide)
 
 
 def _map_chunk(file: bytes, first_name: str, first_values: npt.NDArray[np.float32],
                second_name: str, second_values: npt.NDArray[np.float32], first: int, last: int,
-               jobs: int) -> dict[str, Any]:
+               jobs: int, wide: bool) -> dict[str, Any]:
     return _voran.map_chunk(file, first_name, first_values, second_name, second_values, first,
-                            last, jobs)
+                            last, jobs, wide)
 
 
 def sweep(model: Model, name: str, values: Values, *, max_switches: int = 200, refine: int = 0,
           jobs: Optional[int] = None, executor: Any = None, chunk_size: Optional[int] = None,
-          as_pandas: Optional[bool] = None) -> SweepResult:
+          as_pandas: Optional[bool] = None, wide: bool = False) -> SweepResult:
     """Runs ``model`` with the number ``name`` set to each of ``values`` in turn.
 
     ``values`` is a :class:`Steps` (the points ``voran-study sweep`` makes) or
@@ -210,9 +215,17 @@ def sweep(model: Model, name: str, values: Values, *, max_switches: int = 200, r
     ``dask.distributed.Client``), the points are split into chunks of
     ``chunk_size`` that the executor runs, each on ``jobs`` threads (default
     1); the result is the same.
+
+    With ``wide=True`` a model beyond the tables of a run (more than 8
+    partial states or 25 periods, up to 20 and 200) has its points solved by
+    the wide recursion, as ``voran-study sweep --wide``; each thread holds
+    one wide solve, and ``MemoryError`` says so up front when the ``jobs``
+    solves of a chunk would not fit the machine's memory. A model within the
+    tables is swept as without it.
     """
     _check_model(model)
-    _check_name(model, name, "name")
+    _check_bool(wide, "wide")
+    _check_name(model, name, "name", wide)
     singles = _singles(values, "values")
     count = int(singles.size)
     switches_allowed = _count(max_switches, "max_switches", 1, 100000)
@@ -227,7 +240,7 @@ def sweep(model: Model, name: str, values: Values, *, max_switches: int = 200, r
         low = max(0, first - 1)
         high = min(count, last + 2)
         calls.append((model.file, name, singles[low:high], low, first, last, count, grid,
-                      switches_allowed, probes_inside, threads))
+                      switches_allowed, probes_inside, threads, wide))
     results = _run_chunks(executor, _sweep_chunk, calls)
     points = _with_error_texts(_joined([points for points, _ in results]))
     switches = _joined([switches for _, switches in results])
@@ -236,7 +249,7 @@ def sweep(model: Model, name: str, values: Values, *, max_switches: int = 200, r
 
 def map(model: Model, first: str, first_values: Values, second: str, second_values: Values, *,
         jobs: Optional[int] = None, executor: Any = None, chunk_size: Optional[int] = None,
-        as_pandas: Optional[bool] = None) -> Any:
+        as_pandas: Optional[bool] = None, wide: bool = False) -> Any:
     """Runs ``model`` over the grid of two of its numbers, ``first`` by ``second``.
 
     Cell ``index = i * len(second_values) + j`` holds the i-th value of the
@@ -244,12 +257,13 @@ def map(model: Model, first: str, first_values: Values, second: str, second_valu
     optimal schedule there: what ``voran-study map`` finds on the same
     singles. The columns: index, i, j, first_value, second_value, epv (NaN
     where the run stops), schedule, error, location, error_text; a pandas
-    DataFrame, or a dict of numpy arrays. ``jobs``, ``executor`` and
-    ``chunk_size`` are as for :func:`sweep`.
+    DataFrame, or a dict of numpy arrays. ``jobs``, ``executor``,
+    ``chunk_size`` and ``wide`` are as for :func:`sweep`.
     """
     _check_model(model)
-    _check_name(model, first, "first")
-    _check_name(model, second, "second")
+    _check_bool(wide, "wide")
+    _check_name(model, first, "first", wide)
+    _check_name(model, second, "second", wide)
     if first == second or _same_number(model, first, second):
         raise ValueError(f"first and second must name two different numbers, not {first!r} twice")
     a = _singles(first_values, "first_values")
@@ -257,7 +271,7 @@ def map(model: Model, first: str, first_values: Values, second: str, second_valu
     cells = int(a.size * b.size)
     threads = _jobs(jobs, 1 if executor is not None else (os.cpu_count() or 1))
     size = cells if executor is None else _chunk_size(chunk_size, cells)
-    calls = [(model.file, first, a, second, b, start, min(cells, start + size), threads)
+    calls = [(model.file, first, a, second, b, start, min(cells, start + size), threads, wide)
              for start in range(0, cells, size)]
     return _shaped(_with_error_texts(_joined(_run_chunks(executor, _map_chunk, calls))), as_pandas)
 
@@ -267,4 +281,8 @@ def _same_number(model: Model, first: str, second: str) -> bool:
         _voran.with_numbers(model.file, [first, second], [0.0, 0.0])
     except ValueError:
         return True
+    except KeyError:
+        # Numbers the run does not read (those of a wide model): the map
+        # itself refuses one named twice.
+        return False
     return False
