@@ -45,8 +45,9 @@ PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path) {
 }
 
 float closePeriod(PeriodCashFlow& flow, float later) {
-  flow.discountedCashFlow =
-      static_cast<double>(static_cast<Ext>(flow.profit) * static_cast<Ext>(flow.discount));
+  // The product of two singles, 48 significant bits at most, is exact in
+  // double precision: the same number as the extended product.
+  flow.discountedCashFlow = static_cast<double>(flow.profit) * static_cast<double>(flow.discount);
   float value = moveValue(flow.profit, flow.discount, later);
   if (!(value > kNoMoveValue)) {
     value = kNoMoveValue;

@@ -197,10 +197,13 @@ void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plan
 
 SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
                        SolveWorkspace* workspace) {
-  // From the drawn values, which a shard's output keeps (the singles it
-  // does not).
-  std::vector<float> values(sample.drawn.size());
-  for (std::size_t d = 0; d < values.size(); ++d) values[d] = storedValueOf(sample.drawn[d]);
+  // The singles of the first run, or from the drawn values, which a shard's
+  // output keeps (the singles it does not).
+  std::vector<float> values = sample.values;
+  if (values.size() != sample.drawn.size()) {
+    values.resize(sample.drawn.size());
+    for (std::size_t d = 0; d < values.size(); ++d) values[d] = storedValueOf(sample.drawn[d]);
+  }
   if (model.wide) {
     // A wide path is valued with the revenues the solve computes.
     RiskSample again;

@@ -40,13 +40,24 @@ Distribution1D summarizeValues(std::vector<float> values) {
   for (const float v : values) squares += (v - d.mean) * (v - d.mean);
   d.standardDeviation = values.size() > 1 ? std::sqrt(squares / (n - 1)) : 0;
   d.standardError = d.standardDeviation / std::sqrt(n);
-  std::sort(values.begin(), values.end());
+  // The nearest ranks in one order of every value, -0 before 0, so that the
+  // value at a rank is the same whatever the algorithm that finds it: each
+  // percentile's element found in the part above the one before, not the
+  // whole order.
+  const auto before = [](float a, float b) {
+    return a < b || (a == b && std::signbit(a) && !std::signbit(b));
+  };
+  auto from = values.begin();
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
     const std::size_t rank = (static_cast<std::size_t>(kPercentiles[k]) * values.size() + 99) / 100;
-    d.percentiles[k] = values[std::max<std::size_t>(rank, 1) - 1];
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
+    std::nth_element(from, at, values.end(), before);
+    d.percentiles[k] = *at;
+    from = at;
   }
-  d.minimum = values.front();
-  d.maximum = values.back();
+  d.minimum = *std::min_element(values.begin(), values.end(), before);
+  d.maximum = *std::max_element(values.begin(), values.end(), before);
   return d;
 }
 
