@@ -120,3 +120,29 @@ def test_the_guides_example_runs() -> None:
     names = {"voran": voran, "model": voran.read_model(FOUR)}
     exec(block, names)  # noqa: S102 - the repository's own document
     assert len(names["result"].rows) > 0 and names["risk"].robust is not None
+
+
+TWELVE = SOURCE / "examples/twelve-partial-states/VRIN.txt"
+
+
+def test_wide_tornado_and_risk_are_the_tools_wide(tools: dict[str, str],
+                                                 tmp_path: pathlib.Path) -> None:
+    model = voran.read_model(TWELVE)
+    tornado = voran.tornado(model, ["volume(12)", "interestRate"], steps=4, wide=True, jobs=2)
+    expected = tool_document(tools, "tornado", str(TWELVE), "--vary", "volume(12)", "--vary",
+                             "interestRate", "--steps", "4", "--wide")
+    assert without_model(tornado.document) == without_model(expected)
+
+    uncertain = tmp_path / "uncertain.txt"
+    uncertain.write_text("interestRate uniform 0.02 0.12\nvolume(12) uniform 0 400\n")
+    risk = voran.risk(model, uncertain, samples=300, seed=4, wide=True, jobs=3)
+    expected = tool_document(tools, "risk", str(TWELVE), "--uncertain", str(uncertain),
+                             "--samples", "300", "--seed", "4", "--wide")
+    assert without_model(risk.document) == without_model(expected)
+    assert risk.document["run"]["ran"] == 300
+    # Without wide the run's tables stop at the ninth volume, before the
+    # twelfth is read.
+    with pytest.raises(RuntimeError, match="no number volume\\(12\\) that a run reads"):
+        voran.risk(model, uncertain, samples=10)
+    with pytest.raises(TypeError, match="wide must be True or False"):
+        voran.tornado(model, wide="yes")  # type: ignore[arg-type]

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/bindings.h"
+#include "core/number_roles.h"
 #include "core/python_errors.h"
 #include "core/study_api.h"
 
@@ -28,12 +29,17 @@ using Range = std::optional<std::pair<double, double>>;
 
 std::string tornadoJson(const py::bytes& file,
                         const std::vector<std::tuple<std::string, Range>>& numbers, double percent,
-                        int steps, int jobs) {
+                        int steps, int jobs, bool wide) {
   if (!(percent > 0) || percent > 1000) throw py::value_error("range: above 0 and at most 1000");
   if (steps < 1 || steps > 100000) throw py::value_error("steps: from 1 to 100000");
   if (jobs < 1 || jobs > 4096) throw py::value_error("jobs: from 1 to 4096");
   TornadoRequest request;
   request.modelBytes = std::string(file);
+  {
+    const ModelTemplate shape = templateFor(request.modelBytes, {}, "names", wide);
+    checkWideMemory(shape, jobs);
+    request.wide = shape.wide;
+  }
   request.percent = percent;
   request.steps = steps;
   request.jobs = jobs;
@@ -56,7 +62,9 @@ std::string tornadoJson(const py::bytes& file,
   TornadoResult result;
   {
     const py::gil_scoped_release unlocked;
-    if (request.numbers.empty()) request.numbers = numbersTheRunReads(request.modelBytes);
+    if (request.numbers.empty()) {
+      request.numbers = numbersTheRunReads(request.modelBytes, request.wide);
+    }
     result = runTornado(request);
   }
   if (result.base.errorNumber != 0) {
@@ -79,7 +87,7 @@ std::string outputOf(const RiskOutcome& run) {
 std::string riskRun(const py::bytes& file, const py::bytes& uncertain, std::size_t samples,
                     std::uint64_t seed, bool latinHypercube,
                     const std::vector<std::string>& schedules, int jobs, int shardIndex,
-                    int shardCount) {
+                    int shardCount, bool wide) {
   if (samples < 1 || samples > 1000000) throw py::value_error("samples: from 1 to 1000000");
   if (jobs < 1 || jobs > 4096) throw py::value_error("jobs: from 1 to 4096");
   if (shardCount < 1 || shardIndex < 1 || shardIndex > shardCount) {
@@ -94,6 +102,11 @@ std::string riskRun(const py::bytes& file, const py::bytes& uncertain, std::size
   asked.seed = seed;
   asked.samples = samples;
   asked.sampling = latinHypercube ? Sampling::kLatinHypercube : Sampling::kPlain;
+  {
+    const ModelTemplate shape = templateFor(asked.modelBytes, {}, "uncertain", wide);
+    checkWideMemory(shape, jobs);
+    asked.wide = shape.wide;
+  }
   RiskRequest request;
   request.seed = seed;
   request.samples = samples;
@@ -124,11 +137,11 @@ std::string riskMerge(const std::vector<py::bytes>& outputs, int jobs) {
 
 void addUncertaintyCalls(py::module_& module) {
   module.def("tornado_json", &tornadoJson, py::arg("file"), py::arg("numbers"), py::arg("percent"),
-             py::arg("steps"), py::arg("jobs"),
+             py::arg("steps"), py::arg("jobs"), py::arg("wide") = false,
              "voran-study tornado --format json of a model file's bytes.");
   module.def("risk_json", &riskRun, py::arg("file"), py::arg("uncertain"), py::arg("samples"),
              py::arg("seed"), py::arg("latin_hypercube"), py::arg("schedules"), py::arg("jobs"),
-             py::arg("shard_index"), py::arg("shard_count"),
+             py::arg("shard_index"), py::arg("shard_count"), py::arg("wide") = false,
              "voran-study risk --format json, or with shard_count above 1 one shard's output.");
   module.def("risk_merge", &riskMerge, py::arg("outputs"), py::arg("jobs"),
              "The whole run's risk document from the outputs of all its shards.");

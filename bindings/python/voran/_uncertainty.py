@@ -11,7 +11,7 @@ import numpy as np
 
 from . import _voran
 from ._model import Model
-from ._study import _check_model, _count, _jobs, _run_chunks, _shaped
+from ._study import _check_bool, _check_model, _count, _jobs, _run_chunks, _shaped
 
 
 class TornadoResult(NamedTuple):
@@ -67,7 +67,8 @@ def _schedule(probe: Mapping[str, Any]) -> str:
 
 def tornado(model: Model, names: Optional[Sequence[str]] = None, *, range: float = 10.0,
             ranges: Optional[Mapping[str, tuple[float, float]]] = None, steps: int = 10,
-            jobs: Optional[int] = None, as_pandas: Optional[bool] = None) -> TornadoResult:
+            jobs: Optional[int] = None, as_pandas: Optional[bool] = None,
+            wide: bool = False) -> TornadoResult:
     """Sets each number of ``model`` to a low and a high value in turn: ``voran-study tornado``.
 
     ``names`` chooses the numbers (default: every number the run reads that
@@ -75,9 +76,12 @@ def tornado(model: Model, names: Optional[Sequence[str]] = None, *, range: float
     above (default 10), or over ``ranges[name] = (low, high)``. Inside each
     range a sweep of ``steps`` steps (default 10) finds the plan changes,
     exactly as voran-study's search finds them. The runs go on ``jobs``
-    threads (default: one per core).
+    threads (default: one per core). ``wide=True`` takes a model beyond the
+    tables of a run by the wide recursion, as ``voran-study tornado --wide``
+    (see :func:`voran.sweep`).
     """
     _check_model(model)
+    _check_bool(wide, "wide")
     chosen = list(names) if names is not None else []
     given = dict(ranges) if ranges is not None else {}
     for name in [*chosen, *given]:
@@ -98,7 +102,7 @@ def tornado(model: Model, names: Optional[Sequence[str]] = None, *, range: float
         raise TypeError(f"range must be a number, not {type(range).__name__}")
     document = json.loads(_voran.tornado_json(
         model.file, numbers, float(range), _count(steps, "steps", 1, 100000),
-        _jobs(jobs, os.cpu_count() or 1)))
+        _jobs(jobs, os.cpu_count() or 1), wide))
     rows: dict[str, list[Any]] = {key: [] for key in (
         "name", "low", "base", "high", "epv_low", "epv_high", "swing", "schedule_low",
         "schedule_high", "changes")}
@@ -161,16 +165,17 @@ def _uncertain_bytes(uncertain: Union[str, bytes, bytearray, os.PathLike[str]]) 
 
 
 def _risk_shard(file: bytes, uncertain: bytes, samples: int, seed: int, latin_hypercube: bool,
-                schedules: list[str], jobs: int, index: int, count: int) -> bytes:
+                schedules: list[str], jobs: int, index: int, count: int, wide: bool) -> bytes:
     # At module level, so that an executor's workers find it by name.
     return _voran.risk_json(file, uncertain, samples, seed, latin_hypercube, schedules, jobs,
-                            index, count).encode()
+                            index, count, wide).encode()
 
 
 def risk(model: Model, uncertain: Union[str, bytes, bytearray, os.PathLike[str]], *,
          samples: int = 1000, seed: int = 1, latin_hypercube: bool = False,
          schedules: Sequence[str] = (), jobs: Optional[int] = None, executor: Any = None,
-         shards: Optional[int] = None, as_pandas: Optional[bool] = None) -> RiskResult:
+         shards: Optional[int] = None, as_pandas: Optional[bool] = None,
+         wide: bool = False) -> RiskResult:
     """Runs ``model`` with its uncertain numbers drawn ``samples`` times: ``voran-study risk``.
 
     ``uncertain`` is the uncertain file (its text, its bytes or its path), one
@@ -186,9 +191,11 @@ def risk(model: Model, uncertain: Union[str, bytes, bytearray, os.PathLike[str]]
     or a ``dask.distributed.Client``), they are split into ``shards``
     (default 4) that the executor runs, each on ``jobs`` threads (default 1),
     and merged here as ``voran-study merge`` joins a run's shards; the result
-    is the same.
+    is the same. ``wide=True`` takes a model beyond the tables of a run by the
+    wide recursion, as ``voran-study risk --wide``.
     """
     _check_model(model)
+    _check_bool(wide, "wide")
     text = _uncertain_bytes(uncertain)
     count = _count(samples, "samples", 1, 1000000)
     if isinstance(seed, bool) or not isinstance(seed, (int, np.integer)) or not \
@@ -200,12 +207,12 @@ def risk(model: Model, uncertain: Union[str, bytes, bytearray, os.PathLike[str]]
     if executor is None:
         threads = _jobs(jobs, os.cpu_count() or 1)
         output = _voran.risk_json(model.file, text, count, int(seed), bool(latin_hypercube),
-                                  asked, threads, 1, 1)
+                                  asked, threads, 1, 1, wide)
     else:
         threads = _jobs(jobs, 1)
         parts = _count(shards if shards is not None else 4, "shards", 1, 1000000)
         calls = [(model.file, text, count, int(seed), bool(latin_hypercube), asked, threads, k,
-                  parts) for k in range(1, parts + 1)]
+                  parts, wide) for k in range(1, parts + 1)]
         outputs = _run_chunks(executor, _risk_shard, calls)
         output = (outputs[0].decode() if parts == 1
                   else _voran.risk_merge(outputs, _jobs(jobs, os.cpu_count() or 1)))

@@ -52,6 +52,7 @@ def tornado_json(
     percent: float,
     steps: int,
     jobs: int,
+    wide: bool = ...,
 ) -> str: ...
 def risk_json(
     file: bytes,
@@ -63,5 +64,6 @@ def risk_json(
     jobs: int,
     shard_index: int,
     shard_count: int,
+    wide: bool = ...,
 ) -> str: ...
 def risk_merge(outputs: list[bytes], jobs: int) -> str: ...
