@@ -312,12 +312,14 @@ TEST(WideStudyTest, SchedulesOfTheWideSolveAreThoseOfTheRunsTables) {
           a, pathEntries(model, a.path), optimalPath(model),
           [&](int s) { return enteredPartialStates(model, s); },
           [&](int s, int s2) { return moveEntry(model, s, s2); });
+      // A structured binding is not captured by clang 14's lambdas.
+      const int partials = n;
       const std::string wideSection = scheduleSection(
           b, widePathEntries(*wide.model, wide.solution, b.path), wideOptimalPath(wide.solution),
-          [&](int s) { return wideEnteredPartialStates(n, s); },
+          [&](int s) { return wideEnteredPartialStates(partials, s); },
           [&](int s, int s2) {
             const int added = (s2 - 1) & ~(s - 1);
-            return added == 0 ? 0 : n - std::countr_zero(static_cast<unsigned>(added));
+            return added == 0 ? 0 : partials - std::countr_zero(static_cast<unsigned>(added));
           });
       // The section shows every cash flow, value and cost with all its digits.
       EXPECT_EQ(wideSection, tablesSection);
