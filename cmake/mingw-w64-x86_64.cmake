@@ -33,5 +33,8 @@ if(NOT DEFINED VORAN_WINEPREFIX)
   set(VORAN_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
       "Wine prefix the tests run in (made by scripts/windows-test)")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${VORAN_WINEPREFIX} WINEDEBUG=-all
-    ${VORAN_WINE64})
+# ctest starts each test program through wine-launch.sh, which starts it
+# again where Wine failed to start it at all (the programs the tests start
+# are started by the Windows test programs themselves, within Wine).
+set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-launch.sh /usr/bin/env
+    WINEPREFIX=${VORAN_WINEPREFIX} WINEDEBUG=-all ${VORAN_WINE64})

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "support/command_line_quoting.h"
 #include "support/process.h"
@@ -103,13 +104,25 @@ ProcessResult runProgram(const std::string& program, const std::string& director
   }
   std::string line = commandLineOf(program, options.arguments);
   PROCESS_INFORMATION process{};
-  const auto start = std::chrono::steady_clock::now();
-  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      directory.c_str(), &startup, &process);
+  auto start = std::chrono::steady_clock::now();
+  // Wine now and then fails a start outright (seen once in some thousands,
+  // on a loaded machine): nothing of the program has run then, so the start
+  // is made again, at most twice, before the test is told.
+  BOOL started = FALSE;
+  DWORD failure = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    start = std::chrono::steady_clock::now();
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             directory.c_str(), &startup, &process);
+    if (!started) failure = GetLastError();
+  }
   CloseHandle(out);
   CloseHandle(err);
   CloseHandle(in);
-  if (!started) throw std::runtime_error("cannot start " + line);
+  if (!started) {
+    throw std::runtime_error("cannot start " + line + " (error " + std::to_string(failure) + ")");
+  }
   CloseHandle(process.hThread);
   if (options.whileRunning) options.whileRunning();
   ProcessResult result;
