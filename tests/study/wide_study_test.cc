@@ -37,6 +37,16 @@ ProcessResult study(const std::vector<std::string>& arguments, const std::string
   return runProgram(VORAN_STUDY_BINARY, arguments, directory, 60);
 }
 
+// `command` with --jobs 2 and --memory `bytes`, too little for the two
+// threads' wide tables: refused with status 7, the message saying `said`.
+void expectTooLittleMemory(std::vector<std::string> command, const char* bytes,
+                           const std::string& said, const std::string& directory) {
+  for (const char* a : {"--jobs", "2", "--memory", bytes}) command.emplace_back(a);
+  const ProcessResult refused = study(command, directory);
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.standardError.find(said), std::string::npos) << refused.standardError;
+}
+
 TEST(WideStudyTest, WideChangesNothingOnEveryRepositoryModel) {
   ScratchDir dir;
   int compared = 0;
@@ -404,13 +414,8 @@ TEST(WideStudyTest, SweepAndMapWithWide) {
   EXPECT_EQ(wide.exitStatus, 0) << wide.standardError;
   EXPECT_EQ(wide.standardOutput.find(",9,Subscript"), std::string::npos) << wide.standardOutput;
   // Every thread holds one solve: 512 x (3 + 12) bytes each.
-  std::vector<std::string> tooSmall = wideSweep;
-  for (const char* a : {"--jobs", "2", "--memory", "15359"}) tooSmall.emplace_back(a);
-  const ProcessResult refused = study(tooSmall, dir.path);
-  EXPECT_EQ(refused.exitStatus, 7);
-  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need 15360 bytes"),
-            std::string::npos)
-      << refused.standardError;
+  expectTooLittleMemory(wideSweep, "15359", "the wide tables of 2 threads need 15360 bytes",
+                        dir.path);
   std::vector<std::string> enough = wideSweep;
   for (const char* a : {"--jobs", "2", "--memory", "15360"}) enough.emplace_back(a);
   const ProcessResult accepted = study(enough, dir.path);
@@ -450,13 +455,8 @@ TEST(WideStudyTest, TornadoWithWide) {
   EXPECT_NE(stops.standardError.find("voran-study --wide studies models"), std::string::npos);
   EXPECT_NE(stops.standardError.find("the run stops with error 9"), std::string::npos);
 
-  std::vector<std::string> tooSmall = tornado;
-  for (const char* a : {"--jobs", "2", "--memory", "15359"}) tooSmall.emplace_back(a);
-  const ProcessResult refused = study(tooSmall, dir.path);
-  EXPECT_EQ(refused.exitStatus, 7);
-  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need 15360 bytes"),
-            std::string::npos)
-      << refused.standardError;
+  expectTooLittleMemory(tornado, "15359", "the wide tables of 2 threads need 15360 bytes",
+                        dir.path);
   plain.insert(plain.end(), {"--memory", "1M"});
   EXPECT_EQ(study(plain, dir.path).exitStatus, 3);  // --memory belongs to --wide
 }
@@ -499,10 +499,7 @@ TEST(WideStudyTest, RiskWithWide) {
   const ProcessResult stops = study(plain, dir.path);
   EXPECT_EQ(stops.exitStatus, 2);
   EXPECT_NE(stops.standardError.find("voran-study --wide studies models"), std::string::npos);
-  const ProcessResult refused = with({"--jobs", "2", "--memory", "1K"});
-  EXPECT_EQ(refused.exitStatus, 7);
-  EXPECT_NE(refused.standardError.find("the wide tables of 2 threads need"), std::string::npos)
-      << refused.standardError;
+  expectTooLittleMemory(risk, "1K", "the wide tables of 2 threads need", dir.path);
   plain.insert(plain.end(), {"--memory", "1M"});
   EXPECT_EQ(study(plain, dir.path).exitStatus, 3);  // --memory belongs to --wide
 }
