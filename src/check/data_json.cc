@@ -104,6 +104,10 @@ DataJson jsonDouble(double value) {
   return std::isfinite(value) ? jsonNumberText(dataNumberText(value)) : DataJson(nullptr);
 }
 
+void appendDataJson(const DataJson& value, int indent, std::string& out) {
+  appendValue(value, indent, out);
+}
+
 std::string renderDataJson(const DataJson& document) {
   std::string out;
   appendValue(document, 0, out);

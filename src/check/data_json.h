@@ -38,6 +38,10 @@ bool parseDataJson(std::string_view text, DataJson& document);
 // strings that are not UTF-8 are replaced by U+FFFD.
 std::string renderDataJson(const DataJson& document);
 
+// Appends `value` as renderDataJson writes it inside a document at a depth of
+// `indent` blanks (no LF after it): for a document written piece by piece.
+void appendDataJson(const DataJson& value, int indent, std::string& out);
+
 }  // namespace voran
 
 #endif  // VORAN_CHECK_DATA_JSON_H_

@@ -6,7 +6,6 @@
 #include "study/model_digest.h"
 #include "study/move_arithmetic.h"
 #include "study/plan_text.h"
-#include "study/tables.h"
 
 namespace voran {
 
@@ -14,18 +13,21 @@ namespace {
 
 using json = DataJson;
 
+// Where the tables' rows go in the rendered document: a number text is
+// written as it is, and no string of the document can hold this byte
+// unescaped.
+constexpr char kTablesMark = '\x01';
+
 // A solved model's numbers are all finite: a value beyond single precision
 // stops the run that would store it (and would be written as null).
 json number(float value) { return jsonSingle(value); }
 
-json modelEcho(const ModelStudy& study, std::string_view path) {
-  const Model& model = study.model();
-  const ModelParameters& p = model.parameters;
-  const int partials = studiedPartialStateCount(model);
+json modelEcho(const StudyJsonParts& parts) {
+  const ModelParameters& p = parts.parameters;
   json echo = json::object();
-  echo["path"] = std::string(path);
-  echo["size"] = study.bytes.size();
-  echo["sha256"] = sha256Hex(study.bytes);
+  echo["path"] = std::string(parts.filePath);
+  echo["size"] = parts.bytes.size();
+  echo["sha256"] = sha256Hex(parts.bytes);
   echo["title"] = visibleBytes(p.title);
   echo["reportMode"] = number(p.reportMode);
   echo["partialStateCount"] = number(p.partialStateCount);
@@ -37,13 +39,11 @@ json modelEcho(const ModelStudy& study, std::string_view path) {
   json volume = json::array();
   json entryCost = json::array();
   json viaCost = json::array();
-  for (int i = 1; i <= partials; ++i) {
-    volume.push_back(number(model.volume.v[i]));
-    entryCost.push_back(number(model.entryCost.v[1][i]));
-  }
-  for (int j = 1; j <= partials; ++j) {
+  for (const float v : parts.volume) volume.push_back(number(v));
+  for (const float c : parts.entryCost) entryCost.push_back(number(c));
+  for (const std::vector<float>& costs : parts.viaCost) {
     json row = json::array();
-    for (int i = 1; i <= partials; ++i) row.push_back(number(model.viaCost.v[j][i]));
+    for (const float c : costs) row.push_back(number(c));
     viaCost.push_back(std::move(row));
   }
   echo["volume"] = std::move(volume);
@@ -94,34 +94,32 @@ json pathJson(const StatePath& path) {
 
 }  // namespace
 
-std::string renderStudyJson(const ModelStudy& study, std::string_view path,
-                            const ScheduleEvaluation* schedule) {
-  const Model& model = study.model();
+StudyJsonFrame studyJsonFrame(const StudyJsonParts& parts) {
   json document = json::object();
   document["formatVersion"] = kStudyFormatVersion;
-  document["model"] = modelEcho(study, path);
+  document["model"] = modelEcho(parts);
 
   json findings = json::array();
-  for (const Finding& finding : study.check.findings) {
+  for (const Finding& finding : parts.findings) {
     findings.push_back(json{{"finding", std::string(findingName(finding.kind))},
                             {"line", finding.line},
                             {"sentence", finding.sentence}});
   }
   document["findings"] = std::move(findings);
-  const float optimum = model.presentValue.v[1][1];
+  const float optimum = parts.optimum;
   document["optimum"] = number(optimum);
-  document["path"] = pathJson(study.path);
-  document["plan"] = planJson(study.plan);
-  document["planSchedule"] = scheduleText(study.plan);
-  if (study.cashFlowError == 0) {
-    document["cashFlows"] = cashFlowsJson(study.cashFlows, study.path.shownPeriods);
+  document["path"] = pathJson(parts.path);
+  document["plan"] = planJson(parts.plan);
+  document["planSchedule"] = scheduleText(parts.plan);
+  if (parts.cashFlowError == 0) {
+    document["cashFlows"] = cashFlowsJson(parts.cashFlows, parts.path.shownPeriods);
   } else {
     document["cashFlows"] = nullptr;
   }
-  document["cashFlowsReproduceTables"] = study.cashFlowsReproduceTables;
+  document["cashFlowsReproduceTables"] = parts.cashFlowsReproduceTables;
 
   json worth = json::array();
-  for (const PartialStateWorth& entry : study.worth) {
+  for (const PartialStateWorth& entry : parts.worth) {
     json item = json::object();
     item["partialState"] = entry.partialState;
     item["errorNumber"] = entry.errorNumber;
@@ -140,35 +138,78 @@ std::string renderStudyJson(const ModelStudy& study, std::string_view path,
     worth.push_back(std::move(item));
   }
   document["worth"] = std::move(worth);
+  document["tables"] = jsonNumberText(std::string_view(&kTablesMark, 1));
 
-  json tables = json::array();
-  for (const TableRow& row : solvedTableRows(model)) {
-    tables.push_back(json{{"period", row.period},
-                          {"state", row.state},
-                          {"entered", row.entered},
-                          {"presentValue", number(row.presentValue)},
-                          {"nextState", row.nextState},
-                          {"dec", row.decision},
-                          {"cvia", row.decision > 0 ? row.via : 0},
-                          {"onPath", row.onPath}});
-  }
-  document["tables"] = std::move(tables);
-
-  if (schedule != nullptr) {
+  if (parts.schedule != nullptr) {
+    const ScheduleEvaluation& schedule = *parts.schedule;
     json evaluated = json::object();
-    const std::vector<PlanEntry> entries = pathEntries(model, schedule->path);
-    evaluated["text"] = scheduleText(entries);
-    evaluated["presentValue"] = number(schedule->valuation.value);
+    evaluated["text"] = scheduleText(parts.scheduleEntries);
+    evaluated["presentValue"] = number(schedule.valuation.value);
     evaluated["shortOfOptimum"] =
-        jsonNumberText(exactDifferenceText(schedule->optimum, schedule->valuation.value));
-    evaluated["departsInPeriod"] = schedule->departsInPeriod;
-    evaluated["path"] = pathJson(schedule->path);
-    evaluated["plan"] = planJson(entries);
-    evaluated["cashFlows"] = cashFlowsJson(schedule->valuation, schedule->path.shownPeriods);
+        jsonNumberText(exactDifferenceText(schedule.optimum, schedule.valuation.value));
+    evaluated["departsInPeriod"] = schedule.departsInPeriod;
+    evaluated["path"] = pathJson(schedule.path);
+    evaluated["plan"] = planJson(parts.scheduleEntries);
+    evaluated["cashFlows"] = cashFlowsJson(schedule.valuation, schedule.path.shownPeriods);
     document["schedule"] = std::move(evaluated);
   }
   // Only a path can hold bytes that are not UTF-8; they are replaced.
-  return renderDataJson(document);
+  const std::string text = renderDataJson(document);
+  const std::size_t mark = text.find(kTablesMark);
+  return StudyJsonFrame{text.substr(0, mark), text.substr(mark + 1)};
+}
+
+void appendTableRowJson(const TableRow& row, std::size_t index, std::string& out) {
+  // As the document's renderer writes an array's items at this depth.
+  out += index == 0 ? "[\n    " : ",\n    ";
+  appendDataJson(json{{"period", row.period},
+                      {"state", row.state},
+                      {"entered", row.entered},
+                      {"presentValue", number(row.presentValue)},
+                      {"nextState", row.nextState},
+                      {"dec", row.decision},
+                      {"cvia", row.decision > 0 ? row.via : 0},
+                      {"onPath", row.onPath}},
+                 4, out);
+}
+
+void closeTablesJson(std::size_t rows, std::string& out) { out += rows == 0 ? "[]" : "\n  ]"; }
+
+std::string renderStudyJson(const ModelStudy& study, std::string_view path,
+                            const ScheduleEvaluation* schedule) {
+  const Model& model = study.model();
+  const int partials = studiedPartialStateCount(model);
+  StudyJsonParts parts;
+  parts.bytes = study.bytes;
+  parts.filePath = path;
+  parts.parameters = model.parameters;
+  for (int i = 1; i <= partials; ++i) {
+    parts.volume.push_back(model.volume.v[i]);
+    parts.entryCost.push_back(model.entryCost.v[1][i]);
+  }
+  for (int j = 1; j <= partials; ++j) {
+    std::vector<float> row;
+    for (int i = 1; i <= partials; ++i) row.push_back(model.viaCost.v[j][i]);
+    parts.viaCost.push_back(std::move(row));
+  }
+  parts.findings = study.check.findings;
+  parts.optimum = model.presentValue.v[1][1];
+  parts.path = study.path;
+  parts.plan = study.plan;
+  parts.cashFlows = study.cashFlows;
+  parts.cashFlowError = study.cashFlowError;
+  parts.cashFlowsReproduceTables = study.cashFlowsReproduceTables;
+  parts.worth = study.worth;
+  parts.schedule = schedule;
+  if (schedule != nullptr) parts.scheduleEntries = pathEntries(model, schedule->path);
+
+  const StudyJsonFrame frame = studyJsonFrame(parts);
+  std::string out = frame.before;
+  std::size_t rows = 0;
+  for (const TableRow& row : solvedTableRows(model)) appendTableRowJson(row, rows++, out);
+  closeTablesJson(rows, out);
+  out += frame.after;
+  return out;
 }
 
 }  // namespace voran

@@ -2,12 +2,14 @@
 
 #include <bit>
 #include <cstdint>
+#include <stdexcept>
 
 #include "check/shown_text.h"
 #include "engine/move_arithmetic.h"
 #include "runtime/arithmetic_mode.h"
 #include "study/path_values.h"
 #include "study/plan_text.h"
+#include "study/study_json.h"
 #include "study/tables.h"
 
 namespace voran {
@@ -116,72 +118,69 @@ ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSoluti
   return evaluation;
 }
 
-std::string renderWidePlanText(WideRun& run, std::string_view path,
-                               const ScheduleEvaluation* schedule) {
+namespace {
+
+// presentValue(t, s) of the path's state in each period it shows, from the
+// decisions with the statements wideRows recomputes them by: along the
+// optimal path each period's value is that of the next period's state.
+// REQUIRES: an ArithmeticScope; `path` is wideOptimalPath(solution).
+std::vector<float> widePathValues(const WideModel& model, const WideSolution& solution,
+                                  const StatePath& path) {
+  const int shown = path.shownPeriods;
+  std::vector<float> values(static_cast<std::size_t>(shown), 0);
+  float next = 0;  // the boundary's, after the last period
+  for (int t = shown; t >= 1; --t) {
+    const int s = path.states[static_cast<std::size_t>(t - 1)];
+    const std::uint8_t d = solution.at(t, s);
+    const float discount = solution.discount[static_cast<std::size_t>(t - 1)];
+    const float revenue = solution.revenue[static_cast<std::size_t>(s - 1)];
+    float value = kNoMoveValue;
+    if (d == kWideStay) {
+      value = moveValue(revenue, discount, next);
+    } else if (d != kWideNoMove) {
+      int via = 0;
+      const float cost =
+          wideEntryCost(model, solution.partials, static_cast<std::uint32_t>(s - 1), d, via);
+      value = moveValue(subtractEntryCost(revenue, cost), discount, next);
+    }
+    values[static_cast<std::size_t>(t - 1)] = value;
+    next = value;
+  }
+  return values;
+}
+
+}  // namespace
+
+WidePlan studyWidePlan(WideRun& run, const ScheduleEvaluation* schedule) {
   const WideModel& model = *run.model;
-  const ModelParameters& p = model.parameters;
   const int partials = run.solution.partials;
-  std::string out = "Model file " + std::string(path) + "\n";
-  out += "  " + visibleBytes(p.title) + "\n";
-  out += "  N = " + storedNumberText(p.partialStateCount) + ", T = " + storedNumberText(p.horizon) +
-         ", " + storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") + "\n";
-  const float optimum = run.solution.periods > 0 ? run.solution.firstRow[0] : 0;
-  out +=
-      "\nOptimal E(PV) from the empty state (state 1 in period 1): " + storedNumberText(optimum) +
-      "\n";
-
-  const StatePath statePath = wideOptimalPath(run.solution);
-  const std::vector<PlanEntry> plan = widePathEntries(model, run.solution, statePath);
-  const std::string asSchedule = scheduleText(plan);
-  out +=
-      "\nOptimal plan" + (asSchedule.empty() ? "" : " (as a schedule: " + asSchedule + ")") + "\n";
-  out += planTable(plan);
-
-  out += "\nCash flows along the optimal path\n";
-  PathValuation cashFlows;
-  int cashFlowError = 0;
+  WidePlan study;
+  study.optimum = run.solution.periods > 0 ? run.solution.firstRow[0] : 0;
+  study.path = wideOptimalPath(run.solution);
+  study.plan = widePathEntries(model, run.solution, study.path);
   {
     const ArithmeticScope arithmetic;
     try {
-      cashFlows = wideValuePath(model, run.solution, statePath);
+      study.cashFlows = wideValuePath(model, run.solution, study.path);
+      const std::vector<float> values = widePathValues(model, run.solution, study.path);
+      bool same = sameBits(study.cashFlows.value, study.optimum);
+      for (int t = 1; t <= study.path.shownPeriods; ++t) {
+        const auto period = static_cast<std::size_t>(t - 1);
+        if (!sameBits(study.cashFlows.periods[period].value, values[period])) same = false;
+      }
+      study.cashFlowsReproduceTables = same;
     } catch (const RunError& error) {
-      cashFlowError = error.number;
+      study.cashFlowError = error.number;
     }
   }
-  if (cashFlowError != 0) {
-    out += "  The cash flows stop with error " + std::to_string(cashFlowError) + ".\n";
-  } else if (statePath.shownPeriods == 0) {
-    out += "  The model has no period.\n";
-  } else {
-    bool marked = false;
-    out += cashFlowTable(
-        cashFlows, statePath.shownPeriods,
-        [&](int s) { return wideEnteredPartialStates(partials, s); }, marked);
-    out += kCashFlowLegend;
-    out += sameBits(cashFlows.value, optimum)
-               ? "  the discounted cash flows give the optimal E(PV) exactly.\n"
-               : "  the discounted cash flows do not give the optimal E(PV) here.\n";
-    if (marked) out += kNoMoveLegend;
-    if (statePath.shownPeriods < run.solution.periods) {
-      out += "  The report's path ends after period " + std::to_string(statePath.shownPeriods) +
-             " (next state 0).\n";
-    }
-  }
-
-  // The schedule's section comes last, but is made while the solution is
-  // still held.
-  std::string scheduleShown;
   if (schedule != nullptr) {
-    scheduleShown = scheduleSection(
-        *schedule, widePathEntries(model, run.solution, schedule->path), statePath,
-        [&](int s) { return wideEnteredPartialStates(partials, s); },
-        [&](int s, int s2) { return enteredBy(partials, s, s2); });
+    study.scheduleEntries = widePathEntries(model, run.solution, schedule->path);
   }
 
   // What each partial state is worth: the run's solution is let go first, so
   // that each solve without a partial state takes the same memory again.
   run.solution = WideSolution{};
-  std::vector<PartialStateWorth> worth;
+  run.solved = false;
   for (int i = 1; i <= partials; ++i) {
     PartialStateWorth entry;
     entry.partialState = i;
@@ -191,39 +190,72 @@ std::string renderWidePlanText(WideRun& run, std::string_view path,
       solveWide(model, WideOptions{i, false}, without);
       entry.valueWithout = without.periods > 0 ? without.firstRow[0] : 0;
       entry.difference =
-          storeFloat(static_cast<Ext>(optimum) - static_cast<Ext>(entry.valueWithout));
+          storeFloat(static_cast<Ext>(study.optimum) - static_cast<Ext>(entry.valueWithout));
       checkFault(Stmt::kMoveValue);
       entry.planWithout = widePathEntries(model, without, wideOptimalPath(without));
     } catch (const RunError& error) {
       entry.errorNumber = error.number;
       entry.errorLocation = error.location;
     }
-    worth.push_back(std::move(entry));
+    study.worth.push_back(std::move(entry));
   }
-  out += worthSection(worth, optimum);
-  out += scheduleShown;
+  return study;
+}
+
+std::string renderWidePlanText(WideRun& run, std::string_view path,
+                               const ScheduleEvaluation* schedule) {
+  const WideModel& model = *run.model;
+  const ModelParameters& p = model.parameters;
+  const int partials = run.solution.partials;
+  const int periods = run.solution.periods;
+  const WidePlan study = studyWidePlan(run, schedule);
+  const auto entered = [partials](int s) { return wideEnteredPartialStates(partials, s); };
+
+  std::string out = "Model file " + std::string(path) + "\n";
+  out += "  " + visibleBytes(p.title) + "\n";
+  out += "  N = " + storedNumberText(p.partialStateCount) + ", T = " + storedNumberText(p.horizon) +
+         ", " + storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") + "\n";
+  out += "\nOptimal E(PV) from the empty state (state 1 in period 1): " +
+         storedNumberText(study.optimum) + "\n";
+
+  const std::string asSchedule = scheduleText(study.plan);
+  out +=
+      "\nOptimal plan" + (asSchedule.empty() ? "" : " (as a schedule: " + asSchedule + ")") + "\n";
+  out += planTable(study.plan);
+
+  out += "\nCash flows along the optimal path\n";
+  if (study.cashFlowError != 0) {
+    out += "  The cash flows stop with error " + std::to_string(study.cashFlowError) + ".\n";
+  } else if (study.path.shownPeriods == 0) {
+    out += "  The model has no period.\n";
+  } else {
+    bool marked = false;
+    out += cashFlowTable(study.cashFlows, study.path.shownPeriods, entered, marked);
+    out += kCashFlowLegend;
+    out += sameBits(study.cashFlows.value, study.optimum)
+               ? "  the discounted cash flows give the optimal E(PV) exactly.\n"
+               : "  the discounted cash flows do not give the optimal E(PV) here.\n";
+    if (marked) out += kNoMoveLegend;
+    if (study.path.shownPeriods < periods) {
+      out += "  The report's path ends after period " + std::to_string(study.path.shownPeriods) +
+             " (next state 0).\n";
+    }
+  }
+  out += worthSection(study.worth, study.optimum);
+  if (schedule != nullptr) {
+    out += scheduleSection(*schedule, study.scheduleEntries, study.path, entered,
+                           [partials](int s, int s2) { return enteredBy(partials, s, s2); });
+  }
   return out;
 }
 
-bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string_view)>& write) {
+bool forEachWideTableRow(const WideRun& run, const std::function<bool(const TableRow&)>& visit) {
   const WideModel& model = *run.model;
   const WideSolution& solution = run.solution;
   const int states = solution.states;
   const int partials = solution.partials;
-  // renderTablesCsv writes its header before the rows of every piece; the
-  // header goes out once, with the first piece.
-  bool header = true;
-  const auto writeRows = [&](const std::vector<TableRow>& rows) {
-    std::string text = renderTablesCsv(rows, partials);
-    if (!header) text.erase(0, text.find("\r\n") + 2);
-    header = false;
-    return write(text);
-  };
-  if (solution.periods == 0) return writeRows({});
   std::vector<float> block;
-  std::vector<TableRow> rows;
-  // About a megabyte of text per piece.
-  constexpr int kRowsPerPiece = 16384;
+  TableRow row;
   int pathState = 1;
   const int spacing = solution.checkpointSpacing;
   for (int first = 1; first <= solution.periods; first += spacing) {
@@ -233,7 +265,6 @@ bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string
     for (int t = first; t <= last; ++t) {
       const float* values = block.data() + static_cast<std::size_t>(t - first) * states;
       for (int s = 1; s <= states; ++s) {
-        TableRow row;
         row.period = t;
         row.state = s;
         row.entered = wideEnteredPartialStates(partials, s);
@@ -241,20 +272,90 @@ bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string
         row.nextState = solution.nextState(t, s);
         const std::uint8_t d = solution.at(t, s);
         row.decision = d != kWideStay && d != kWideNoMove ? d : 0;
+        row.via = 0;
         if (row.decision > 0) {
           wideEntryCost(model, partials, static_cast<std::uint32_t>(s - 1), row.decision, row.via);
         }
         row.onPath = s == pathState;
-        rows.push_back(std::move(row));
-        if (static_cast<int>(rows.size()) == kRowsPerPiece) {
-          if (!writeRows(rows)) return false;
-          rows.clear();
-        }
+        if (!visit(row)) return false;
       }
       pathState = solution.nextState(t, pathState);
     }
   }
+  return true;
+}
+
+bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string_view)>& write) {
+  const int partials = run.solution.partials;
+  // renderTablesCsv writes its header before the rows of every piece; the
+  // header goes out once, with the first piece.
+  bool header = true;
+  const auto writeRows = [&](const std::vector<TableRow>& rows) {
+    std::string text = renderTablesCsv(rows, partials);
+    if (!header) text.erase(0, text.find("\r\n") + 2);
+    header = false;
+    return write(text);
+  };
+  std::vector<TableRow> rows;
+  const bool visited = forEachWideTableRow(run, [&](const TableRow& row) {
+    rows.push_back(row);
+    if (static_cast<int>(rows.size()) < kWideRowsPerPiece) return true;
+    const bool written = writeRows(rows);
+    rows.clear();
+    return written;
+  });
+  if (!visited) return false;
   return rows.empty() && !header ? true : writeRows(rows);
+}
+
+bool writeWideStudyJson(WideRun& run, const WideRunOptions& options, const WideStudySource& source,
+                        const ScheduleEvaluation* schedule,
+                        const std::function<bool(std::string_view)>& write) {
+  const WideModel& model = *run.model;
+  const int partials = run.solution.partials;
+  StudyJsonParts parts;
+  parts.bytes = source.bytes;
+  parts.filePath = source.filePath;
+  parts.parameters = model.parameters;
+  for (int i = 1; i <= partials; ++i) {
+    parts.volume.push_back(model.volume.v[i]);
+    parts.entryCost.push_back(model.entryCost.v[1][i]);
+  }
+  for (int j = 1; j <= partials; ++j) {
+    std::vector<float> row;
+    for (int i = 1; i <= partials; ++i) row.push_back(model.viaCost.v[j][i]);
+    parts.viaCost.push_back(std::move(row));
+  }
+  parts.findings = source.findings;
+  WidePlan study = studyWidePlan(run, schedule);
+  parts.optimum = study.optimum;
+  parts.path = std::move(study.path);
+  parts.plan = std::move(study.plan);
+  parts.cashFlows = std::move(study.cashFlows);
+  parts.cashFlowError = study.cashFlowError;
+  parts.cashFlowsReproduceTables = study.cashFlowsReproduceTables;
+  parts.worth = std::move(study.worth);
+  parts.schedule = schedule;
+  parts.scheduleEntries = std::move(study.scheduleEntries);
+  const StudyJsonFrame frame = studyJsonFrame(parts);
+
+  // The worth's solves let the run's solution go; the tables come from the
+  // same solve made again, in the same memory.
+  solveWideRun(run, options);
+  if (!run.solved) throw std::logic_error("the wide solve made again did not end as before");
+  std::string text = frame.before;
+  std::size_t rows = 0;
+  const bool visited = forEachWideTableRow(run, [&](const TableRow& row) {
+    appendTableRowJson(row, rows++, text);
+    if (rows % kWideRowsPerPiece != 0) return true;
+    const bool written = write(text);
+    text.clear();
+    return written;
+  });
+  if (!visited) return false;
+  closeTablesJson(rows, text);
+  text += frame.after;
+  return write(text);
 }
 
 }  // namespace voran

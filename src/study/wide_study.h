@@ -1,8 +1,8 @@
 // voran-study's plan and tables of a wide model, one beyond the run's tables:
-// the same sections and the same CSV as for a run's model, made from the wide
-// recursion's decisions. The tables are written period by period as they are
-// recomputed, never held whole (2^20 states and 200 periods would be 200
-// million rows).
+// the same sections, the same CSV and the same JSON document as for a run's
+// model, made from the wide recursion's decisions. The tables are written
+// period by period as they are recomputed, never held whole (2^20 states and
+// 200 periods would be 200 million rows).
 #ifndef VORAN_STUDY_WIDE_STUDY_H_
 #define VORAN_STUDY_WIDE_STUDY_H_
 
@@ -11,10 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "check/model_check.h"
 #include "driver/wide_run.h"
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "study/schedule.h"
+#include "study/tables.h"
+#include "study/worth.h"
 
 namespace voran {
 
@@ -45,19 +48,62 @@ ScheduleFrame wideScheduleFrame(const WideSolution& solution, float horizon);
 ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSolution& solution,
                                         const std::vector<ScheduledEntry>& entries);
 
+// What `voran-study plan` shows of a solved wide run.
+struct WidePlan {
+  float optimum = 0;  // presentValue(1, 1)
+  StatePath path;
+  std::vector<PlanEntry> plan;
+  PathValuation cashFlows;
+  int cashFlowError = 0;  // the run-time error the cash flows stop with
+  // The running E(PV) is presentValue(t, state) in every period shown.
+  bool cashFlowsReproduceTables = false;
+  std::vector<PlanEntry> scheduleEntries;  // along a given schedule's path
+  std::vector<PartialStateWorth> worth;
+};
+
+// The plan of the solved wide run, and the entries of `schedule` (evaluated
+// in the same run) when one is given. What each partial state is worth
+// takes one more solve per partial state, each within the same memory: the
+// run's own solution is released first (`run` is left without it).
+WidePlan studyWidePlan(WideRun& run, const ScheduleEvaluation* schedule);
+
 // The text of `voran-study plan` for the solved wide run, with the
-// schedule's section when one is given (evaluated in the same run). What
-// each partial state is worth takes one more solve per partial state, each
-// within the same memory: the run's own solution is released first (`run`
-// is left without it).
+// schedule's section when one is given; `run` is left without its solution,
+// as by studyWidePlan.
 std::string renderWidePlanText(WideRun& run, std::string_view path,
                                const ScheduleEvaluation* schedule = nullptr);
+
+// The rows of the tables are handed to `write` in pieces of this many.
+inline constexpr int kWideRowsPerPiece = 16384;
+
+// Every row of the tables, in the order of the CSV, handed to `visit`;
+// stops at the first visit that returns false, and returns false then.
+// REQUIRES: run solved with keepRows.
+bool forEachWideTableRow(const WideRun& run, const std::function<bool(const TableRow&)>& visit);
 
 // The CSV of `voran-study tables`, in the same columns and rows as for a
 // run's model, handed to `write` in pieces of whole rows; stops at the first
 // write that returns false, and returns false then.
 // REQUIRES: run solved with keepRows.
 bool writeWideTablesCsv(const WideRun& run, const std::function<bool(std::string_view)>& write);
+
+// What the JSON document tells of the model file beside the wide run.
+struct WideStudySource {
+  std::string_view bytes;
+  std::string_view filePath;
+  std::vector<Finding> findings;
+};
+
+// The JSON document of `voran-study plan --format json` (and of tables) for
+// the solved wide run, as renderStudyJson makes it for a run's model, handed
+// to `write` in pieces; stops at the first write that returns false, and
+// returns false then. The worth takes its solves as studyWidePlan does, and
+// the tables come from the run solved again with `options`.
+// REQUIRES: run solved with `options`, keepRows among them; an
+// ArithmeticScope is not needed.
+bool writeWideStudyJson(WideRun& run, const WideRunOptions& options, const WideStudySource& source,
+                        const ScheduleEvaluation* schedule,
+                        const std::function<bool(std::string_view)>& write);
 
 }  // namespace voran
 

@@ -69,12 +69,13 @@ constexpr std::string_view kUsage =
     "            state, DEC, CVIA, on the optimal path; CSV (default) or JSON\n"
     "    --wide              plan and tables of a model beyond the run's tables (8\n"
     "            partial states, 25 periods): up to 20 partial states and 200\n"
-    "            periods, whole numbers; plan as text (--schedule too), tables\n"
-    "            as CSV, written as they are computed. A model within the\n"
-    "            tables is studied as without --wide\n"
+    "            periods, whole numbers; every format and --schedule as\n"
+    "            without it, the tables written as they are computed. A model\n"
+    "            within the tables is studied as without --wide\n"
     "    --memory BYTES      the most the wide tables may take, 2^N x (12 + T)\n"
-    "            bytes for plan and 4 bytes more per state and kept row for\n"
-    "            tables (suffix K, M or G; default: the machine's memory)\n"
+    "            bytes for plan as text and 4 bytes more per state and kept row\n"
+    "            for tables and JSON (suffix K, M or G; default: the machine's\n"
+    "            memory)\n"
     "  verify    compare REPORT with the report of MODEL, ignoring the two\n"
     "            credit lines below the title\n"
     "    --error NUMBER      the error number the old run stopped with, if any\n"
@@ -244,18 +245,15 @@ bool beyondTheTables(const voran::ModelStudy& study) {
 }
 
 // plan or tables of a model beyond the run's tables, by the wide recursion.
-int wideCommand(const Arguments& arguments, const std::string& bytes, const std::string& path) {
+int wideCommand(const Arguments& arguments, const voran::ModelStudy& study,
+                const std::string& path) {
+  const bool json = arguments.format == "json";
   const bool tables = arguments.command == "tables";
-  if (arguments.format == "json") {
-    return voran::studyUsageError(
-        "a model beyond 8 partial states or 25 periods has its plan as text and its tables as "
-        "CSV only (no --format json)");
-  }
-  voran::WideRun run = voran::loadWideModelBytes(bytes);
+  voran::WideRun run = voran::loadWideModelBytes(study.bytes);
   const std::string shown = voran::shownFileName(path);
-  if (run.outcome.errorNumber == 0) {
-    voran::solveWideRun(run, voran::WideRunOptions{arguments.memory, tables, 0});
-  }
+  // The JSON document holds the tables, for plan as for tables.
+  const voran::WideRunOptions options{arguments.memory, tables || json, 0};
+  if (run.outcome.errorNumber == 0) voran::solveWideRun(run, options);
   if (run.outcome.errorNumber != 0) {
     message(shown + ": the model stops with error " + std::to_string(run.outcome.errorNumber) +
             " at pgm-ctr: " + std::to_string(run.outcome.errorLocation) + " (" +
@@ -276,8 +274,8 @@ int wideCommand(const Arguments& arguments, const std::string& bytes, const std:
             std::to_string(run.memoryLimit) + " bytes (--memory)");
     return voran::kStudyNoMemory;
   }
-  if (!tables) {
-    std::optional<voran::ScheduleEvaluation> schedule;
+  std::optional<voran::ScheduleEvaluation> schedule;
+  if (!tables || json) {
     if (arguments.schedule) {
       const voran::ScheduleParse parse = voran::parseSchedule(
           *arguments.schedule,
@@ -288,13 +286,20 @@ int wideCommand(const Arguments& arguments, const std::string& bytes, const std:
           schedule);
       if (stopped != 0) return stopped;
     }
-    return output(voran::renderWidePlanText(run, path, schedule ? &*schedule : nullptr));
   }
+  const voran::ScheduleEvaluation* evaluated = schedule ? &*schedule : nullptr;
+  if (!json && !tables) return output(voran::renderWidePlanText(run, path, evaluated));
   int status = 0;
-  voran::writeWideTablesCsv(run, [&](std::string_view text) {
+  const auto write = [&](std::string_view text) {
     status = output(text);
     return status == 0;
-  });
+  };
+  if (json) {
+    const voran::WideStudySource source{study.bytes, path, study.check.findings};
+    voran::writeWideStudyJson(run, options, source, evaluated, write);
+  } else {
+    voran::writeWideTablesCsv(run, write);
+  }
   return status;
 }
 
@@ -309,7 +314,7 @@ int studyCommand(const Arguments& arguments) {
   const voran::ModelStudy study = voran::studyModel(file.bytes);
   voran::warnFindings(study.check, path);
   if (!study.loads()) {
-    if (arguments.wide && beyondTheTables(study)) return wideCommand(arguments, file.bytes, path);
+    if (arguments.wide && beyondTheTables(study)) return wideCommand(arguments, study, path);
     message(voran::shownFileName(path) + ": " + study.check.outcome.sentence);
     if (beyondTheTables(study)) {
       message("voran-study --wide studies models of up to 20 partial states and 200 periods");

@@ -233,6 +233,37 @@ class StudyJsonTest(NumbersTest):
                 self.assert_exact(self.assert_numbers(with_schedule, name + " --schedule"))
         self.assertGreaterEqual(count, 10)
 
+    def test_a_wide_model_gives_the_same_document(self):
+        """Beyond the tables of a run, --wide gives plan's and tables' document
+        in the same schema, its numbers as exact."""
+        tables = schema_validator("tables.schema.json")
+        plan = schema_validator("plan.schema.json")
+        # T = 26, one period beyond the tables.
+        path = os.path.join(SOURCE, "tests", "golden", "horizon-beyond-table", "VRIN.txt")
+        status, out = run(STUDY, "tables", "--wide", "--format", "json", path)
+        self.assertEqual(status, 0)
+        document = parse(out)
+        self.assertEqual([e.message for e in tables.iter_errors(document)], [])
+        self.assertEqual(len(document["tables"]), 4 * 26)
+        self.assertEqual(run(STUDY, "plan", "--wide", "--format", "json", path)[1], out)
+        self.assert_exact(self.assert_numbers(out, "horizon-beyond-table"))
+        status, with_schedule = run(STUDY, "plan", "--wide", "--format", "json", "--schedule",
+                                    "26:1,2:2", path)
+        self.assertEqual(status, 0)
+        evaluated = parse(with_schedule)
+        self.assertEqual([e.message for e in plan.iter_errors(evaluated)], [])
+        self.assertEqual(evaluated["schedule"]["text"], "2:2,26:1")
+        self.assert_exact(self.assert_numbers(with_schedule, "horizon-beyond-table --schedule"))
+        # 4096 states and 30 periods: the tables are every row, the first the
+        # optimum.
+        path = os.path.join(SOURCE, "examples", "twelve-partial-states", "VRIN.txt")
+        status, out = run(STUDY, "plan", "--wide", "--format", "json", path)
+        self.assertEqual(status, 0)
+        document = json.loads(out)
+        self.assertEqual(len(document["tables"]), 4096 * 30)
+        self.assertEqual(document["tables"][0]["presentValue"], document["optimum"])
+        self.assertEqual(len(document["worth"]), 12)
+
     def assert_exact(self, kept):
         """Discounted cash flows are the exact products, differences the exact
         differences."""

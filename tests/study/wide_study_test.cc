@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "study/move_arithmetic.h"
 #include "study/plan_text.h"
 #include "study/schedule.h"
+#include "study/study.h"
+#include "study/study_json.h"
 #include "study/tables.h"
 #include "support/model_fixture.h"
 #include "support/process.h"
@@ -52,8 +56,8 @@ TEST(WideStudyTest, WideChangesNothingOnEveryRepositoryModel) {
   int compared = 0;
   int beyond = 0;
   for (const RepositoryModel& model : repositoryModels()) {
-    for (const std::vector<std::string>& command :
-         std::vector<std::vector<std::string>>{{"plan"}, {"tables"}}) {
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"plan"}, {"tables"}, {"plan", "--format", "json"}, {"tables", "--format", "json"}}) {
       SCOPED_TRACE(model.name + " " + command[0]);
       std::vector<std::string> plain = command;
       plain.push_back(model.folder + "/VRIN.txt");
@@ -140,6 +144,120 @@ TEST(WideStudyTest, TablesBeyondTheOldLimitsAreThoseOfTheLiteralReference) {
     EXPECT_EQ(written, literalTablesCsv(*run.model, literal));
     EXPECT_EQ(pieces, (c.t * (1 << c.n) + 16383) / 16384);
   }
+}
+
+// The document of a wide solve, written piece by piece, joined.
+std::string wideJson(const std::string& bytes, const CheckReport& check,
+                     const std::string& schedule, int& pieces) {
+  const WideRunOptions options{0, true, 0};
+  WideRun run = runWideModelBytes(bytes, options);
+  if (!run.solved) return "";
+  std::optional<ScheduleEvaluation> evaluation;
+  if (!schedule.empty()) {
+    const ScheduleParse parse =
+        parseSchedule(schedule, wideScheduleFrame(run.solution, run.model->parameters.horizon));
+    EXPECT_EQ(parse.error, "");
+    const ArithmeticScope arithmetic;
+    evaluation = evaluateWideSchedule(*run.model, run.solution, parse.entries);
+  }
+  std::string written;
+  pieces = 0;
+  const WideStudySource source{bytes, "VRIN.txt", check.findings};
+  EXPECT_TRUE(writeWideStudyJson(run, options, source, evaluation ? &*evaluation : nullptr,
+                                 [&](std::string_view text) {
+                                   written += text;
+                                   ++pieces;
+                                   return true;
+                                 }));
+  return written;
+}
+
+// "" when the texts are equal, else where they first differ, with a little
+// of each around it (a document of the largest model is megabytes).
+std::string firstTextDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const std::size_t from = at > 200 ? at - 200 : 0;
+  return "at byte " + std::to_string(at) + ":\n" + a.substr(from, 400) + "\n---- against ----\n" +
+         b.substr(from, 400);
+}
+
+// Within the run's tables the wide solve gives the run's very document, byte
+// for byte: model, findings, plan, cash flows and whether they reproduce
+// the tables, worth, every row of the tables, and a schedule's evaluation.
+TEST(WideStudyTest, TheJsonDocumentOfAWideSolveIsTheRunsWithinTheTables) {
+  std::vector<std::string> models = variedModels();
+  for (const RepositoryModel& model : repositoryModels()) models.push_back(model.bytes);
+  int compared = 0;
+  int notReproduced = 0;
+  for (std::size_t k = 0; k < models.size(); ++k) {
+    SCOPED_TRACE("model " + std::to_string(k));
+    const ModelStudy run = studyModel(models[k]);
+    if (!run.loads()) continue;
+    int pieces = 0;
+    const std::string wide = wideJson(models[k], run.check, "", pieces);
+    if (wide.empty()) continue;  // N or T not whole
+    ASSERT_EQ(firstTextDifference(wide, renderStudyJson(run, "VRIN.txt", nullptr)), "");
+    if (!run.cashFlowsReproduceTables) ++notReproduced;
+    // A schedule of the plan without its first entry, and the plan itself.
+    for (const std::string& schedule :
+         {scheduleText(run.plan),
+          scheduleText(run.plan.size() > 1
+                           ? std::vector<PlanEntry>(run.plan.begin() + 1, run.plan.end())
+                           : std::vector<PlanEntry>{})}) {
+      if (schedule.empty()) continue;
+      const ScheduleParse parse = parseSchedule(schedule, run.model());
+      ASSERT_EQ(parse.error, "");
+      const ArithmeticScope arithmetic;
+      const ScheduleEvaluation evaluation = evaluateSchedule(run.model(), parse.entries);
+      ASSERT_EQ(firstTextDifference(wideJson(models[k], run.check, schedule, pieces),
+                                    renderStudyJson(run, "VRIN.txt", &evaluation)),
+                "");
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
+  std::printf(
+      "%d documents compared, %d of them with cash flows that do not reproduce the "
+      "tables\n",
+      compared, notReproduced);
+}
+
+// Beyond the tables: the document's rows are the CSV's, in pieces.
+TEST(WideStudyTest, TheJsonDocumentBeyondTheTables) {
+  const std::string bytes = generatedModel(10, 20, 1);
+  int pieces = 0;
+  const std::string text = wideJson(bytes, checkModel(bytes), "3:2,5:7", pieces);
+  EXPECT_EQ(pieces, (20 * 1024) / 16384 + 1);
+  const nlohmann::json document = nlohmann::json::parse(text);
+  WideRun run = runWideModelBytes(bytes, WideRunOptions{0, true, 0});
+  ASSERT_TRUE(run.solved);
+  std::vector<TableRow> rows;
+  forEachWideTableRow(run, [&](const TableRow& row) {
+    rows.push_back(row);
+    return true;
+  });
+  const nlohmann::json& tables = document.at("tables");
+  ASSERT_EQ(tables.size(), rows.size());
+  ASSERT_EQ(rows.size(), 20u * 1024u);
+  for (std::size_t k = 0; k < rows.size(); k += 97) {
+    EXPECT_EQ(tables[k].at("state"), rows[k].state);
+    EXPECT_EQ(tables[k].at("nextState"), rows[k].nextState);
+    EXPECT_EQ(tables[k].at("presentValue").get<float>(), rows[k].presentValue);
+  }
+  EXPECT_EQ(document.at("optimum").get<float>(), rows[0].presentValue);
+  EXPECT_EQ(document.at("worth").size(), 10u);
+  EXPECT_EQ(document.at("schedule").at("text"), "3:2,5:7");
+  EXPECT_EQ(document.at("cashFlowsReproduceTables"), true);
+
+  // A failed write stops the document.
+  WideRun again = runWideModelBytes(bytes, WideRunOptions{0, true, 0});
+  int writes = 0;
+  EXPECT_FALSE(writeWideStudyJson(again, WideRunOptions{0, true, 0},
+                                  WideStudySource{bytes, "VRIN.txt", {}}, nullptr,
+                                  [&](std::string_view) { return ++writes < 2; }));
+  EXPECT_EQ(writes, 2);
 }
 
 TEST(WideStudyTest, AFailedWriteStopsTheTables) {
@@ -240,7 +358,13 @@ TEST(WideStudyTest, RefusalsAndLimits) {
       {{"tables", "--wide", "--memory", "1M", "n12.txt"}, 0, ""},
       {{"plan", "--wide", "--memory", "1X", "n12.txt"}, 3, "--memory needs a number of bytes"},
       {{"plan", "--memory", "1M", "n12.txt"}, 3, "--memory belongs to --wide"},
-      {{"plan", "--wide", "--format", "json", "n12.txt"}, 3, "no --format json"},
+      // The JSON document holds the tables, for plan too.
+      {{"plan", "--wide", "--format", "json", "--memory", "172032", "n12.txt"},
+       7,
+       "need 352256 bytes"},
+      {{"plan", "--wide", "--format", "json", "--schedule", "1:12", "--memory", "344K", "n12.txt"},
+       0,
+       ""},
       {{"plan", "--wide", "--schedule", "1:3,2:3", "n12.txt"}, 3, "partial state 3 is already"},
       {{"plan", "--wide", "--schedule", "31:1", "n12.txt"}, 3, "period 31 is outside 1..30"},
       {{"plan", "--wide", "--schedule", "1:12,2:1", "n12.txt"}, 0, ""},
