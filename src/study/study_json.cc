@@ -1,6 +1,9 @@
 #include "study/study_json.h"
 
+#include <cmath>
+
 #include "check/data_json.h"
+#include "check/data_number.h"
 #include "check/shown_text.h"
 #include "study/exact_difference.h"
 #include "study/model_digest.h"
@@ -160,17 +163,33 @@ StudyJsonFrame studyJsonFrame(const StudyJsonParts& parts) {
 }
 
 void appendTableRowJson(const TableRow& row, std::size_t index, std::string& out) {
-  // As the document's renderer writes an array's items at this depth.
-  out += index == 0 ? "[\n    " : ",\n    ";
-  appendDataJson(json{{"period", row.period},
-                      {"state", row.state},
-                      {"entered", row.entered},
-                      {"presentValue", number(row.presentValue)},
-                      {"nextState", row.nextState},
-                      {"dec", row.decision},
-                      {"cvia", row.decision > 0 ? row.via : 0},
-                      {"onPath", row.onPath}},
-                 4, out);
+  // Written out by hand, as the document's renderer writes an object at this
+  // depth (tests/study/study_json_test.cc holds the two together): a wide
+  // model's tables are hundreds of millions of rows, and a library value per
+  // row took five times as long as the CSV.
+  const auto integer = [&out](const char* member, int value) {
+    out += member;
+    out += std::to_string(value);
+  };
+  out += index == 0 ? "[\n    {\n" : ",\n    {\n";
+  integer("      \"period\": ", row.period);
+  integer(",\n      \"state\": ", row.state);
+  out += ",\n      \"entered\": ";
+  if (row.entered.empty()) {
+    out += "[]";
+  } else {
+    for (std::size_t k = 0; k < row.entered.size(); ++k) {
+      out += k == 0 ? "[\n        " : ",\n        ";
+      out += std::to_string(row.entered[k]);
+    }
+    out += "\n      ]";
+  }
+  out += ",\n      \"presentValue\": ";
+  out += std::isfinite(row.presentValue) ? dataNumberText(row.presentValue) : "null";
+  integer(",\n      \"nextState\": ", row.nextState);
+  integer(",\n      \"dec\": ", row.decision);
+  integer(",\n      \"cvia\": ", row.decision > 0 ? row.via : 0);
+  out += row.onPath ? ",\n      \"onPath\": true\n    }" : ",\n      \"onPath\": false\n    }";
 }
 
 void closeTablesJson(std::size_t rows, std::string& out) { out += rows == 0 ? "[]" : "\n  ]"; }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/check_json.h"
+#include "check/data_json.h"
 #include "runtime/arithmetic_mode.h"
 #include "study/model_digest.h"
 #include "study/move_arithmetic.h"
@@ -32,6 +33,44 @@ std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 TEST(ModelDigestTest, StandardTestVectors) {
   EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// A row of the tables as the document's renderer writes the library's value
+// of it: the reference for the rows written by hand.
+std::string rowByTheLibrary(const TableRow& row, std::size_t index) {
+  std::string out = index == 0 ? "[\n    " : ",\n    ";
+  appendDataJson(DataJson{{"period", row.period},
+                          {"state", row.state},
+                          {"entered", row.entered},
+                          {"presentValue", jsonSingle(row.presentValue)},
+                          {"nextState", row.nextState},
+                          {"dec", row.decision},
+                          {"cvia", row.decision > 0 ? row.via : 0},
+                          {"onPath", row.onPath}},
+                 4, out);
+  return out;
+}
+
+TEST(StudyJsonTest, TableRowsWrittenByHandAreTheLibrarysRendering) {
+  const float values[] = {0.0f,          -0.0f,     -999999.0f,  44089.32f, 1e-45f,
+                          3.4028235e38f, -1.5e-39f, 16777217.0f, INFINITY,  NAN};
+  const std::vector<int> entered[] = {{}, {1}, {2, 5, 20}};
+  std::size_t index = 0;
+  for (const float value : values) {
+    for (const std::vector<int>& in : entered) {
+      for (const int decision : {0, 3}) {
+        const TableRow row{7,        1048576, in,           value, decision == 0 ? 0 : 12,
+                           decision, 4,       decision == 3};
+        std::string byHand;
+        appendTableRowJson(row, index, byHand);
+        EXPECT_EQ(byHand, rowByTheLibrary(row, index)) << value;
+        index = (index + 1) % 2;
+      }
+    }
+  }
+  std::string none;
+  closeTablesJson(0, none);
+  EXPECT_EQ(none, "[]");
 }
 
 TEST(StudyJsonTest, DocumentHoldsTheModelTablesPlanAndWorth) {
