@@ -124,27 +124,38 @@ std::string scheduleSection(const ScheduleEvaluation& schedule, const std::vecto
   return out;
 }
 
-std::string renderPlanText(const ModelStudy& study, std::string_view path,
-                           const ScheduleEvaluation* schedule) {
-  const Model& model = study.model();
-  const ModelParameters& p = model.parameters;
+std::string planOpening(const ModelParameters& p, std::string_view path, float optimum,
+                        const std::vector<PlanEntry>& plan) {
   std::string out = "Model file " + std::string(path) + "\n";
   out += "  " + visibleBytes(p.title) + "\n";
   out += "  N = " + storedNumberText(p.partialStateCount) + ", T = " + storedNumberText(p.horizon) +
          ", " + storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") + "\n";
-  out += "\nOptimal E(PV) from the empty state (state 1 in period 1): " +
-         storedNumberText(model.presentValue.v[1][1]) + "\n";
-
-  const std::string asSchedule = scheduleText(study.plan);
+  out +=
+      "\nOptimal E(PV) from the empty state (state 1 in period 1): " + storedNumberText(optimum) +
+      "\n";
+  const std::string asSchedule = scheduleText(plan);
   out +=
       "\nOptimal plan" + (asSchedule.empty() ? "" : " (as a schedule: " + asSchedule + ")") + "\n";
-  out += planTable(study.plan);
-
+  out += planTable(plan);
   out += "\nCash flows along the optimal path\n";
-  if (study.cashFlowError != 0) {
-    out += "  The cash flows stop with error " + std::to_string(study.cashFlowError) + ".\n";
-  } else if (study.path.shownPeriods == 0) {
-    out += "  The model has no period.\n";
+  return out;
+}
+
+std::string cashFlowStop(int cashFlowError, int shownPeriods) {
+  if (cashFlowError != 0) {
+    return "  The cash flows stop with error " + std::to_string(cashFlowError) + ".\n";
+  }
+  return shownPeriods == 0 ? "  The model has no period.\n" : "";
+}
+
+std::string renderPlanText(const ModelStudy& study, std::string_view path,
+                           const ScheduleEvaluation* schedule) {
+  const Model& model = study.model();
+  const ModelParameters& p = model.parameters;
+  std::string out = planOpening(p, path, model.presentValue.v[1][1], study.plan);
+  const std::string stop = cashFlowStop(study.cashFlowError, study.path.shownPeriods);
+  if (!stop.empty()) {
+    out += stop;
   } else {
     bool marked = false;
     out += cashFlowTable(

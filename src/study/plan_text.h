@@ -33,6 +33,13 @@ std::string scheduleText(const Entries& entries) {
 // `enteredOf`; `marked` tells whether a value counts as -999999), their
 // legends, and what each partial state is worth.
 std::string planTable(const std::vector<PlanEntry>& plan);
+// The text from the model file's name down to the heading of the cash flows:
+// the model, the optimum and the optimal plan.
+std::string planOpening(const ModelParameters& p, std::string_view path, float optimum,
+                        const std::vector<PlanEntry>& plan);
+// What stands for the cash flows when they stop with a run-time error or the
+// model has no period; "" when they are shown.
+std::string cashFlowStop(int cashFlowError, int shownPeriods);
 std::string cashFlowTable(const PathValuation& valuation, int shownPeriods,
                           const std::function<std::vector<int>(int)>& enteredOf, bool& marked);
 extern const std::string_view kCashFlowLegend;

@@ -202,15 +202,7 @@ std::string renderStudyJson(const ModelStudy& study, std::string_view path,
   parts.bytes = study.bytes;
   parts.filePath = path;
   parts.parameters = model.parameters;
-  for (int i = 1; i <= partials; ++i) {
-    parts.volume.push_back(model.volume.v[i]);
-    parts.entryCost.push_back(model.entryCost.v[1][i]);
-  }
-  for (int j = 1; j <= partials; ++j) {
-    std::vector<float> row;
-    for (int i = 1; i <= partials; ++i) row.push_back(model.viaCost.v[j][i]);
-    parts.viaCost.push_back(std::move(row));
-  }
+  setModelNumbers(model, partials, parts);
   parts.findings = study.check.findings;
   parts.optimum = model.presentValue.v[1][1];
   parts.path = study.path;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/model_check.h"
@@ -53,6 +54,21 @@ struct StudyJsonParts {
   const ScheduleEvaluation* schedule = nullptr;
   std::vector<PlanEntry> scheduleEntries;
 };
+
+// The model's volume, entryCost(1, i) and viaCost(j, i) into `parts`; for a
+// run's Model and a WideModel alike.
+template <typename LoadedModel>
+void setModelNumbers(const LoadedModel& model, int partials, StudyJsonParts& parts) {
+  for (int i = 1; i <= partials; ++i) {
+    parts.volume.push_back(model.volume.v[i]);
+    parts.entryCost.push_back(model.entryCost.v[1][i]);
+  }
+  for (int j = 1; j <= partials; ++j) {
+    std::vector<float> row;
+    for (int i = 1; i <= partials; ++i) row.push_back(model.viaCost.v[j][i]);
+    parts.viaCost.push_back(std::move(row));
+  }
+}
 
 // The text before the tables' rows and the text after them.
 struct StudyJsonFrame {

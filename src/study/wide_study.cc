@@ -211,23 +211,10 @@ std::string renderWidePlanText(WideRun& run, std::string_view path,
   const WidePlan study = studyWidePlan(run, schedule);
   const auto entered = [partials](int s) { return wideEnteredPartialStates(partials, s); };
 
-  std::string out = "Model file " + std::string(path) + "\n";
-  out += "  " + visibleBytes(p.title) + "\n";
-  out += "  N = " + storedNumberText(p.partialStateCount) + ", T = " + storedNumberText(p.horizon) +
-         ", " + storedNumberText(p.stateCount) + (p.stateCount == 1 ? " state" : " states") + "\n";
-  out += "\nOptimal E(PV) from the empty state (state 1 in period 1): " +
-         storedNumberText(study.optimum) + "\n";
-
-  const std::string asSchedule = scheduleText(study.plan);
-  out +=
-      "\nOptimal plan" + (asSchedule.empty() ? "" : " (as a schedule: " + asSchedule + ")") + "\n";
-  out += planTable(study.plan);
-
-  out += "\nCash flows along the optimal path\n";
-  if (study.cashFlowError != 0) {
-    out += "  The cash flows stop with error " + std::to_string(study.cashFlowError) + ".\n";
-  } else if (study.path.shownPeriods == 0) {
-    out += "  The model has no period.\n";
+  std::string out = planOpening(p, path, study.optimum, study.plan);
+  const std::string stop = cashFlowStop(study.cashFlowError, study.path.shownPeriods);
+  if (!stop.empty()) {
+    out += stop;
   } else {
     bool marked = false;
     out += cashFlowTable(study.cashFlows, study.path.shownPeriods, entered, marked);
@@ -317,15 +304,7 @@ bool writeWideStudyJson(WideRun& run, const WideRunOptions& options, const WideS
   parts.bytes = source.bytes;
   parts.filePath = source.filePath;
   parts.parameters = model.parameters;
-  for (int i = 1; i <= partials; ++i) {
-    parts.volume.push_back(model.volume.v[i]);
-    parts.entryCost.push_back(model.entryCost.v[1][i]);
-  }
-  for (int j = 1; j <= partials; ++j) {
-    std::vector<float> row;
-    for (int i = 1; i <= partials; ++i) row.push_back(model.viaCost.v[j][i]);
-    parts.viaCost.push_back(std::move(row));
-  }
+  setModelNumbers(model, partials, parts);
   parts.findings = source.findings;
   WidePlan study = studyWidePlan(run, schedule);
   parts.optimum = study.optimum;
