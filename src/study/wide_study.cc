@@ -266,7 +266,9 @@ bool forEachWideTableRow(const WideRun& run, const std::function<bool(const Tabl
         row.onPath = s == pathState;
         if (!visit(row)) return false;
       }
-      pathState = solution.nextState(t, pathState);
+      // Where no move beat the starting value the path ends: next state 0,
+      // and no later row is on it.
+      if (pathState != 0) pathState = solution.nextState(t, pathState);
     }
   }
   return true;

@@ -189,6 +189,11 @@ std::string firstTextDifference(const std::string& a, const std::string& b) {
 TEST(WideStudyTest, TheJsonDocumentOfAWideSolveIsTheRunsWithinTheTables) {
   std::vector<std::string> models = variedModels();
   for (const RepositoryModel& model : repositoryModels()) models.push_back(model.bytes);
+  // The optimal path ends in period 2 of 4, where no move beats the starting
+  // value: no row of periods 3 and 4 is on it.
+  models.push_back(
+      "no move on the path\r\n0 mode\r\n1 partial\r\n4 periods\r\n1 rate\r\n-1e8 revenue\r\n"
+      "0 ecpu\r\n1 volume\r\n-1e7 entry\r\n0 via\r\n");
   int compared = 0;
   int notReproduced = 0;
   for (std::size_t k = 0; k < models.size(); ++k) {
