@@ -116,6 +116,51 @@ ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSoluti
   return evaluation;
 }
 
+bool wideCashFlowsReproduceTables(const WideModel& model, const WideSolution& solution,
+                                  const StatePath& path, const PathValuation& valuation,
+                                  std::vector<float>& block) {
+  const float optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
+  if (!sameBits(valuation.value, optimum)) return false;
+  const int spacing = solution.checkpointSpacing;
+  for (int first = 1; first <= path.shownPeriods; first += spacing) {
+    const int last =
+        first + spacing - 1 < solution.periods ? first + spacing - 1 : solution.periods;
+    wideRows(model, solution, first, last, block);
+    for (int t = first; t <= last && t <= path.shownPeriods; ++t) {
+      const PeriodCashFlow& flow = valuation.periods[static_cast<std::size_t>(t - 1)];
+      const float table =
+          block[static_cast<std::size_t>(t - first) * static_cast<std::size_t>(solution.states) +
+                static_cast<std::size_t>(flow.state - 1)];
+      if (!sameBits(flow.value, table)) return false;
+    }
+  }
+  return true;
+}
+
+std::vector<PartialStateWorth> wideWorthOfPartialStates(const WideModel& model, int partials,
+                                                        float optimum) {
+  std::vector<PartialStateWorth> worth;
+  for (int i = 1; i <= partials; ++i) {
+    PartialStateWorth entry;
+    entry.partialState = i;
+    WideSolution without;
+    const ArithmeticScope arithmetic;
+    try {
+      solveWide(model, WideOptions{i, false}, without);
+      entry.valueWithout = without.periods > 0 ? without.firstRow[0] : 0;
+      entry.difference =
+          storeFloat(static_cast<Ext>(optimum) - static_cast<Ext>(entry.valueWithout));
+      checkFault(Stmt::kMoveValue);
+      entry.planWithout = widePathEntries(model, without, wideOptimalPath(without));
+    } catch (const RunError& error) {
+      entry.errorNumber = error.number;
+      entry.errorLocation = error.location;
+    }
+    worth.push_back(std::move(entry));
+  }
+  return worth;
+}
+
 std::string renderWidePlanText(WideRun& run, std::string_view path,
                                const ScheduleEvaluation* schedule) {
   const WideModel& model = *run.model;
@@ -181,25 +226,7 @@ std::string renderWidePlanText(WideRun& run, std::string_view path,
   // What each partial state is worth: the run's solution is let go first, so
   // that each solve without a partial state takes the same memory again.
   run.solution = WideSolution{};
-  std::vector<PartialStateWorth> worth;
-  for (int i = 1; i <= partials; ++i) {
-    PartialStateWorth entry;
-    entry.partialState = i;
-    WideSolution without;
-    const ArithmeticScope arithmetic;
-    try {
-      solveWide(model, WideOptions{i, false}, without);
-      entry.valueWithout = without.periods > 0 ? without.firstRow[0] : 0;
-      entry.difference =
-          storeFloat(static_cast<Ext>(optimum) - static_cast<Ext>(entry.valueWithout));
-      checkFault(Stmt::kMoveValue);
-      entry.planWithout = widePathEntries(model, without, wideOptimalPath(without));
-    } catch (const RunError& error) {
-      entry.errorNumber = error.number;
-      entry.errorLocation = error.location;
-    }
-    worth.push_back(std::move(entry));
-  }
+  const std::vector<PartialStateWorth> worth = wideWorthOfPartialStates(model, partials, optimum);
   out += worthSection(worth, optimum);
   out += scheduleShown;
   return out;

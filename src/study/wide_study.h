@@ -15,6 +15,7 @@
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "study/schedule.h"
+#include "study/worth.h"
 
 namespace voran {
 
@@ -44,6 +45,21 @@ ScheduleFrame wideScheduleFrame(const WideSolution& solution, float horizon);
 // frame; an ArithmeticScope; throws RunError on a fault.
 ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSolution& solution,
                                         const std::vector<ScheduledEntry>& entries);
+
+// Whether the running E(PV) of `valuation` is presentValue(t, state) in
+// every period of `path` shown, and so ends at presentValue(1, 1), as a
+// run's study tells it. Recomputes the values period by period from the
+// kept rows into `block` (room for K rows, reused). REQUIRES: solved with
+// keepRows; valuation of path.
+bool wideCashFlowsReproduceTables(const WideModel& model, const WideSolution& solution,
+                                  const StatePath& path, const PathValuation& valuation,
+                                  std::vector<float>& block);
+
+// What each partial state 1..N is worth to `optimum`: one more wide solve
+// each, without it, one after the other (each takes the memory of a solve
+// without the tables' rows).
+std::vector<PartialStateWorth> wideWorthOfPartialStates(const WideModel& model, int partials,
+                                                        float optimum);
 
 // The text of `voran-study plan` for the solved wide run, with the
 // schedule's section when one is given (evaluated in the same run). What
