@@ -324,3 +324,19 @@ def test_a_wide_solution_travels_pickled_and_solves_on_threads() -> None:
     for each in tables:
         assert each.present_value.tobytes() == model.solve(wide=True).period(
             each.period).present_value.tobytes()
+
+
+def test_the_guides_wide_example_runs_and_shows_what_it_says(
+        monkeypatch: pytest.MonkeyPatch) -> None:
+    text = (SOURCE / "doc/python.md").read_text()
+    start = text.index("```python\nwide = ") + len("```python\n")
+    block = text[start:text.index("\n```", start)]
+    monkeypatch.chdir(SOURCE)
+    names: dict[str, Any] = {"voran": voran}
+    exec(block, names)  # noqa: S102 - the repository's own document
+    wide = names["wide"]
+    shown = re.search(r"# (\S+), (\d+), (\d+)\n", block)
+    assert shown is not None
+    assert (wide.optimum, wide.period_count, wide.state_count) == (
+        float(shown.group(1)), int(shown.group(2)), int(shown.group(3)))
+    assert wide.entered(129) == [5] and names["tables"].period == 30
