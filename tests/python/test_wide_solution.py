@@ -283,7 +283,8 @@ def nine() -> voran.WideSolution:
 BAD: list[tuple[str, Callable[[], Any], type[BaseException], Optional[str]]] = [
     ("wide not a bool", lambda: voran.Model(generated_model(9, 3)).solve(wide=1),  # type: ignore
      TypeError, "wide must be True or False"),
-    ("memory without wide", lambda: voran.Model(generated_model(9, 3)).solve(memory=10**9),
+    ("memory without wide",
+     lambda: voran.Model(generated_model(9, 3)).solve(memory=10**9),  # type: ignore[call-overload]
      ValueError, "memory belongs to wide=True"),
     ("memory as text", lambda: voran.Model(generated_model(9, 3)).solve(wide=True,
                                                                          memory="1G"),  # type: ignore
@@ -321,9 +322,9 @@ def test_a_wide_solution_travels_pickled_and_solves_on_threads() -> None:
         tables = list(pool.map(lambda t: alone.period(t), [40, 1, 20, 33, 7, 40]))
     for each in solved:
         assert each.plan() == alone.plan()
-    for each in tables:
-        assert each.present_value.tobytes() == model.solve(wide=True).period(
-            each.period).present_value.tobytes()
+    for table in tables:
+        assert table.present_value.tobytes() == model.solve(wide=True).period(
+            table.period).present_value.tobytes()
 
 
 def test_the_guides_wide_example_runs_and_shows_what_it_says(
