@@ -118,18 +118,15 @@ ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSoluti
   return evaluation;
 }
 
-namespace {
-
-// presentValue(t, s) of the path's state in each period it shows, from the
-// decisions with the statements wideRows recomputes them by: along the
-// optimal path each period's value is that of the next period's state.
-// REQUIRES: an ArithmeticScope; `path` is wideOptimalPath(solution).
-std::vector<float> widePathValues(const WideModel& model, const WideSolution& solution,
-                                  const StatePath& path) {
-  const int shown = path.shownPeriods;
-  std::vector<float> values(static_cast<std::size_t>(shown), 0);
+bool wideCashFlowsReproduceTables(const WideModel& model, const WideSolution& solution,
+                                  const StatePath& path, const PathValuation& valuation) {
+  const float optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
+  bool same = sameBits(valuation.value, optimum);
+  // presentValue(t, s) of the path's state, from the last period it shows
+  // back: along the optimal path each period's value is made from the next
+  // period's state's, by the statements wideRows recomputes the tables by.
   float next = 0;  // the boundary's, after the last period
-  for (int t = shown; t >= 1; --t) {
+  for (int t = path.shownPeriods; t >= 1; --t) {
     const int s = path.states[static_cast<std::size_t>(t - 1)];
     const std::uint8_t d = solution.at(t, s);
     const float discount = solution.discount[static_cast<std::size_t>(t - 1)];
@@ -143,13 +140,35 @@ std::vector<float> widePathValues(const WideModel& model, const WideSolution& so
           wideEntryCost(model, solution.partials, static_cast<std::uint32_t>(s - 1), d, via);
       value = moveValue(subtractEntryCost(revenue, cost), discount, next);
     }
-    values[static_cast<std::size_t>(t - 1)] = value;
+    if (!sameBits(valuation.periods[static_cast<std::size_t>(t - 1)].value, value)) same = false;
     next = value;
   }
-  return values;
+  return same;
 }
 
-}  // namespace
+std::vector<PartialStateWorth> wideWorthOfPartialStates(const WideModel& model, int partials,
+                                                        float optimum) {
+  std::vector<PartialStateWorth> worth;
+  for (int i = 1; i <= partials; ++i) {
+    PartialStateWorth entry;
+    entry.partialState = i;
+    WideSolution without;
+    const ArithmeticScope arithmetic;
+    try {
+      solveWide(model, WideOptions{i, false}, without);
+      entry.valueWithout = without.periods > 0 ? without.firstRow[0] : 0;
+      entry.difference =
+          storeFloat(static_cast<Ext>(optimum) - static_cast<Ext>(entry.valueWithout));
+      checkFault(Stmt::kMoveValue);
+      entry.planWithout = widePathEntries(model, without, wideOptimalPath(without));
+    } catch (const RunError& error) {
+      entry.errorNumber = error.number;
+      entry.errorLocation = error.location;
+    }
+    worth.push_back(std::move(entry));
+  }
+  return worth;
+}
 
 WidePlan studyWidePlan(WideRun& run, const ScheduleEvaluation* schedule) {
   const WideModel& model = *run.model;
@@ -162,13 +181,8 @@ WidePlan studyWidePlan(WideRun& run, const ScheduleEvaluation* schedule) {
     const ArithmeticScope arithmetic;
     try {
       study.cashFlows = wideValuePath(model, run.solution, study.path);
-      const std::vector<float> values = widePathValues(model, run.solution, study.path);
-      bool same = sameBits(study.cashFlows.value, study.optimum);
-      for (int t = 1; t <= study.path.shownPeriods; ++t) {
-        const auto period = static_cast<std::size_t>(t - 1);
-        if (!sameBits(study.cashFlows.periods[period].value, values[period])) same = false;
-      }
-      study.cashFlowsReproduceTables = same;
+      study.cashFlowsReproduceTables =
+          wideCashFlowsReproduceTables(model, run.solution, study.path, study.cashFlows);
     } catch (const RunError& error) {
       study.cashFlowError = error.number;
     }
@@ -181,24 +195,7 @@ WidePlan studyWidePlan(WideRun& run, const ScheduleEvaluation* schedule) {
   // that each solve without a partial state takes the same memory again.
   run.solution = WideSolution{};
   run.solved = false;
-  for (int i = 1; i <= partials; ++i) {
-    PartialStateWorth entry;
-    entry.partialState = i;
-    WideSolution without;
-    const ArithmeticScope arithmetic;
-    try {
-      solveWide(model, WideOptions{i, false}, without);
-      entry.valueWithout = without.periods > 0 ? without.firstRow[0] : 0;
-      entry.difference =
-          storeFloat(static_cast<Ext>(study.optimum) - static_cast<Ext>(entry.valueWithout));
-      checkFault(Stmt::kMoveValue);
-      entry.planWithout = widePathEntries(model, without, wideOptimalPath(without));
-    } catch (const RunError& error) {
-      entry.errorNumber = error.number;
-      entry.errorLocation = error.location;
-    }
-    study.worth.push_back(std::move(entry));
-  }
+  study.worth = wideWorthOfPartialStates(model, partials, study.optimum);
   return study;
 }
 

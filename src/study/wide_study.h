@@ -48,6 +48,21 @@ ScheduleFrame wideScheduleFrame(const WideSolution& solution, float horizon);
 ScheduleEvaluation evaluateWideSchedule(const WideModel& model, const WideSolution& solution,
                                         const std::vector<ScheduledEntry>& entries);
 
+// Whether the running E(PV) of `valuation` is presentValue(t, state) in
+// every period of `path` shown, and so ends at presentValue(1, 1), as a
+// run's study tells it: the values along the path follow from the
+// decisions, with the statements the tables are recomputed by.
+// REQUIRES: `path` is wideOptimalPath(solution) and `valuation` its cash
+// flows; an ArithmeticScope.
+bool wideCashFlowsReproduceTables(const WideModel& model, const WideSolution& solution,
+                                  const StatePath& path, const PathValuation& valuation);
+
+// What each partial state 1..N is worth to `optimum`: one more wide solve
+// each, without it, one after the other (each takes the memory of a solve
+// without the tables' rows).
+std::vector<PartialStateWorth> wideWorthOfPartialStates(const WideModel& model, int partials,
+                                                        float optimum);
+
 // What `voran-study plan` shows of a solved wide run.
 struct WidePlan {
   float optimum = 0;  // presentValue(1, 1)

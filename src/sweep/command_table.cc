@@ -35,7 +35,7 @@ std::vector<CommandEntry> makeCommands() {
       {"sweep",
        sweepAndMapOptions({{"vary", 1, ""}, {"from", 1, ""}, {"to", 1, ""}, {"steps", 1, ""}})},
       {"map", sweepAndMapOptions({{"vary", 4, "NAME A B K"}})},
-      {"merge", {{"help", 0, ""}}},
+      {"merge", {{"jobs", 1, ""}, {"memory", 1, ""}, {"help", 0, ""}}},
       {"tornado",
        {{"vary", 1, ""},
         {"range", 1, ""},

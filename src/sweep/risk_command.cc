@@ -52,6 +52,25 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
   if (const int status = readCommandLine("merge", arguments, words); status != kStudyDone) {
     return status;
   }
+  // The samples whose plans are valued again are solved on --jobs threads,
+  // each a wide solve for the shards of a wide run, within --memory.
+  int jobs = defaultJobs();
+  std::uint64_t memory = 0;  // 0: the machine's
+  for (const GivenOption& entry : words.options) {
+    const std::string& value = entry.values.at(0);
+    if (entry.name == "--jobs") {
+      if (!parseWholeNumber<int>(value, jobs, 1, 4096)) {
+        return studyUsageError("--jobs needs a whole number from 1 to 4096");
+      }
+    } else if (entry.name == "--memory") {
+      if (!parseMemoryBytes(value, memory)) {
+        return studyUsageError(
+            "--memory needs a number of bytes, with K, M or G if wanted, not \"" + value + "\"");
+      }
+    } else {
+      return studyUsageError("unknown option " + entry.name);
+    }
+  }
   std::vector<std::string> outputs;
   for (const std::string& path : words.operands) {
     FileBytes file = readFileBytes(path);
@@ -59,7 +78,8 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
       return studyFailure(kStudyFileFault, "cannot read " + path + ": " + file.reason);
     outputs.push_back(std::move(file.bytes));
   }
-  const RiskOutcome merged = mergeRiskOutputs(outputs, defaultJobs());
+  const RiskOutcome merged = mergeRiskOutputs(outputs, jobs, memory);
+  if (merged.status == kStudyUsage) return studyUsageError(merged.problem);
   if (merged.status != kStudyDone) return studyFailure(merged.status, merged.problem);
   return studyOutput(merged.output);
 }

@@ -11,6 +11,7 @@
 #include "sweep/risk_output.h"
 #include "sweep/risk_summary.h"
 #include "sweep/uncertain_file.h"
+#include "sweep/wide_points.h"
 
 namespace voran {
 
@@ -117,7 +118,8 @@ RiskOutcome runRiskAsked(const RiskAsked& asked, const std::string& uncertainNam
   return run;
 }
 
-RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs) {
+RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs,
+                             std::uint64_t memory) {
   RiskOutcome run;
   const auto refuse = [&](int status, std::string text) {
     run.status = status;
@@ -131,6 +133,14 @@ RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs) 
     join.error = "an output is damaged";
   }
   if (!join.error.empty()) return refuse(kStudyDataFault, "cannot merge: " + join.error);
+  if (memory != 0 && !join.asked.wide) {
+    return refuse(kStudyUsage, "--memory belongs to the merge of the shards of a risk --wide run");
+  }
+  if (join.asked.wide) {
+    const std::string refusal =
+        wideMemoryRefusal(join.asked.modelPath, join.asked.modelBytes, memory, jobs);
+    if (!refusal.empty()) return refuse(kStudyNoMemory, refusal);
+  }
   RiskRequest request;
   request.jobs = jobs;
   request.seed = join.asked.seed;

@@ -5,6 +5,7 @@
 #ifndef VORAN_SWEEP_RISK_RUN_H_
 #define VORAN_SWEEP_RISK_RUN_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,13 @@ RiskOutcome runRiskAsked(const RiskAsked& asked, const std::string& uncertainNam
                          RiskRequest request);
 
 // The outputs of all the shards of one run, joined into that run's report;
-// its plans valued on `jobs` threads.
-RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs);
+// its plans valued on `jobs` threads. Shards of a wide run are solved again
+// as the run solved them, by the wide recursion: refused first (status 7)
+// when `jobs` wide solves would not fit `memory` (0: the machine's), as the
+// run itself is. `memory` given for shards that are not wide is a usage
+// error.
+RiskOutcome mergeRiskOutputs(const std::vector<std::string>& outputs, int jobs,
+                             std::uint64_t memory = 0);
 
 }  // namespace voran
 

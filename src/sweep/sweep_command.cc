@@ -364,6 +364,10 @@ int mergeCommand(const std::vector<std::string>& arguments) {
     return status;
   }
   if (words.operands.empty()) return studyUsageError("merge needs the output files of the shards");
+  if (!words.options.empty()) {
+    return studyUsageError(words.options[0].name +
+                           " belongs to the merge of a risk run's shards, which solves again");
+  }
   std::vector<MergeInput> inputs;
   std::size_t total = 0;
   for (const std::string& path : words.operands) {

@@ -36,6 +36,17 @@ std::uint64_t wideSolveBytes(const std::string& bytes) {
                                                        : 0;
 }
 
+std::string wideMemoryRefusal(const std::string& path, const std::string& bytes,
+                              std::uint64_t memory, int jobs) {
+  const std::uint64_t one = wideSolveBytes(bytes);
+  const std::uint64_t limit = memory != 0 ? memory : physicalMemoryBytes();
+  const std::uint64_t needed = one * static_cast<std::uint64_t>(jobs);
+  if (one == 0 || limit == 0 || needed <= limit) return "";
+  return path + ": the wide tables of " + std::to_string(jobs) + " threads need " +
+         std::to_string(needed) + " bytes, more than the limit of " + std::to_string(limit) +
+         " bytes (--memory; fewer --jobs need less)";
+}
+
 int choosePointSolver(const std::string& path, const std::string& bytes, bool wideAsked,
                       std::uint64_t memory, int jobs, bool& wide) {
   const bool beyond =
@@ -53,16 +64,8 @@ int choosePointSolver(const std::string& path, const std::string& bytes, bool wi
     int periods = 0;
     bool loads = false;
     if (wideCountsOf(bytes, partials, periods, loads)) {
-      const std::uint64_t limit = memory != 0 ? memory : physicalMemoryBytes();
-      const std::uint64_t needed =
-          wideMemoryBytes(partials, periods, false) * static_cast<std::uint64_t>(jobs);
-      if (limit != 0 && needed > limit) {
-        return studyFailure(kStudyNoMemory, path + ": the wide tables of " + std::to_string(jobs) +
-                                                " threads need " + std::to_string(needed) +
-                                                " bytes, more than the limit of " +
-                                                std::to_string(limit) +
-                                                " bytes (--memory; fewer --jobs need less)");
-      }
+      const std::string refusal = wideMemoryRefusal(path, bytes, memory, jobs);
+      if (!refusal.empty()) return studyFailure(kStudyNoMemory, refusal);
     } else if (loads) {
       return studyFailure(kStudyRunStops,
                           path +

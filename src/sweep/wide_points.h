@@ -22,6 +22,13 @@ bool beyondTheTables(const RunOutcome& outcome);
 // its counts are not whole numbers the wide tables hold.
 std::uint64_t wideSolveBytes(const std::string& bytes);
 
+// Why `jobs` wide solves at once of the model file `path` of `bytes` do not
+// fit `memory` (0: the machine's), the message of a refusal with status 7;
+// empty when they fit, or when the file's counts are not those of the wide
+// tables (the solve says so).
+std::string wideMemoryRefusal(const std::string& path, const std::string& bytes,
+                              std::uint64_t memory, int jobs);
+
 // Decides `wide` for the model file `path` of `bytes`, studied with `jobs`
 // solves at once. Without --wide (`wideAsked`) a model beyond the tables is
 // said to be so, with the hint of --wide, and its points show the run's stop,

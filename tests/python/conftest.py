@@ -79,3 +79,24 @@ def canonical_bytes(table: dict[str, Any]) -> bytes:
         else:
             out += column.tobytes()
     return bytes(out)
+
+
+def generated_model(partials: int, periods: int, volume: Any = None) -> bytes:
+    """A model file of any size, as the C++ tests' generatedModel writes it.
+
+    Volumes 10 i (or ``volume`` for each), base entry costs 40 + 7 i, via
+    costs 5 i + j; every number in the text "%.9g" gives its single.
+    """
+    def field(value: float, comment: str) -> str:
+        return "%.9g %s" % (float(np.float32(value)), comment)
+
+    lines = [f"generated model of {partials} partial states", field(1, "report mode"),
+             field(partials, "partial states"), field(periods, "periods"),
+             field(0.04, "interest rate"), field(3, "revenue per unit"),
+             field(0.5, "entry cost per unit")]
+    lines += [field(10 * i if volume is None else volume, "volume")
+              for i in range(1, partials + 1)]
+    lines += [field(40 + 7 * i, "entry cost") for i in range(1, partials + 1)]
+    lines += [field(0 if i == j else 5 * i + j, "via cost")
+              for i in range(1, partials + 1) for j in range(1, partials + 1)]
+    return "".join(line + "\r\n" for line in lines).encode()

@@ -622,6 +622,49 @@ TEST(WideStudyTest, RiskWithWide) {
   const ProcessResult merged = study({"merge", "shard2.json", "shard1.json"}, dir.path);
   ASSERT_EQ(merged.exitStatus, 0) << merged.standardError;
   EXPECT_EQ(merged.standardOutput, one.standardOutput);
+  // The merge solves the samples again as the run did, by the wide recursion
+  // on --jobs threads: refused first within --memory as risk --wide is, with
+  // its message. One solve of N = 9 and T = 4 holds 2^9 x (4 + 12) bytes.
+  const std::vector<std::string> merge{"merge", "shard1.json", "shard2.json"};
+  expectTooLittleMemory(merge, "16383",
+                        "n9.txt: the wide tables of 2 threads need 16384 bytes, more than the "
+                        "limit of 16383 bytes (--memory; fewer --jobs need less)",
+                        dir.path);
+  expectTooLittleMemory(risk, "16383",
+                        "n9.txt: the wide tables of 2 threads need 16384 bytes, more than the "
+                        "limit of 16383 bytes (--memory; fewer --jobs need less)",
+                        dir.path);
+  for (const char* jobs : {"1", "2"}) {
+    std::vector<std::string> enough = merge;
+    enough.insert(enough.end(), {"--jobs", jobs, "--memory", "16384"});
+    const ProcessResult fits = study(enough, dir.path);
+    EXPECT_EQ(fits.exitStatus, 0) << fits.standardError;
+    EXPECT_EQ(fits.standardOutput, one.standardOutput);
+  }
+  // --memory is for the shards of a wide run; --jobs and --memory are for
+  // a risk run's shards, not a sweep's or a map's.
+  writeFile(dir.file("n2.txt"), generatedModel(2, 3, 1));
+  writeFile(dir.file("uncertain2.txt"), "interestRate uniform 0.01 0.3\n");
+  for (const char* k : {"1/2", "2/2"}) {
+    const ProcessResult shard = study({"risk", "n2.txt", "--uncertain", "uncertain2.txt",
+                                       "--samples", "20", "--shard", k, "--format", "json"},
+                                      dir.path);
+    ASSERT_EQ(shard.exitStatus, 0) << shard.standardError;
+    writeFile(dir.file(std::string("n2-") + k[0] + ".json"), shard.standardOutput);
+  }
+  const ProcessResult notWide =
+      study({"merge", "n2-1.json", "n2-2.json", "--memory", "1M"}, dir.path);
+  EXPECT_EQ(notWide.exitStatus, 3);
+  EXPECT_NE(notWide.standardError.find("--memory belongs to the merge of the shards of a risk "
+                                       "--wide run"),
+            std::string::npos)
+      << notWide.standardError;
+  EXPECT_EQ(study({"merge", "n2-1.json", "n2-2.json", "--jobs", "2"}, dir.path).exitStatus, 0);
+  const ProcessResult sweepMerge = study({"merge", "--jobs", "2", "sweep-shard.csv"}, dir.path);
+  EXPECT_EQ(sweepMerge.exitStatus, 3);
+  EXPECT_NE(sweepMerge.standardError.find("--jobs belongs to the merge of a risk run's shards"),
+            std::string::npos)
+      << sweepMerge.standardError;
 
   std::vector<std::string> plain = risk;
   plain.erase(std::find(plain.begin(), plain.end(), "--wide"));

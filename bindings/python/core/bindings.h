@@ -14,6 +14,9 @@ namespace voran::python {
 void addModelCalls(pybind11::module_& module);
 // The solved model: its tables, plan, worth, and schedules valued on it.
 void addSolutionCalls(pybind11::module_& module);
+// The solved wide model: its tables a period at a time, plan, worth and
+// schedules.
+void addWideSolutionCalls(pybind11::module_& module);
 // The points of sweeps and maps, a chunk at a time.
 void addStudyCalls(pybind11::module_& module);
 // Tornado and risk analyses, and the merge of a risk run's shards.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/bindings.h"
+#include "core/plan_dicts.h"
 #include "core/python_errors.h"
 #include "core/study_api.h"
 
@@ -89,71 +90,20 @@ py::dict tables(const Solved& solved) {
   return out;
 }
 
-py::dict planEntryOf(const PlanEntry& entry) {
-  py::dict out;
-  out["period"] = entry.period;
-  out["partial_state"] = entry.partialState;
-  out["via"] = entry.via;
-  out["entry_cost"] = entry.entryCost;
-  out["from_state"] = entry.fromState;
-  out["to_state"] = entry.toState;
-  return out;
-}
-
-py::list planEntries(const std::vector<PlanEntry>& entries) {
-  py::list out;
-  for (const PlanEntry& entry : entries) out.append(planEntryOf(entry));
-  return out;
-}
-
-py::list cashFlows(const PathValuation& valuation) {
-  py::list out;
-  for (const PeriodCashFlow& flow : valuation.periods) {
-    py::dict f;
-    f["period"] = flow.period;
-    f["state"] = flow.state;
-    f["entered"] = flow.entered;
-    f["via"] = flow.via;
-    f["revenue"] = flow.revenue;
-    f["entry_cost"] = flow.entryCost;
-    f["profit"] = flow.profit;
-    f["discount"] = flow.discount;
-    f["discounted_cash_flow"] = flow.discountedCashFlow;
-    f["value"] = flow.value;
-    f["no_move_value"] = flow.noMoveValue;
-    out.append(f);
-  }
-  return out;
-}
-
 py::dict plan(Solved& solved) {
   const ModelStudy& study = solved.studied();
   py::dict out;
   out["states"] = py::cast(study.path.states);
   out["shown_periods"] = study.path.shownPeriods;
-  out["entries"] = planEntries(study.plan);
-  out["cash_flows"] = cashFlows(study.cashFlows);
+  out["entries"] = planEntryDicts(study.plan);
+  out["cash_flows"] = cashFlowDicts(study.cashFlows);
   out["value"] = study.cashFlows.value;
   out["cash_flow_error"] = study.cashFlowError;
   out["reproduces_tables"] = study.cashFlowsReproduceTables;
   return out;
 }
 
-py::list worth(Solved& solved) {
-  const ModelStudy& study = solved.studied();
-  py::list out;
-  for (const PartialStateWorth& each : study.worth) {
-    py::dict w;
-    w["partial_state"] = each.partialState;
-    w["error"] = each.errorNumber;
-    w["location"] = each.errorLocation;
-    w["value_without"] = each.valueWithout;
-    w["difference"] = each.difference;
-    w["plan_without"] = planEntries(each.planWithout);
-    out.append(w);
-  }
-  return out;
-}
+py::list worth(Solved& solved) { return worthDicts(solved.studied().worth); }
 
 py::dict evaluate(const Solved& solved, const std::string& schedule) {
   const ScheduleParse parse = parseSchedule(schedule, solved.model());
@@ -170,15 +120,7 @@ py::dict evaluate(const Solved& solved, const std::string& schedule) {
     }
   }
   if (stop) throwRunError(stop->number, stop->location);
-  py::dict out;
-  out["states"] = py::cast(evaluation.path.states);
-  out["shown_periods"] = evaluation.path.shownPeriods;
-  out["cash_flows"] = cashFlows(evaluation.valuation);
-  out["value"] = evaluation.valuation.value;
-  out["optimum"] = evaluation.optimum;
-  out["shortfall"] = evaluation.shortfall;
-  out["departs_in_period"] = evaluation.departsInPeriod;
-  return out;
+  return evaluationDict(evaluation);
 }
 
 }  // namespace

@@ -81,6 +81,10 @@ std::string tornadoJson(const py::bytes& file,
 std::string outputOf(const RiskOutcome& run) {
   if (run.status == kStudyDone) return run.output;
   if (run.status == kStudyUsage) throw py::value_error(run.problem);
+  if (run.status == kStudyNoMemory) {
+    PyErr_SetString(PyExc_MemoryError, run.problem.c_str());
+    throw py::error_already_set();
+  }
   throw std::runtime_error(run.problem);
 }
 

@@ -14,10 +14,12 @@ from ._model import (CheckedField, CheckOutcome, CheckReport, FieldRole, Finding
                      read_model)
 from ._solution import CashFlow, Evaluation, Plan, PlanEntry, Solution, Worth
 from ._study import Steps, SweepResult, map, sweep
+from ._wide_solution import PeriodTables, WideSolution
 from ._uncertainty import RiskResult, TornadoResult, risk, tornado
 
 __all__ = [
     "CashFlow", "CheckOutcome", "CheckReport", "CheckedField", "Evaluation", "FieldRole",
-    "Finding", "Model", "Plan", "PlanEntry", "RiskResult", "RunError", "Solution", "Steps",
-    "SweepResult", "TornadoResult", "Worth", "map", "read_model", "risk", "sweep", "tornado",
+    "Finding", "Model", "PeriodTables", "Plan", "PlanEntry", "RiskResult", "RunError", "Solution",
+    "Steps", "SweepResult", "TornadoResult", "WideSolution", "Worth", "map", "read_model", "risk",
+    "sweep", "tornado",
 ]

@@ -4,11 +4,12 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass
-from typing import Mapping, Optional, Union
+from typing import Literal, Mapping, Optional, Union, overload
 
 from . import _voran
 from ._errors import RunError
 from ._solution import Solution
+from ._wide_solution import WideSolution
 
 
 def _file_bytes(text: Union[str, bytes, bytearray, memoryview], argument: str) -> bytes:
@@ -206,13 +207,46 @@ class Model:
             outcome=CheckOutcome(**raw["outcome"]), exit_status=raw["exit_status"],
         )
 
-    def solve(self) -> Solution:
+    @overload
+    def solve(self, *, wide: Literal[False] = ...) -> Solution: ...
+
+    @overload
+    def solve(self, *, wide: Literal[True], memory: Optional[int] = ...) -> WideSolution: ...
+
+    @overload
+    def solve(self, *, wide: bool,
+              memory: Optional[int] = ...) -> Union[Solution, WideSolution]: ...
+
+    def solve(self, *, wide: bool = False,
+              memory: Optional[int] = None) -> Union[Solution, WideSolution]:
         """Runs the model and gives its solved tables; raises RunError when the run stops.
 
         The interpreter's lock is let go while the run computes, so solves on
         several threads run in parallel.
+
+        With ``wide=True`` a model beyond the tables of a run (more than 8
+        partial states or 25 periods, up to 20 and 200) is solved by the wide
+        recursion, as ``voran-study plan --wide`` and ``tables --wide`` solve
+        it, and gives a :class:`WideSolution`, whose tables come a period at a
+        time. The memory the solve holds (2^N x (12 + T) bytes and the rows
+        kept for the tables) is checked before any of it is taken, against
+        ``memory`` bytes or else the machine's memory: MemoryError when it
+        would not fit. A model within the tables gives a
+        :class:`WideSolution` with the numbers of :meth:`solve` without wide.
         """
-        return Solution(self, _voran.solve(self._file))
+        if not isinstance(wide, bool):
+            raise TypeError(f"wide must be True or False, not {type(wide).__name__}")
+        if not wide:
+            if memory is not None:
+                raise ValueError("memory belongs to wide=True")
+            return Solution(self, _voran.solve(self._file))
+        if memory is not None:
+            if isinstance(memory, bool) or not isinstance(memory, int):
+                raise TypeError(f"memory must be a whole number of bytes, not {type(memory).__name__}")
+            if memory < 1:
+                raise ValueError(f"memory must be a positive number of bytes, not {memory}")
+        limit = 0 if memory is None else min(int(memory), 2**64 - 1)
+        return WideSolution(self, memory, _voran.solve_wide(self._file, limit))
 
 
 def read_model(path: Union[str, "os.PathLike[str]", "os.PathLike[bytes]", bytes]) -> Model:

@@ -125,6 +125,35 @@ def _schedule_text(schedule: Schedule) -> str:
     return ",".join(texts)
 
 
+def _plan_of(raw: dict[str, Any]) -> Plan:
+    return Plan(
+        states=raw["states"], shown_periods=raw["shown_periods"],
+        entries=[PlanEntry(**e) for e in raw["entries"]],
+        cash_flows=[CashFlow(**f) for f in raw["cash_flows"]], value=raw["value"],
+        cash_flow_error=raw["cash_flow_error"], reproduces_tables=raw["reproduces_tables"],
+    )
+
+
+def _worth_of(raw: list[dict[str, Any]]) -> list[Worth]:
+    return [
+        Worth(
+            partial_state=w["partial_state"], error=w["error"], location=w["location"],
+            value_without=w["value_without"], difference=w["difference"],
+            plan_without=[PlanEntry(**e) for e in w["plan_without"]],
+        )
+        for w in raw
+    ]
+
+
+def _evaluation_of(raw: dict[str, Any]) -> Evaluation:
+    return Evaluation(
+        states=raw["states"], shown_periods=raw["shown_periods"],
+        cash_flows=[CashFlow(**f) for f in raw["cash_flows"]], value=raw["value"],
+        optimum=raw["optimum"], shortfall=raw["shortfall"],
+        departs_in_period=raw["departs_in_period"],
+    )
+
+
 def _readonly(array: Any) -> Any:
     array.setflags(write=False)
     return array
@@ -176,24 +205,11 @@ class Solution:
 
     def plan(self) -> Plan:
         """The optimal plan from state 1, its entries and cash flows."""
-        raw = self._solved.plan()
-        return Plan(
-            states=raw["states"], shown_periods=raw["shown_periods"],
-            entries=[PlanEntry(**e) for e in raw["entries"]],
-            cash_flows=[CashFlow(**f) for f in raw["cash_flows"]], value=raw["value"],
-            cash_flow_error=raw["cash_flow_error"], reproduces_tables=raw["reproduces_tables"],
-        )
+        return _plan_of(self._solved.plan())
 
     def worth(self) -> list[Worth]:
         """What each partial state 1..N is worth to the optimum."""
-        return [
-            Worth(
-                partial_state=w["partial_state"], error=w["error"], location=w["location"],
-                value_without=w["value_without"], difference=w["difference"],
-                plan_without=[PlanEntry(**e) for e in w["plan_without"]],
-            )
-            for w in self._solved.worth()
-        ]
+        return _worth_of(self._solved.worth())
 
     def evaluate(self, schedule: Schedule) -> Evaluation:
         """Values a schedule: ``"t:i,t:i"`` or pairs ``(t, i)``, partial state i entered in period t.
@@ -201,13 +217,7 @@ class Solution:
         Raises ValueError when the schedule cannot be followed, RunError when
         its cash flows stop.
         """
-        raw = self._solved.evaluate(_schedule_text(schedule))
-        return Evaluation(
-            states=raw["states"], shown_periods=raw["shown_periods"],
-            cash_flows=[CashFlow(**f) for f in raw["cash_flows"]], value=raw["value"],
-            optimum=raw["optimum"], shortfall=raw["shortfall"],
-            departs_in_period=raw["departs_in_period"],
-        )
+        return _evaluation_of(self._solved.evaluate(_schedule_text(schedule)))
 
     def to_pandas(self) -> Any:
         """The tables as one pandas DataFrame, a row per period and state.
