@@ -283,9 +283,10 @@ void runRecursion(Model& model, const RecursionOptions& options) {
                    workspace.wideProfit,
                    workspace.bitMoves,
                    options.vectorForm};
-  // Cleared as a fresh solve's tables are.
-  r.moveProfit.assign(successors.moves.size(), 0);
-  r.wideProfit.assign(successors.moves.size(), 0);
+  // The first period writes every move's cash flow before any is read (or
+  // stops the run on the way): a workspace's room is not cleared.
+  r.moveProfit.resize(successors.moves.size());
+  r.wideProfit.resize(successors.moves.size());
   r.bitMoves.partials = 0;
 
   bool first = true;

@@ -1,6 +1,8 @@
 #include "engine/state_encoding.h"
 
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
@@ -77,17 +79,58 @@ void buildStateBits(Model& model) {
   }
 }
 
-bool isBinaryNumbering(const Model& model, int states, int partials) {
-  if (states != 1 << partials) return false;
-  for (int s = 1; s <= states; ++s) {
-    // A whole row at a time, without a branch per bit.
-    bool same = true;
-    for (int i = 1; i <= partials; ++i) {
-      same &= model.stateBit.v[s][i] == static_cast<float>(((s - 1) >> (partials - i)) & 1);
+namespace {
+
+// Row r at [8 r]: the eight bits of r, the most significant first, as the
+// state table holds them. The row of state s of N partial states is then the
+// last N of the row of s - 1; eight more elements let a test read eight
+// from any row.
+struct BinaryRows {
+  float bit[(1 << kMaxPartialState) * kMaxPartialState + kMaxPartialState];
+};
+
+constexpr BinaryRows binaryRows() {
+  BinaryRows rows{};
+  for (int r = 0; r < 1 << kMaxPartialState; ++r) {
+    for (int j = 0; j < kMaxPartialState; ++j) {
+      rows.bit[r * kMaxPartialState + j] =
+          static_cast<float>((r >> (kMaxPartialState - 1 - j)) & 1);
     }
-    if (!same) return false;
   }
-  return true;
+  return rows;
+}
+
+constexpr BinaryRows kBinaryRows = binaryRows();
+
+}  // namespace
+
+bool isBinaryNumbering(const Model& model, int states, int partials) {
+  if (partials < 0 || partials > kMaxPartialState || states != 1 << partials) return false;
+  const int offset = kMaxPartialState - partials;
+  static_assert(Model{}.stateBit.kUpper2 == kMaxPartialState && kMaxPartialState == 8);
+  // Each row's eight elements after column 0 against their expected bits,
+  // four at a time (the same on every processor: a comparison of floats, so
+  // that -0 counts as 0, and an AND), the elements beyond N taken as equal.
+  typedef float Floats __attribute__((vector_size(16)));
+  typedef std::int32_t Ints __attribute__((vector_size(16)));
+  const Ints lane{0, 1, 2, 3};
+  const Ints beyondLow = lane >= partials;
+  const Ints beyondHigh = lane + 4 >= partials;
+  Ints same = Ints{} - 1;
+  for (int s = 1; s <= states; ++s) {
+    const float* row = &model.stateBit.v[s][1];
+    const float* expected = kBinaryRows.bit + (s - 1) * kMaxPartialState + offset;
+    Floats rowLow;
+    Floats rowHigh;
+    Floats expectedLow;
+    Floats expectedHigh;
+    std::memcpy(&rowLow, row, sizeof rowLow);
+    std::memcpy(&rowHigh, row + 4, sizeof rowHigh);
+    std::memcpy(&expectedLow, expected, sizeof expectedLow);
+    std::memcpy(&expectedHigh, expected + 4, sizeof expectedHigh);
+    same &= ((rowLow == expectedLow) | beyondLow) & ((rowHigh == expectedHigh) | beyondHigh);
+  }
+  return (same[0] & same[1] & same[2] & same[3]) != 0;
 }
 
 }  // namespace voran

@@ -1,5 +1,7 @@
 #include "engine/successors.h"
 
+#include <bit>
+
 #include "engine/move_arithmetic.h"
 #include "engine/state_encoding.h"
 
@@ -13,11 +15,13 @@ namespace {
 void listBinaryMoves(int states, int partials, SuccessorTable& table) {
   table.moves.resize(static_cast<std::size_t>(states) * (partials + 2) / 2);
   Move* move = table.moves.data();
+  const unsigned every = (1u << partials) - 1;
   for (int s = 1; s <= states; ++s) {
     table.firstMove[s] = static_cast<int>(move - table.moves.data());
     *move++ = Move{static_cast<std::uint16_t>(s), 0};
-    for (int b = 0; b < partials; ++b) {
-      if (((s - 1) >> b & 1) != 0) continue;
+    // The clear bits of s - 1, lowest first.
+    for (unsigned clear = ~static_cast<unsigned>(s - 1) & every; clear != 0; clear &= clear - 1) {
+      const int b = std::countr_zero(clear);
       *move++ =
           Move{static_cast<std::uint16_t>(s + (1 << b)), static_cast<std::int8_t>(partials - b)};
     }

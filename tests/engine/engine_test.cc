@@ -63,6 +63,40 @@ TEST_F(EngineTest, StateTableOfEveryWholeCountIsTheBinaryNumbering) {
   }
 }
 
+// The test of the binary numbering on the table of every whole N, and on
+// the same table with one element changed: only a value that compares equal
+// to the bit (-0 for 0) keeps it the binary numbering.
+TEST_F(EngineTest, TheBinaryNumberingIsTheTableOfWholeCountsBitForBit) {
+  std::mt19937 random(2612);
+  for (int n = 0; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    const int states = 1 << n;
+    Model model = withCounts(static_cast<float>(n), static_cast<float>(states));
+    buildStateBits(model);
+    EXPECT_TRUE(isBinaryNumbering(model, states, n));
+    EXPECT_FALSE(isBinaryNumbering(model, states - 1, n));
+    EXPECT_FALSE(isBinaryNumbering(model, states, n + 1));
+    EXPECT_FALSE(isBinaryNumbering(model, states + 1, n));
+    if (n == 0) continue;
+    for (int k = 0; k < 40; ++k) {
+      const int s = 1 + static_cast<int>(random() % static_cast<unsigned>(states));
+      const int i = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+      float& bit = model.stateBit.v[s][i];
+      const float kept = bit;
+      for (const float changed : {1 - kept, 0.5f, -kept, kept + 1e-7f, NAN}) {
+        bit = changed;
+        EXPECT_EQ(isBinaryNumbering(model, states, n), changed == kept)
+            << "s=" << s << " i=" << i << " " << changed;
+      }
+      bit = kept;
+    }
+    // Column 0 and the columns beyond N are not the table's.
+    model.stateBit.v[1][0] = 7;
+    if (n < 8) model.stateBit.v[1][n + 1] = 7;
+    EXPECT_TRUE(isBinaryNumbering(model, states, n));
+  }
+}
+
 TEST_F(EngineTest, StateTableForANonIntegralCountFollowsTheWalk) {
   // Columns i = 2.5 and 1.5 both address column 2; column 1 stays 0.
   Model model = withCounts(2.5f, 5.65685424949238f);
