@@ -107,7 +107,7 @@ constexpr BinaryRows kBinaryRows = binaryRows();
 bool isBinaryNumbering(const Model& model, int states, int partials) {
   if (partials < 0 || partials > kMaxPartialState || states != 1 << partials) return false;
   const int offset = kMaxPartialState - partials;
-  static_assert(Model{}.stateBit.kUpper2 == kMaxPartialState && kMaxPartialState == 8);
+  static_assert(decltype(Model::stateBit)::kUpper2 == kMaxPartialState && kMaxPartialState == 8);
   // Each row's eight elements after column 0 against their expected bits,
   // four at a time (the same on every processor: a comparison of floats, so
   // that -0 counts as 0, and an AND), the elements beyond N taken as equal.
