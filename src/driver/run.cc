@@ -67,7 +67,7 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     // Only after the whole model is loaded: a failed load leaves an empty report.
     writeReportBanner(channels, kReportChannel);
     setBoundaryRow(model);
-    buildStateBits(model);
+    buildStateBits(model, io.workspace);
     deriveEntryCosts(model, io.workspace);
     if (io.solve) {
       runRecursion(model, RecursionOptions{.workspace = io.workspace});

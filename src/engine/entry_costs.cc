@@ -1,7 +1,9 @@
 #include "engine/entry_costs.h"
 
 #include <bit>
+#include <cstring>
 
+#include "engine/solve_workspace.h"
 #include "engine/state_encoding.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
@@ -41,9 +43,44 @@ void deriveByPredecessors(Model& model, int states, int partials) {
   }
 }
 
+// Whether the workspace's entry costs were derived from this model's base
+// costs and vias and via costs, every bit; the state table is the one it
+// holds.
+bool sameCostInputs(const SolveWorkspace& workspace, const Model& model, int partials) {
+  const std::size_t row = sizeof(float) * static_cast<std::size_t>(partials + 1);
+  if (std::memcmp(workspace.baseCost, model.entryCost.v[1], row) != 0 ||
+      std::memcmp(workspace.baseVia, model.entryVia.v[1], row) != 0) {
+    return false;
+  }
+  for (int j = 1; j <= partials; ++j) {
+    if (std::memcmp(workspace.viaCost.v[j], model.viaCost.v[j], row) != 0) return false;
+  }
+  return true;
+}
+
 void deriveForWholeCounts(Model& model, int states, int partials, SolveWorkspace* workspace) {
   if (binaryNumberingOf(workspace, model, states, partials)) {
+    // Rows 2..states whole: what the derivation writes, and zeros (the vias
+    // of entered partial states, the columns beyond N) where it writes none.
+    const std::size_t rows = sizeof model.entryCost.v[0] * static_cast<std::size_t>(states - 1);
+    if (workspace != nullptr && workspace->entryCostsKept &&
+        sameCostInputs(*workspace, model, partials)) {
+      std::memcpy(&model.entryCost.v[2], &workspace->entryCost.v[2], rows);
+      std::memcpy(&model.entryVia.v[2], &workspace->entryVia.v[2], rows);
+      return;
+    }
     deriveByPredecessors(model, states, partials);
+    if (workspace != nullptr) {
+      const std::size_t row = sizeof(float) * static_cast<std::size_t>(partials + 1);
+      std::memcpy(workspace->baseCost, model.entryCost.v[1], row);
+      std::memcpy(workspace->baseVia, model.entryVia.v[1], row);
+      for (int j = 1; j <= partials; ++j) {
+        std::memcpy(workspace->viaCost.v[j], model.viaCost.v[j], row);
+      }
+      std::memcpy(&workspace->entryCost.v[2], &model.entryCost.v[2], rows);
+      std::memcpy(&workspace->entryVia.v[2], &model.entryVia.v[2], rows);
+      workspace->entryCostsKept = true;
+    }
     return;
   }
   for (int s = 2; s <= states; ++s) {

@@ -21,7 +21,19 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
               row * static_cast<std::size_t>(states));
   workspace.binaryNumbering = isBinaryNumbering(model, states, partials);
   workspace.successorsMade = false;
+  workspace.entryCostsKept = false;
   return false;
+}
+
+bool takeBinaryStateTable(const SolveWorkspace& workspace, Model& model, int states, int partials) {
+  if (!workspace.known || !workspace.binaryNumbering || workspace.states != states ||
+      workspace.partials != partials) {
+    return false;
+  }
+  // Whole rows: the columns beyond N hold zeros in both.
+  std::memcpy(&model.stateBit.v[1], &workspace.stateBit.v[1],
+              sizeof model.stateBit.v[0] * static_cast<std::size_t>(states));
+  return true;
 }
 
 bool binaryNumberingOf(SolveWorkspace* workspace, const Model& model, int states, int partials) {

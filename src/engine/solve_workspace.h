@@ -5,9 +5,11 @@
 // what depends on the state table alone is made once, not at every point.
 //
 // A solve uses what the workspace holds only for the very state table it
-// was made from (every bit compared) and makes it anew otherwise, so a
-// workspace never changes a result; the tables a solve fills are cleared
-// as a fresh solve's are.
+// was made from (every bit compared), and the entry costs only for the very
+// costs they were derived from, and makes them anew otherwise, so a
+// workspace never changes a result. The state table of a whole N and its
+// entry costs are taken from the workspace rather than made again: points
+// of a sweep over a rate or a revenue share them all.
 #ifndef VORAN_ENGINE_SOLVE_WORKSPACE_H_
 #define VORAN_ENGINE_SOLVE_WORKSPACE_H_
 
@@ -27,6 +29,16 @@ struct SolveWorkspace {
   int partials = 0;
   Table2<kMaxState, kMaxPartialState> stateBit;
   bool binaryNumbering = false;
+
+  // The entry costs and vias derived from that table when it is the binary
+  // numbering, and what they were derived from: row 1 of entryCost and
+  // entryVia (the base costs, and vias of 0) and viaCost, every bit.
+  bool entryCostsKept = false;
+  float baseCost[kMaxPartialState + 1] = {};
+  float baseVia[kMaxPartialState + 1] = {};
+  Table2<kMaxPartialState, kMaxPartialState> viaCost;
+  Table2<kMaxState, kMaxPartialState> entryCost;
+  Table2<kMaxState, kMaxPartialState> entryVia;
 
   // The successor lists made from that table, leaving out partial state
   // `leftOut` (0: none).
@@ -49,6 +61,11 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
 // isBinaryNumbering(model, states, partials), from the workspace when it
 // holds the model's state table; without one, the test itself.
 bool binaryNumberingOf(SolveWorkspace* workspace, const Model& model, int states, int partials);
+
+// Rows 1..states of the state table from the workspace, when it holds the
+// binary numbering of these counts (what buildStateBits makes of a whole N);
+// false, with nothing written, otherwise.
+bool takeBinaryStateTable(const SolveWorkspace& workspace, Model& model, int states, int partials);
 
 }  // namespace voran
 

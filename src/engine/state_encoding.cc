@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/solve_workspace.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
 #include "runtime/power.h"
@@ -44,13 +45,15 @@ void buildStateBitsByCountedLoops(Model& model) {
   }
 }
 
-void buildStateBits(Model& model) {
+void buildStateBits(Model& model, const SolveWorkspace* workspace) {
   int states = 0;
   int partials = 0;
   if (!wholeCounts(model.parameters, states, partials)) {
     buildStateBitsByCountedLoops(model);
     return;
   }
+  // The walk of a whole N cannot fault: it always gives the binary numbering.
+  if (workspace != nullptr && takeBinaryStateTable(*workspace, model, states, partials)) return;
   // The same walk with integer counters. Its run length counts 1, 2, ... up
   // to the run period and starts again, so a column whose run period P is a
   // whole number of at least 1 holds ((s - 1) / P) mod 2 in row s, and one

@@ -10,7 +10,11 @@
 
 namespace voran {
 
-void buildStateBits(Model& model);
+struct SolveWorkspace;
+
+// With a workspace that holds the binary numbering of the model's whole
+// counts, the table is taken from it.
+void buildStateBits(Model& model, const SolveWorkspace* workspace = nullptr);
 // The walk itself with counted loops and checked tables, for every count;
 // buildStateBits takes it for counts that are not whole numbers the tables
 // hold, and gives the same table and the same stop for every model.

@@ -52,6 +52,62 @@ TEST(SolveWorkspaceTest, RunsSharingOneWorkspaceAreTheRunsAlone) {
   EXPECT_GT(solved, 100);
 }
 
+// The state table and entry costs a workspace keeps are those of the very
+// costs they were derived from: a model run with each of its costs, volumes
+// and rates changed in turn (as the points of a sweep change them), between
+// runs of another shape, gives with one workspace what it gives alone.
+TEST(SolveWorkspaceTest, PointsChangingOneCostEachAreTheRunsAlone) {
+  ModelValues base;
+  base.reportMode = 1;
+  base.partialStateCount = 4;
+  base.horizon = 6;
+  base.interestRate = 0.05f;
+  base.revenuePerUnit = 3;
+  base.entryCostPerUnit = 0.5f;
+  base.volume = {100, 60, 30, 80};
+  base.entryCost = {500, 300, 200, 400};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) base.viaCost.push_back(i == j ? 0 : 150.0f + 40.0f * i + 10.0f * j);
+  }
+  std::vector<ModelValues> points{base};
+  const float changes[] = {0, -0.0f, 90, 1e30f};
+  for (const float to : changes) {
+    for (std::size_t k = 0; k < base.entryCost.size(); ++k) {
+      points.push_back(base);
+      points.back().entryCost[k] = to;
+      points.push_back(base);
+      points.back().volume[k] = to;
+    }
+    for (std::size_t k = 0; k < base.viaCost.size(); ++k) {
+      points.push_back(base);
+      points.back().viaCost[k] = to;
+    }
+    points.push_back(base);
+    points.back().entryCostPerUnit = to;
+    points.push_back(base);
+    points.back().interestRate = to / 1000;
+  }
+  const std::string otherShape = generatedModel(3, 4, 1);
+  const auto workspace = std::make_unique<SolveWorkspace>();
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    // The base again after each change, and now and then another shape.
+    for (const std::string& bytes : {modelFileText(points[k]), modelFileText(base),
+                                     k % 7 == 0 ? otherShape : modelFileText(points[k])}) {
+      SCOPED_TRACE("point " + std::to_string(k));
+      const InMemoryRun alone = runModelBytes(bytes);
+      const InMemoryRun shared =
+          runModelBytes(bytes, InMemoryRunOptions{.workspace = workspace.get()});
+      ASSERT_EQ(shared.outcome.errorNumber, alone.outcome.errorNumber);
+      ASSERT_EQ(shared.outcome.errorLocation, alone.outcome.errorLocation);
+      ASSERT_EQ(shared.report, alone.report);
+      ASSERT_EQ(tablesDifference(*shared.model, *alone.model), "");
+      ASSERT_EQ(std::memcmp(&shared.model->stateBit, &alone.model->stateBit,
+                            sizeof alone.model->stateBit),
+                0);
+    }
+  }
+}
+
 TEST(SolveWorkspaceTest, SolvesLeavingOutEachPartialStateInTurnAreTheSolvesAlone) {
   const auto workspace = std::make_unique<SolveWorkspace>();
   for (const auto& [n, t] : {std::pair{3, 6}, std::pair{8, 25}, std::pair{5, 9}, std::pair{8, 4}}) {
