@@ -4,17 +4,23 @@
 // valued as on its own.
 //
 // A move's cash flow, the revenue less the entry cost, is the double
-// difference of the two floats rounded to single precision, which is what
-// its store gives except at the few differences runtime/single_rounding.h
-// names (sumNeedsGeneralStore). A move's value is the double sum of the cash
-// flow times the discount and the successor's next value, rounded to single
-// precision, and taken when strictly greater than the best so far, exactly
-// as the engine's bit moves (engine/bit_moves.h) do. A state with a cash
-// flow of the first kind, or a sum at a halfway point, zero or below the
-// normal floats, is marked to be valued again move by move. Nothing here
-// raises a fault: a block whose cash flow or sum may overflow is reported,
-// and the caller values it move by move from its first state, so that the
-// first fault stops the solve at its statement.
+// difference of the two floats rounded to single precision, which is always
+// the store's value short of an overflow. Where the floats' exponents differ
+// by 28 or less, the difference takes at most 53 bits and is exact in
+// double. Where they differ by more, the smaller is less than an eighth of
+// half a unit of the larger, so the exact difference and its rounding to
+// double both lie strictly between the two halfway points around the larger
+// float, and both round to it. (A difference below the normal floats is exact
+// in either format.)
+//
+// A move's value is the double sum of the cash flow times the discount and
+// the successor's next value, rounded to single precision, and taken when
+// strictly greater than the best so far, exactly as the engine's bit moves
+// (engine/bit_moves.h) do: a state with a sum at a halfway point, zero or
+// below the normal floats is marked to be valued again move by move. Nothing
+// here raises a fault: a block whose cash flow or sum may overflow is
+// reported, and the caller values it move by move from its first state, so
+// that the first fault stops the solve at its statement.
 #ifndef VORAN_ENGINE_WIDE_MOVES_H_
 #define VORAN_ENGINE_WIDE_MOVES_H_
 

@@ -132,18 +132,11 @@ template <int W>
       const Floats lowest = loadLanes<Floats>(block.lowCost + (entered << lowBits) + low);
       const Floats cost = high > lowest ? lowest : high;
       // subtractEntryCost: the difference in double rounded to single
-      // precision, the store's value except at the points of
-      // sumNeedsGeneralStore; a state with such a cash flow is valued again.
-      // (Its sums here may be off by a unit of the cash flow, far less than
-      // the margin of the overflow test.)
+      // precision is the store's (engine/wide_moves.h says why), unless it
+      // may overflow.
       const Doubles difference = wideRevenue - __builtin_convertvector(cost, Doubles);
-      const Ints differenceBits = reinterpret_cast<Ints>(difference);
-      const Ints magnitude = differenceBits & kWideMagnitudeMask;
+      const Ints magnitude = reinterpret_cast<Ints>(difference) & kWideMagnitudeMask;
       huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
-      marks |= (reinterpret_cast<Ints>((differenceBits & kWideBelowMask) == kWideHalfway) |
-                (reinterpret_cast<Ints>(magnitude < kWideNormal) &
-                 reinterpret_cast<Ints>(magnitude != 0))) &
-               lanes;
       const Floats profit = __builtin_convertvector(difference, Floats);
       move(__builtin_convertvector(profit, Doubles), bits + (1u << b), entered, lanes, lanes32);
     }
