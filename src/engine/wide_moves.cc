@@ -3,6 +3,7 @@
 // choice of form.
 #include "engine/wide_moves.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 

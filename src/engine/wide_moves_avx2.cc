@@ -1,5 +1,6 @@
 // The AVX2 form of a block of a wide model's period: 4 states at a
 // time, compiled for avx2 alone.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 

@@ -1,5 +1,6 @@
 // The AVX-512 form of a block of a wide model's period: 8 states at
 // a time, compiled for avx512f,avx512vl,avx512dq,avx512bw alone.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #ifndef VORAN_ENGINE_WIDE_MOVES_KERNEL_H_
 #define VORAN_ENGINE_WIDE_MOVES_KERNEL_H_
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -115,17 +116,9 @@ template <int W>
                lanes;
       huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
     };
-    move(wideRevenue, bits, kWideStay, everyLane, everyLane32);
-    for (int b = 0; b < partials; ++b) {
-      if ((block.enterable >> b & 1) == 0) continue;
-      Ints lanes = everyLane;
-      Ints32 lanes32 = everyLane32;
-      if (b < kLaneBits) {
-        lanes = clearWide[b];
-        lanes32 = clear[b];
-      } else if ((bits >> b & 1) != 0) {
-        continue;
-      }
+    // Entering the partial state of bit b, in the lanes of `lanes`.
+    auto enter = [&](int b, const Ints& lanes, const Ints32& lanes32)
+        __attribute__((always_inline)) {
       const int entered = partials - b;
       // blockEntryCost, lane by lane.
       const Floats high = Floats{} + block.highCost[entered];
@@ -139,6 +132,16 @@ template <int W>
       huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
       const Floats profit = __builtin_convertvector(difference, Floats);
       move(__builtin_convertvector(profit, Doubles), bits + (1u << b), entered, lanes, lanes32);
+    };
+    move(wideRevenue, bits, kWideStay, everyLane, everyLane32);
+#pragma GCC unroll 3
+    for (int b = 0; b < kLaneBits; ++b) {
+      if ((block.enterable >> b & 1) != 0) enter(b, clearWide[b], clear[b]);
+    }
+    // From bit W on, the bits clear in s - 1, ascending.
+    for (std::uint32_t rest = ~bits & block.enterable & ~((1u << kLaneBits) - 1); rest != 0;
+         rest &= rest - 1) {
+      enter(std::countr_zero(rest), everyLane, everyLane32);
     }
     const Bytes decisions = __builtin_convertvector(best, Bytes);
     const Bytes again = __builtin_convertvector(marks, Bytes);
