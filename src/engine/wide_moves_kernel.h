@@ -41,7 +41,40 @@ struct WideLanes {
   typedef float Floats __attribute__((vector_size(4 * W)));
   typedef std::int32_t Ints32 __attribute__((vector_size(4 * W)));
   typedef std::uint8_t Bytes __attribute__((vector_size(W)));
+  // The doubles as 32-bit halves, low (even) and high (odd).
+  typedef std::int32_t Words __attribute__((vector_size(8 * W)));
 };
+
+// The same thresholds on the two 32-bit halves of a double, as bitSumKind
+// tests them (exactly the same rule: the high-half thresholds have low halves
+// of zero, and the halfway bits lie in the low half).
+constexpr std::int32_t kWideBelowMaskLow = static_cast<std::int32_t>(kBelowSingleMask);
+constexpr std::int32_t kWideHalfwayLow = static_cast<std::int32_t>(kHalfwayBelowSingle);
+constexpr std::int32_t kWideNormalHigh = static_cast<std::int32_t>(kSmallestNormalHigh);
+constexpr std::int32_t kWideMayOverflowHigh = static_cast<std::int32_t>(kMayOverflowHigh);
+static_assert(kBelowSingleMask <= 0xFFFFFFFFu &&
+              kSmallestNormalSingleBits == std::uint64_t{kSmallestNormalHigh} << 32);
+
+// The low and the high halves of W doubles.
+template <int W>
+[[gnu::always_inline]] inline typename WideLanes<W>::Ints32 lowHalves(
+    const typename WideLanes<W>::Words& words) {
+  if constexpr (W == 4) {
+    return __builtin_shufflevector(words, words, 0, 2, 4, 6);
+  } else {
+    return __builtin_shufflevector(words, words, 0, 2, 4, 6, 8, 10, 12, 14);
+  }
+}
+
+template <int W>
+[[gnu::always_inline]] inline typename WideLanes<W>::Ints32 highHalves(
+    const typename WideLanes<W>::Words& words) {
+  if constexpr (W == 4) {
+    return __builtin_shufflevector(words, words, 1, 3, 5, 7);
+  } else {
+    return __builtin_shufflevector(words, words, 1, 3, 5, 7, 9, 11, 13, 15);
+  }
+}
 
 template <typename V>
 [[gnu::always_inline]] inline V loadLanes(const void* p) {
@@ -64,13 +97,18 @@ template <int W, typename V>
 // lanes that hold it take no part in the move (their cash flows and sums are
 // computed, never chosen nor tested); from W on it is the same for every
 // lane, and a vector that holds it has no such move.
-template <int W>
+//
+// The sums' marks are tested either on the doubles' 64-bit lanes or, with
+// kHalves, on their 32-bit halves, for the instruction sets that compare
+// 32-bit integers only (SSE2).
+template <int W, bool kHalves>
 [[gnu::always_inline]] inline bool valueWideBlockLanes(const WideBlock& block, bool& anyAgain) {
   using Doubles = typename WideLanes<W>::Doubles;
   using Ints = typename WideLanes<W>::Ints;
   using Floats = typename WideLanes<W>::Floats;
   using Ints32 = typename WideLanes<W>::Ints32;
   using Bytes = typename WideLanes<W>::Bytes;
+  using Words = typename WideLanes<W>::Words;
   constexpr int kLaneBits = W == 4 ? 2 : 3;
   static_assert(W == 1 << kLaneBits);
 
@@ -92,6 +130,8 @@ template <int W>
   const Floats sentinel = Floats{} + kNoMoveValue;
   Ints huge = Ints{};
   Ints marked = Ints{};
+  Ints32 huge32 = Ints32{};
+  Ints32 marked32 = Ints32{};
   for (std::uint32_t low = 0; low < count; low += W) {
     const std::uint32_t bits = block.base | low;
     const Floats revenue = loadLanes<Floats>(block.revenue + low);
@@ -99,6 +139,7 @@ template <int W>
     Floats bestValue = sentinel;
     Ints32 best = Ints32{} + kWideNoMove;
     Ints marks = Ints{};
+    Ints32 marks32 = Ints32{};
     // One move of every lane of `lanes` (-1) with cash flow `profit`, to the
     // states successor .. successor + W - 1.
     auto move = [&](const Doubles& profit, std::uint32_t successor, std::int32_t decision,
@@ -109,12 +150,22 @@ template <int W>
       const Ints32 better = reinterpret_cast<Ints32>(value > bestValue) & lanes32;
       bestValue = better ? value : bestValue;
       best = better ? Ints32{} + decision : best;
-      const Ints sumBits = reinterpret_cast<Ints>(sum);
-      const Ints magnitude = sumBits & kWideMagnitudeMask;
-      marks |= (reinterpret_cast<Ints>((sumBits & kWideBelowMask) == kWideHalfway) |
-                reinterpret_cast<Ints>(magnitude < kWideNormal)) &
-               lanes;
-      huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
+      if constexpr (kHalves) {
+        const Words words = reinterpret_cast<Words>(sum);
+        const Ints32 lowWords = lowHalves<W>(words);
+        const Ints32 highWords = highHalves<W>(words) & 0x7FFFFFFF;
+        marks32 |=
+            (((lowWords & kWideBelowMaskLow) == kWideHalfwayLow) | (highWords < kWideNormalHigh)) &
+            lanes32;
+        huge32 |= (highWords >= kWideMayOverflowHigh) & lanes32;
+      } else {
+        const Ints sumBits = reinterpret_cast<Ints>(sum);
+        const Ints magnitude = sumBits & kWideMagnitudeMask;
+        marks |= (reinterpret_cast<Ints>((sumBits & kWideBelowMask) == kWideHalfway) |
+                  reinterpret_cast<Ints>(magnitude < kWideNormal)) &
+                 lanes;
+        huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
+      }
     };
     // Entering the partial state of bit b, in the lanes of `lanes`.
     auto enter = [&](int b, const Ints& lanes, const Ints32& lanes32)
@@ -128,8 +179,13 @@ template <int W>
       // precision is the store's (engine/wide_moves.h says why), unless it
       // may overflow.
       const Doubles difference = wideRevenue - __builtin_convertvector(cost, Doubles);
-      const Ints magnitude = reinterpret_cast<Ints>(difference) & kWideMagnitudeMask;
-      huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
+      if constexpr (kHalves) {
+        const Ints32 highWords = highHalves<W>(reinterpret_cast<Words>(difference)) & 0x7FFFFFFF;
+        huge32 |= (highWords >= kWideMayOverflowHigh) & lanes32;
+      } else {
+        const Ints magnitude = reinterpret_cast<Ints>(difference) & kWideMagnitudeMask;
+        huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
+      }
       const Floats profit = __builtin_convertvector(difference, Floats);
       move(__builtin_convertvector(profit, Doubles), bits + (1u << b), entered, lanes, lanes32);
     };
@@ -144,14 +200,20 @@ template <int W>
       enter(std::countr_zero(rest), everyLane, everyLane32);
     }
     const Bytes decisions = __builtin_convertvector(best, Bytes);
-    const Bytes again = __builtin_convertvector(marks, Bytes);
+    Bytes again;
+    if constexpr (kHalves) {
+      again = __builtin_convertvector(marks32, Bytes);
+      marked32 |= marks32;
+    } else {
+      again = __builtin_convertvector(marks, Bytes);
+    }
     std::memcpy(block.value + low, &bestValue, sizeof bestValue);
     std::memcpy(block.decision + low, &decisions, sizeof decisions);
     std::memcpy(block.again + low, &again, sizeof again);
     marked |= marks;
   }
-  anyAgain = anyLane<W>(marked);
-  return !anyLane<W>(huge);
+  anyAgain = anyLane<W>(marked) || anyLane<W>(marked32);
+  return !anyLane<W>(huge) && !anyLane<W>(huge32);
 }
 
 }  // namespace
