@@ -24,7 +24,7 @@ bool valueWideBlock(const WideBlock& block, bool& anyAgain, VectorForm form) {
 #else
   (void)form;
 #endif
-  return valueWideBlockLanes<4, true>(block, anyAgain);
+  return valueWideBlockLanes<4>(block, anyAgain);
 }
 
 }  // namespace voran

@@ -26,7 +26,7 @@
 namespace voran {
 
 bool valueWideBlockAvx2(const WideBlock& block, bool& anyAgain) {
-  return valueWideBlockLanes<4, false>(block, anyAgain);
+  return valueWideBlockLanes<4>(block, anyAgain);
 }
 
 }  // namespace voran

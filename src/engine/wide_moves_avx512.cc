@@ -27,7 +27,7 @@
 namespace voran {
 
 bool valueWideBlockAvx512(const WideBlock& block, bool& anyAgain) {
-  return valueWideBlockLanes<8, false>(block, anyAgain);
+  return valueWideBlockLanes<8>(block, anyAgain);
 }
 
 }  // namespace voran

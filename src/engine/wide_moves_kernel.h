@@ -22,32 +22,23 @@
 namespace voran {
 namespace {
 
-// The thresholds of runtime/single_rounding.h on a whole double's magnitude,
-// in 64-bit lanes.
-constexpr std::int64_t kWideMagnitudeMask = static_cast<std::int64_t>(~kDoubleSignBit);
-constexpr std::int64_t kWideBelowMask = static_cast<std::int64_t>(kBelowSingleMask);
-constexpr std::int64_t kWideHalfway = static_cast<std::int64_t>(kHalfwayBelowSingle);
-constexpr std::int64_t kWideNormal = static_cast<std::int64_t>(kSmallestNormalSingleBits);
-constexpr std::int64_t kWideMayOverflow =
-    static_cast<std::int64_t>(std::uint64_t{kMayOverflowHigh} << 32);
-
-// Vectors of W lanes: doubles and their 64-bit integers, as many floats and
-// 32-bit integers, and bytes. (A class template: GCC takes a dependent vector
-// size there, not on a function template's own typedef.)
+// Vectors of W lanes: doubles, as many floats and 32-bit integers, the
+// doubles' 32-bit halves, and bytes. (A class template: GCC takes a dependent
+// vector size there, not on a function template's own typedef.)
 template <int W>
 struct WideLanes {
   typedef double Doubles __attribute__((vector_size(8 * W)));
-  typedef std::int64_t Ints __attribute__((vector_size(8 * W)));
   typedef float Floats __attribute__((vector_size(4 * W)));
   typedef std::int32_t Ints32 __attribute__((vector_size(4 * W)));
-  typedef std::uint8_t Bytes __attribute__((vector_size(W)));
-  // The doubles as 32-bit halves, low (even) and high (odd).
   typedef std::int32_t Words __attribute__((vector_size(8 * W)));
+  typedef std::uint8_t Bytes __attribute__((vector_size(W)));
 };
 
-// The same thresholds on the two 32-bit halves of a double, as bitSumKind
-// tests them (exactly the same rule: the high-half thresholds have low halves
-// of zero, and the halfway bits lie in the low half).
+// The thresholds of runtime/single_rounding.h on the two 32-bit halves of a
+// double, as bitSumKind tests them: exactly the rule on the whole double, as
+// the high-half thresholds have low halves of zero and the halfway bits lie
+// in the low half. (Comparing 32-bit lanes is also what SSE2 can, and
+// quicker than 64-bit lanes in the wider forms.)
 constexpr std::int32_t kWideBelowMaskLow = static_cast<std::int32_t>(kBelowSingleMask);
 constexpr std::int32_t kWideHalfwayLow = static_cast<std::int32_t>(kHalfwayBelowSingle);
 constexpr std::int32_t kWideNormalHigh = static_cast<std::int32_t>(kSmallestNormalHigh);
@@ -55,7 +46,9 @@ constexpr std::int32_t kWideMayOverflowHigh = static_cast<std::int32_t>(kMayOver
 static_assert(kBelowSingleMask <= 0xFFFFFFFFu &&
               kSmallestNormalSingleBits == std::uint64_t{kSmallestNormalHigh} << 32);
 
-// The low and the high halves of W doubles.
+// The low and the high halves of W doubles: the even and the odd words on a
+// processor that stores the low word first.
+static_assert(std::endian::native == std::endian::little);
 template <int W>
 [[gnu::always_inline]] inline typename WideLanes<W>::Ints32 lowHalves(
     const typename WideLanes<W>::Words& words) {
@@ -97,79 +90,57 @@ template <int W, typename V>
 // lanes that hold it take no part in the move (their cash flows and sums are
 // computed, never chosen nor tested); from W on it is the same for every
 // lane, and a vector that holds it has no such move.
-//
-// The sums' marks are tested either on the doubles' 64-bit lanes or, with
-// kHalves, on their 32-bit halves, for the instruction sets that compare
-// 32-bit integers only (SSE2).
-template <int W, bool kHalves>
+// REQUIRES: lowBits >= log2(W).
+template <int W>
 [[gnu::always_inline]] inline bool valueWideBlockLanes(const WideBlock& block, bool& anyAgain) {
   using Doubles = typename WideLanes<W>::Doubles;
-  using Ints = typename WideLanes<W>::Ints;
   using Floats = typename WideLanes<W>::Floats;
   using Ints32 = typename WideLanes<W>::Ints32;
-  using Bytes = typename WideLanes<W>::Bytes;
   using Words = typename WideLanes<W>::Words;
+  using Bytes = typename WideLanes<W>::Bytes;
   constexpr int kLaneBits = W == 4 ? 2 : 3;
   static_assert(W == 1 << kLaneBits);
 
   const int partials = block.partials;
   const int lowBits = block.lowBits;
   const std::uint32_t count = 1u << lowBits;
-  // The lanes of the states with bit b clear, b below W, in both widths.
+  // The lanes of the states with bit b clear, b below W.
   Ints32 lane;
   for (int k = 0; k < W; ++k) lane[k] = k;
-  Ints clearWide[kLaneBits];
   Ints32 clear[kLaneBits];
-  for (int b = 0; b < kLaneBits; ++b) {
-    clear[b] = reinterpret_cast<Ints32>((lane & (1 << b)) == 0);
-    clearWide[b] = __builtin_convertvector(clear[b], Ints);
-  }
-  const Ints everyLane = Ints{} - 1;
-  const Ints32 everyLane32 = Ints32{} - 1;
+  for (int b = 0; b < kLaneBits; ++b) clear[b] = reinterpret_cast<Ints32>((lane & (1 << b)) == 0);
+  const Ints32 everyLane = Ints32{} - 1;
   const Doubles discount = Doubles{} + block.discount;
   const Floats sentinel = Floats{} + kNoMoveValue;
-  Ints huge = Ints{};
-  Ints marked = Ints{};
-  Ints32 huge32 = Ints32{};
-  Ints32 marked32 = Ints32{};
+  Ints32 huge = Ints32{};
+  Ints32 marked = Ints32{};
   for (std::uint32_t low = 0; low < count; low += W) {
     const std::uint32_t bits = block.base | low;
     const Floats revenue = loadLanes<Floats>(block.revenue + low);
     const Doubles wideRevenue = __builtin_convertvector(revenue, Doubles);
     Floats bestValue = sentinel;
     Ints32 best = Ints32{} + kWideNoMove;
-    Ints marks = Ints{};
-    Ints32 marks32 = Ints32{};
+    Ints32 marks = Ints32{};
     // One move of every lane of `lanes` (-1) with cash flow `profit`, to the
     // states successor .. successor + W - 1.
     auto move = [&](const Doubles& profit, std::uint32_t successor, std::int32_t decision,
-                    const Ints& lanes, const Ints32& lanes32) __attribute__((always_inline)) {
+                    const Ints32& lanes) __attribute__((always_inline)) {
       const Floats nextValue = loadLanes<Floats>(block.next + successor);
       const Doubles sum = profit * discount + __builtin_convertvector(nextValue, Doubles);
       const Floats value = __builtin_convertvector(sum, Floats);
-      const Ints32 better = reinterpret_cast<Ints32>(value > bestValue) & lanes32;
+      const Ints32 better = reinterpret_cast<Ints32>(value > bestValue) & lanes;
       bestValue = better ? value : bestValue;
       best = better ? Ints32{} + decision : best;
-      if constexpr (kHalves) {
-        const Words words = reinterpret_cast<Words>(sum);
-        const Ints32 lowWords = lowHalves<W>(words);
-        const Ints32 highWords = highHalves<W>(words) & 0x7FFFFFFF;
-        marks32 |=
-            (((lowWords & kWideBelowMaskLow) == kWideHalfwayLow) | (highWords < kWideNormalHigh)) &
-            lanes32;
-        huge32 |= (highWords >= kWideMayOverflowHigh) & lanes32;
-      } else {
-        const Ints sumBits = reinterpret_cast<Ints>(sum);
-        const Ints magnitude = sumBits & kWideMagnitudeMask;
-        marks |= (reinterpret_cast<Ints>((sumBits & kWideBelowMask) == kWideHalfway) |
-                  reinterpret_cast<Ints>(magnitude < kWideNormal)) &
-                 lanes;
-        huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
-      }
+      const Words words = reinterpret_cast<Words>(sum);
+      const Ints32 lowWords = lowHalves<W>(words);
+      const Ints32 highWords = highHalves<W>(words) & 0x7FFFFFFF;
+      marks |=
+          (((lowWords & kWideBelowMaskLow) == kWideHalfwayLow) | (highWords < kWideNormalHigh)) &
+          lanes;
+      huge |= (highWords >= kWideMayOverflowHigh) & lanes;
     };
     // Entering the partial state of bit b, in the lanes of `lanes`.
-    auto enter = [&](int b, const Ints& lanes, const Ints32& lanes32)
-        __attribute__((always_inline)) {
+    auto enter = [&](int b, const Ints32& lanes) __attribute__((always_inline)) {
       const int entered = partials - b;
       // blockEntryCost, lane by lane.
       const Floats high = Floats{} + block.highCost[entered];
@@ -179,41 +150,30 @@ template <int W, bool kHalves>
       // precision is the store's (engine/wide_moves.h says why), unless it
       // may overflow.
       const Doubles difference = wideRevenue - __builtin_convertvector(cost, Doubles);
-      if constexpr (kHalves) {
-        const Ints32 highWords = highHalves<W>(reinterpret_cast<Words>(difference)) & 0x7FFFFFFF;
-        huge32 |= (highWords >= kWideMayOverflowHigh) & lanes32;
-      } else {
-        const Ints magnitude = reinterpret_cast<Ints>(difference) & kWideMagnitudeMask;
-        huge |= reinterpret_cast<Ints>(magnitude >= kWideMayOverflow) & lanes;
-      }
+      const Ints32 highWords = highHalves<W>(reinterpret_cast<Words>(difference)) & 0x7FFFFFFF;
+      huge |= (highWords >= kWideMayOverflowHigh) & lanes;
       const Floats profit = __builtin_convertvector(difference, Floats);
-      move(__builtin_convertvector(profit, Doubles), bits + (1u << b), entered, lanes, lanes32);
+      move(__builtin_convertvector(profit, Doubles), bits + (1u << b), entered, lanes);
     };
-    move(wideRevenue, bits, kWideStay, everyLane, everyLane32);
+    move(wideRevenue, bits, kWideStay, everyLane);
 #pragma GCC unroll 3
     for (int b = 0; b < kLaneBits; ++b) {
-      if ((block.enterable >> b & 1) != 0) enter(b, clearWide[b], clear[b]);
+      if ((block.enterable >> b & 1) != 0) enter(b, clear[b]);
     }
     // From bit W on, the bits clear in s - 1, ascending.
     for (std::uint32_t rest = ~bits & block.enterable & ~((1u << kLaneBits) - 1); rest != 0;
          rest &= rest - 1) {
-      enter(std::countr_zero(rest), everyLane, everyLane32);
+      enter(std::countr_zero(rest), everyLane);
     }
     const Bytes decisions = __builtin_convertvector(best, Bytes);
-    Bytes again;
-    if constexpr (kHalves) {
-      again = __builtin_convertvector(marks32, Bytes);
-      marked32 |= marks32;
-    } else {
-      again = __builtin_convertvector(marks, Bytes);
-    }
+    const Bytes again = __builtin_convertvector(marks, Bytes);
     std::memcpy(block.value + low, &bestValue, sizeof bestValue);
     std::memcpy(block.decision + low, &decisions, sizeof decisions);
     std::memcpy(block.again + low, &again, sizeof again);
     marked |= marks;
   }
-  anyAgain = anyLane<W>(marked) || anyLane<W>(marked32);
-  return !anyLane<W>(huge) && !anyLane<W>(huge32);
+  anyAgain = anyLane<W>(marked);
+  return !anyLane<W>(huge);
 }
 
 }  // namespace
