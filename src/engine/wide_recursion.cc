@@ -92,9 +92,10 @@ void blockRevenues(const PeriodContext& c, std::uint32_t high, float* revenue) {
   const int lowBits = c.solution.entryBlocks.lowBits;
   const int highCount = partials - lowBits;
   const float perUnit = model.parameters.revenuePerUnit;
-  // sums[p]: the partial sum of the block's states whose first j low bits
-  // are p; p descending, so that sums[p / 2] still holds the shorter
-  // prefix's sum when sums[p] takes its own.
+  // sums[p]: the partial sum over the high partial states and the first j
+  // low ones of the block's states whose first j low bits are p; p
+  // descending, so that sums[p / 2] still holds the shorter prefix's sum
+  // when sums[p] takes its own.
   float* const sums = revenue;
   sums[0] = 0;
   for (int i = 1; i <= highCount; ++i) {
