@@ -8,9 +8,6 @@ namespace {
 
 bool entered(std::uint32_t bits, int partials, int j) { return (bits >> (partials - j) & 1) != 0; }
 
-// At most 2^10 low combinations: a table of 86 KB that stays in cache.
-constexpr int kMaxLowBits = 10;
-
 }  // namespace
 
 float wideEntryCost(const WideModel& model, int partials, std::uint32_t bits, int i, int& via) {
@@ -30,7 +27,7 @@ float wideEntryCost(const WideModel& model, int partials, std::uint32_t bits, in
 
 void prepareWideEntryBlocks(const WideModel& model, int partials, WideEntryBlocks& blocks) {
   blocks.partials = partials;
-  blocks.lowBits = partials < kMaxLowBits ? partials : kMaxLowBits;
+  blocks.lowBits = partials < kWideMaxLowBits ? partials : kWideMaxLowBits;
   const int low = blocks.lowBits;
   const int high = partials - low;
   constexpr std::size_t kRow = kWideMaxPartialState + 1;
@@ -43,6 +40,12 @@ void prepareWideEntryBlocks(const WideModel& model, int partials, WideEntryBlock
         if ((m >> (partials - j) & 1) == 0 || j == i) continue;
         if (row[i] > model.viaCost.v[j][i]) row[i] = model.viaCost.v[j][i];
       }
+    }
+  }
+  blocks.lowCostByPartial.assign(kRow << low, std::numeric_limits<float>::infinity());
+  for (std::uint32_t m = 0; m < (1u << low); ++m) {
+    for (std::size_t i = 0; i < kRow; ++i) {
+      blocks.lowCostByPartial[(i << low) + m] = blocks.lowCost[m * kRow + i];
     }
   }
 }

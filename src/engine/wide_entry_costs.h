@@ -25,6 +25,10 @@ namespace voran {
 // state entered in s costs 0 with via 0.
 float wideEntryCost(const WideModel& model, int partials, std::uint32_t bits, int i, int& via);
 
+// At most 2^10 low combinations: a table of 86 KB that stays in cache (two,
+// with its copy by partial state), and blocks of at most 1024 states.
+inline constexpr int kWideMaxLowBits = 10;
+
 // The split scan. REQUIRES: 0 <= partials <= kWideMaxPartialState.
 struct WideEntryBlocks {
   int partials = 0;
@@ -33,6 +37,9 @@ struct WideEntryBlocks {
   // first of the smallest via costs of the entered low partial states (j != i),
   // +infinity when none is entered: lowCost[m * (kWideMaxPartialState + 1) + i].
   std::vector<float> lowCost;
+  // The same by partial state, for the vector forms that read consecutive
+  // combinations: lowCostByPartial[(i << L) + m].
+  std::vector<float> lowCostByPartial;
   // For the current block: the base cost and the high partial states' via
   // costs scanned, by partial state.
   float highCost[kWideMaxPartialState + 1] = {};

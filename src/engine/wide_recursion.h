@@ -1,5 +1,8 @@
 // The backward recursion of a wide model: the run's recursion, move for move
-// and statement for statement, with tables sized to the model. Per period it
+// and statement for statement, with tables sized to the model. Its entry
+// blocks are valued in the run's vector forms (engine/wide_moves.h), with the
+// same bits, and move by move where those cannot tell a value or a fault as
+// the statements do. Per period it
 // keeps one compact decision per state, not the values: only two rows of
 // values live at a time, so a model of 2^20 states and 200 periods fits in a
 // few hundred megabytes. The values of any period are recomputed from the
@@ -12,6 +15,7 @@
 
 #include "engine/wide_entry_costs.h"
 #include "engine/wide_model.h"
+#include "runtime/vector_form.h"
 
 namespace voran {
 
@@ -26,6 +30,12 @@ struct WideOptions {
   // Keep the rows from which every period's values can be recomputed (for
   // the tables); the plan needs only period 1's.
   bool keepRows = false;
+  // The vector form of the blocks; every form gives the same results.
+  // REQUIRES: vectorFormSupported(vectorForm).
+  VectorForm vectorForm = activeVectorForm();
+  // Every block move by move with the statements themselves: the path the
+  // vector forms fall back on, kept whole as their reference.
+  bool movesOneByOne = false;
 };
 
 struct WideSolution {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/wide_entry_costs.h"
 
@@ -103,6 +105,40 @@ std::string firstWideDifference(const LiteralWideTables& tables, const WideModel
                           [&](int s, int i) { return tables.entryCost.get(s, i); },
                           [&](int s, int i) { return tables.entryVia.get(s, i); }};
   return compare(expected, model, solution);
+}
+
+std::string firstWideDifference(const WideModel& model, const WideSolution& expected,
+                                const WideSolution& solution) {
+  if (solution.states != expected.states || solution.periods != expected.periods) {
+    return "the counts";
+  }
+  const auto firstOf = [](const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size())
+      return std::string("sizes ") + std::to_string(b.size()) + " and " + std::to_string(a.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      if (!same(a[k], b[k])) {
+        return "element " + std::to_string(k) + ": " + shown(b[k]) + ", expected " + shown(a[k]);
+      }
+    }
+    return std::string();
+  };
+  for (std::size_t k = 0; k < expected.decision.size() || k < solution.decision.size(); ++k) {
+    if (k >= expected.decision.size() || k >= solution.decision.size() ||
+        expected.decision[k] != solution.decision[k]) {
+      const auto states = static_cast<std::size_t>(expected.states);
+      return "the decision of period " + std::to_string(k / states + 1) + ", state " +
+             std::to_string(k % states + 1);
+    }
+  }
+  std::string difference = firstOf(expected.discount, solution.discount);
+  if (!difference.empty()) return "the discounts, " + difference;
+  difference = firstOf(expected.revenue, solution.revenue);
+  if (!difference.empty()) return "the revenues, " + difference;
+  difference = firstOf(expected.firstRow, solution.firstRow);
+  if (!difference.empty()) return "the first row, " + difference;
+  difference = firstOf(everyWideRow(model, expected), everyWideRow(model, solution));
+  if (!difference.empty()) return "the rows (period - 1) x states + s - 1, " + difference;
+  return "";
 }
 
 }  // namespace voran::testing

@@ -26,6 +26,12 @@ std::string firstWideDifference(const Model& tables, const WideModel& model,
 std::string firstWideDifference(const LiteralWideTables& tables, const WideModel& model,
                                 const WideSolution& solution);
 
+// "" when two solutions of `model` are the same bit for bit: the decisions,
+// discounts, revenues and first row, and every period's values recomputed
+// from the kept rows. REQUIRES: both solved with keepRows.
+std::string firstWideDifference(const WideModel& model, const WideSolution& expected,
+                                const WideSolution& solution);
+
 }  // namespace voran::testing
 
 #endif  // VORAN_TESTS_SUPPORT_WIDE_COMPARISON_H_
