@@ -6,8 +6,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <vector>
 
+#include "core/python_errors.h"
 #include "core/study_api.h"
 
 namespace voran::python {
@@ -17,6 +19,25 @@ pybind11::list cashFlowDicts(const PathValuation& valuation);
 pybind11::list worthDicts(const std::vector<PartialStateWorth>& worth);
 // A schedule's evaluation, as Solution.evaluate gives it.
 pybind11::dict evaluationDict(const ScheduleEvaluation& evaluation);
+
+// The dict of the evaluation `evaluate` makes in the run's arithmetic, with
+// the interpreter's lock let go; a stop raises the run's error.
+template <typename Evaluate>
+pybind11::dict evaluatedDict(const Evaluate& evaluate) {
+  ScheduleEvaluation evaluation;
+  std::optional<RunError> stop;
+  {
+    const pybind11::gil_scoped_release unlocked;
+    const ArithmeticScope arithmetic;
+    try {
+      evaluation = evaluate();
+    } catch (const RunError& error) {
+      stop = error;
+    }
+  }
+  if (stop) throwRunError(stop->number, stop->location);
+  return evaluationDict(evaluation);
+}
 
 }  // namespace voran::python
 

@@ -108,19 +108,7 @@ py::list worth(Solved& solved) { return worthDicts(solved.studied().worth); }
 py::dict evaluate(const Solved& solved, const std::string& schedule) {
   const ScheduleParse parse = parseSchedule(schedule, solved.model());
   if (!parse.error.empty()) throw py::value_error("schedule: " + parse.error);
-  ScheduleEvaluation evaluation;
-  std::optional<RunError> stop;
-  {
-    const py::gil_scoped_release unlocked;
-    const ArithmeticScope arithmetic;
-    try {
-      evaluation = evaluateSchedule(solved.model(), parse.entries);
-    } catch (const RunError& error) {
-      stop = error;
-    }
-  }
-  if (stop) throwRunError(stop->number, stop->location);
-  return evaluationDict(evaluation);
+  return evaluatedDict([&] { return evaluateSchedule(solved.model(), parse.entries); });
 }
 
 }  // namespace

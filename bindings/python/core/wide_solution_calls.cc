@@ -231,19 +231,8 @@ py::dict evaluate(const WideSolved& solved, const std::string& schedule) {
   const ScheduleParse parse = parseSchedule(
       schedule, wideScheduleFrame(solved.solution(), solved.model().parameters.horizon));
   if (!parse.error.empty()) throw py::value_error("schedule: " + parse.error);
-  ScheduleEvaluation evaluation;
-  std::optional<RunError> stop;
-  {
-    const py::gil_scoped_release unlocked;
-    const ArithmeticScope arithmetic;
-    try {
-      evaluation = evaluateWideSchedule(solved.model(), solved.solution(), parse.entries);
-    } catch (const RunError& error) {
-      stop = error;
-    }
-  }
-  if (stop) throwRunError(stop->number, stop->location);
-  return evaluationDict(evaluation);
+  return evaluatedDict(
+      [&] { return evaluateWideSchedule(solved.model(), solved.solution(), parse.entries); });
 }
 
 }  // namespace
