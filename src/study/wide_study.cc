@@ -233,14 +233,33 @@ std::string renderWidePlanText(WideRun& run, std::string_view path,
   return out;
 }
 
+WideTableMove wideTableMove(const WideModel& model, const WideSolution& solution, int t, int s) {
+  WideTableMove move;
+  const std::uint8_t d = solution.at(t, s);
+  if (d == kWideStay || d == kWideNoMove) return move;
+  move.decision = d;
+  wideEntryCost(model, solution.partials, static_cast<std::uint32_t>(s - 1), d, move.via);
+  return move;
+}
+
+std::vector<int> wideTablePath(const WideSolution& solution) {
+  std::vector<int> states;
+  int state = 1;
+  for (int t = 1; t <= solution.periods; ++t) {
+    states.push_back(state);
+    if (state != 0) state = solution.nextState(t, state);
+  }
+  return states;
+}
+
 bool forEachWideTableRow(const WideRun& run, const std::function<bool(const TableRow&)>& visit) {
   const WideModel& model = *run.model;
   const WideSolution& solution = run.solution;
   const int states = solution.states;
   const int partials = solution.partials;
+  const std::vector<int> path = wideTablePath(solution);
   std::vector<float> block;
   TableRow row;
-  int pathState = 1;
   const int spacing = solution.checkpointSpacing;
   for (int first = 1; first <= solution.periods; first += spacing) {
     const int last =
@@ -248,24 +267,19 @@ bool forEachWideTableRow(const WideRun& run, const std::function<bool(const Tabl
     wideRows(model, solution, first, last, block);
     for (int t = first; t <= last; ++t) {
       const float* values = block.data() + static_cast<std::size_t>(t - first) * states;
+      const int pathState = path[static_cast<std::size_t>(t - 1)];
       for (int s = 1; s <= states; ++s) {
         row.period = t;
         row.state = s;
         row.entered = wideEnteredPartialStates(partials, s);
         row.presentValue = values[s - 1];
         row.nextState = solution.nextState(t, s);
-        const std::uint8_t d = solution.at(t, s);
-        row.decision = d != kWideStay && d != kWideNoMove ? d : 0;
-        row.via = 0;
-        if (row.decision > 0) {
-          wideEntryCost(model, partials, static_cast<std::uint32_t>(s - 1), row.decision, row.via);
-        }
+        const WideTableMove move = wideTableMove(model, solution, t, s);
+        row.decision = move.decision;
+        row.via = move.via;
         row.onPath = s == pathState;
         if (!visit(row)) return false;
       }
-      // Where no move beat the starting value the path ends: next state 0,
-      // and no later row is on it.
-      if (pathState != 0) pathState = solution.nextState(t, pathState);
     }
   }
   return true;

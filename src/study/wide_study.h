@@ -88,6 +88,20 @@ WidePlan studyWidePlan(WideRun& run, const ScheduleEvaluation* schedule);
 std::string renderWidePlanText(WideRun& run, std::string_view path,
                                const ScheduleEvaluation* schedule = nullptr);
 
+// DEC and CVIA of state s in period t, as the tables show them: the partial
+// state the decision enters (0 for none) and its via (0 for none or the
+// base cost).
+struct WideTableMove {
+  int decision = 0;
+  int via = 0;
+};
+WideTableMove wideTableMove(const WideModel& model, const WideSolution& solution, int t, int s);
+
+// The state the tables' path is in during each period t = 1..T, at [t - 1]:
+// from state 1 along nextState, and 0 once a state on it had no move worth
+// more than -999999 (as in a run's tables, no later row is on it).
+std::vector<int> wideTablePath(const WideSolution& solution);
+
 // The rows of the tables are handed to `write` in pieces of this many.
 inline constexpr int kWideRowsPerPiece = 16384;
 

@@ -277,18 +277,16 @@ int wideCommand(const Arguments& arguments, const voran::ModelStudy& study,
             std::to_string(run.memoryLimit) + " bytes (--memory)");
     return voran::kStudyNoMemory;
   }
+  // Only plan takes --schedule.
   std::optional<voran::ScheduleEvaluation> schedule;
-  if (!tables || json) {
-    if (arguments.schedule) {
-      const voran::ScheduleParse parse = voran::parseSchedule(
-          *arguments.schedule,
-          voran::wideScheduleFrame(run.solution, run.model->parameters.horizon));
-      if (!parse.error.empty()) return voran::studyUsageError(parse.error);
-      const int stopped = valuedSchedule(
-          [&] { return voran::evaluateWideSchedule(*run.model, run.solution, parse.entries); },
-          schedule);
-      if (stopped != 0) return stopped;
-    }
+  if (arguments.schedule) {
+    const voran::ScheduleParse parse = voran::parseSchedule(
+        *arguments.schedule, voran::wideScheduleFrame(run.solution, run.model->parameters.horizon));
+    if (!parse.error.empty()) return voran::studyUsageError(parse.error);
+    const int stopped = valuedSchedule(
+        [&] { return voran::evaluateWideSchedule(*run.model, run.solution, parse.entries); },
+        schedule);
+    if (stopped != 0) return stopped;
   }
   const voran::ScheduleEvaluation* evaluated = schedule ? &*schedule : nullptr;
   if (!json && !tables) return output(voran::renderWidePlanText(run, path, evaluated));

@@ -27,9 +27,8 @@ namespace {
 
 struct WideSolved {
   WideRun run;
-  // The state the tables' path is in during period t, at [t - 1]; 0 once a
-  // state on it had no move worth more than -999999 (as the run's tables,
-  // whose nextState(t, 0) is 0).
+  // The state the tables' path is in during period t, at [t - 1]
+  // (wideTablePath).
   std::vector<int> pathStates;
   // The rows of one block of periods, recomputed from the kept rows: the
   // periods blockFirst .. blockFirst + K - 1 (0: none yet). Periods asked
@@ -89,12 +88,7 @@ std::optional<std::shared_ptr<WideSolved>> solveWide(const py::bytes& file, std:
                      std::to_string(run.memoryNeeded) + " bytes, more than the limit of " +
                      limitText(run.memoryLimit, memory != 0));
   }
-  const WideSolution& solution = run.solution;
-  int pathState = 1;
-  for (int t = 1; t <= solution.periods; ++t) {
-    solved->pathStates.push_back(pathState);
-    if (pathState != 0) pathState = solution.nextState(t, pathState);
-  }
+  solved->pathStates = wideTablePath(run.solution);
   return solved;
 }
 
@@ -143,18 +137,14 @@ py::dict period(WideSolved& solved, int t) {
     }
     const float* values = solved.block.data() +
                           static_cast<std::size_t>(t - first) * static_cast<std::size_t>(states);
-    const int partials = solution.partials;
     const int pathState = solved.pathStates[static_cast<std::size_t>(t - 1)];
     for (int s = 1; s <= states; ++s) {
       const std::size_t k = static_cast<std::size_t>(s - 1);
       pv[k] = values[k];
       next[k] = solution.nextState(t, s);
-      const std::uint8_t decision = solution.at(t, s);
-      d[k] = decision != kWideStay && decision != kWideNoMove ? decision : 0;
-      int via = 0;
-      if (d[k] > 0)
-        wideEntryCost(solved.model(), partials, static_cast<std::uint32_t>(s - 1), d[k], via);
-      c[k] = via;
+      const WideTableMove move = wideTableMove(solved.model(), solution, t, s);
+      d[k] = move.decision;
+      c[k] = move.via;
       path[k] = s == pathState;
     }
   }
