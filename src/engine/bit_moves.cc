@@ -1,5 +1,7 @@
 #include "engine/bit_moves.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -102,12 +104,41 @@ BitSumKind bitSumKind(double sum) {
   return BitSumKind::kOrdinary;
 }
 
+bool sumsMayOverflow(std::uint64_t largestProfitBits, double discount,
+                     std::uint32_t largestNextBits) {
+  const double bound = std::bit_cast<double>(largestProfitBits) * std::fabs(discount) +
+                       static_cast<double>(std::bit_cast<float>(largestNextBits));
+  return bitSumKind(bound) == BitSumKind::kMayOverflow;
+}
+
+std::uint64_t largestProfitBitsOf(const BitMoves& moves) {
+  std::uint64_t largest = 0;
+  const auto take = [&largest](double profit) {
+    const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(profit) & ~kDoubleSignBit;
+    if (magnitude > largest) largest = magnitude;
+  };
+  for (int s = 1; s <= moves.states; ++s) {
+    take(moves.stay[s]);
+    for (int b = 0; b < moves.partials; ++b) take(moves.enter[b][s]);
+  }
+  return largest;
+}
+
 bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves) {
   moves.partials = 0;
   if (!successors.binaryNumbering || partials < 2) return false;
   moves.states = states;
-  moves.stay.assign(static_cast<std::size_t>(states) + 1, 0);
-  for (int b = 0; b < partials; ++b) moves.enter[b].assign(static_cast<std::size_t>(states) + 1, 0);
+  // Every move of the binary numbering of these counts is kept before any
+  // is read, and the other entries are never written.
+  if (moves.zeroedStates != states || moves.zeroedPartials != partials) {
+    moves.stay.assign(static_cast<std::size_t>(states) + 1, 0);
+    for (int b = 0; b < partials; ++b) {
+      moves.enter[b].assign(static_cast<std::size_t>(states) + 1, 0);
+    }
+    moves.zeroedStates = states;
+    moves.zeroedPartials = partials;
+  }
+  moves.largestProfitBits = 0;
   moves.partials = partials;
   return true;
 }

@@ -14,11 +14,13 @@
 #ifndef VORAN_ENGINE_BIT_MOVES_H_
 #define VORAN_ENGINE_BIT_MOVES_H_
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include "engine/model.h"
 #include "engine/successors.h"
+#include "runtime/single_rounding.h"
 #include "runtime/vector_form.h"
 
 namespace voran {
@@ -33,6 +35,14 @@ struct BitMoves {
   // Indexed by state, 1 to states.
   std::vector<double> stay;
   std::vector<double> enter[kMaxPartialState];
+  // The largest magnitude of a profit, as the bits of its double (so that
+  // an infinite or NaN profit is larger than every finite one): kept with
+  // each profit, or found by largestProfitBitsOf.
+  std::uint64_t largestProfitBits = 0;
+  // The counts the room was zeroed for. The entries of no move are never
+  // written, so they stay zero for every later solve of these counts.
+  int zeroedStates = 0;
+  int zeroedPartials = 0;
 };
 
 // Sorts the first period's move profits by bit, when `successors` lists the
@@ -47,6 +57,9 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 // profit of each move of state s.
 bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves);
 inline void keepBitMove(BitMoves& moves, int s, Move move, float profit) {
+  const std::uint64_t magnitude =
+      std::bit_cast<std::uint64_t>(static_cast<double>(profit)) & ~kDoubleSignBit;
+  if (magnitude > moves.largestProfitBits) moves.largestProfitBits = magnitude;
   if (move.entered == 0) {
     moves.stay[s] = profit;
   } else {
@@ -74,6 +87,19 @@ bool valuePeriodByBits(const BitMoves& moves, double discount, const float* next
                        VectorForm form = activeVectorForm());
 
 enum class BitSumKind { kOrdinary, kAgain, kMayOverflow };
+
+// Whether a sum of a period, the double product of a profit and the
+// discount plus a next value, may be of the kind kMayOverflow, from the
+// largest magnitudes of the period's profits (the bits of a double) and
+// next values (of a float). Rounding is monotone, so no sum's magnitude
+// exceeds the same sum of the largest magnitudes; false only when that
+// one's is below the threshold.
+bool sumsMayOverflow(std::uint64_t largestProfitBits, double discount,
+                     std::uint32_t largestNextBits);
+
+// The largest magnitude of the profits of moves.stay and moves.enter, rows
+// 1..states, as keepBitMove keeps it: for profits set by other means.
+std::uint64_t largestProfitBitsOf(const BitMoves& moves);
 
 // The rule valuePeriodByBits applies to each move's sum, on the two halves
 // of the double: runtime/single_rounding.h's thresholds as the high half can

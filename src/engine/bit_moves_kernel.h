@@ -59,10 +59,12 @@ struct Lanes {
 // product and the next value, rounded to single precision, and taken when
 // strictly greater than the best so far; the sums' marks are tested on the
 // doubles' 64-bit lanes, the best values and moves kept in the floats' 32-bit
-// lanes.
-template <int W>
-[[gnu::always_inline]] inline bool valuePeriodWide(const BitMoves& moves, double discount,
-                                                   const float* nextValues, float* bestValues,
+// lanes. This is the loop over the states, on the next values as doubles
+// (next[1..states + W]); each sum is tested for overflow when kTestOverflow,
+// and none can overflow otherwise.
+template <int W, bool kTestOverflow>
+[[gnu::always_inline]] inline bool valueStatesWide(const BitMoves& moves, double discount,
+                                                   const double* next, float* bestValues,
                                                    float* bestStates, std::int32_t* again,
                                                    bool& anyAgain) {
   using Doubles = typename Lanes<W>::Doubles;
@@ -71,18 +73,7 @@ template <int W>
   using Ints32 = typename Lanes<W>::Ints32;
   constexpr int kLaneBits = W == 4 ? 2 : 3;
   static_assert(W == 1 << kLaneBits);
-
   const int states = moves.states;
-  // The next period's values as doubles, converted once for all their
-  // moves, and room past the last state for the lanes of no move.
-  double next[kMaxState + 1 + W];
-  for (int s = 1; s <= states; s += W) {
-    Floats floats;
-    std::memcpy(&floats, nextValues + s, sizeof floats);
-    const Doubles doubles = __builtin_convertvector(floats, Doubles);
-    std::memcpy(next + s, &doubles, sizeof doubles);
-  }
-  for (int s = states + 1; s <= states + W; ++s) next[s] = 0;
 
   // The lanes of the states with bit b clear, b below W, in both widths.
   Ints32 lane;
@@ -101,6 +92,14 @@ template <int W>
   const Floats sentinel = Floats{} + kNoMoveValue;
   const Ints everyLane = Ints{} - 1;
   const Ints32 everyLane32 = Ints32{} - 1;
+  // The profits of each bit, held here: the stores of the rows below could
+  // alias the vectors' own pointers, which would be read again every move.
+  const double* const stay = moves.stay.data();
+  const double* enter[kMaxPartialState];
+  for (int b = 0; b < moves.partials; ++b) enter[b] = moves.enter[b].data();
+  // A value no move's value can beat: held by the lanes that take no part
+  // in a move, so that no lane mask enters the comparison.
+  const Floats unbeaten = Floats{} + INFINITY;
   Ints huge = Ints{};
   Ints marked = Ints{};
   for (int s = 1; s <= states; s += W) {
@@ -119,7 +118,7 @@ template <int W>
       std::memcpy(&nexts, next + s + step, sizeof nexts);
       const Doubles sum = profits * wideDiscount + nexts;
       const Floats value = __builtin_convertvector(sum, Floats);
-      const Ints32 better = reinterpret_cast<Ints32>(value > bestValue) & lanes32;
+      const Ints32 better = value > (lanes32 ? bestValue : unbeaten);
       bestValue = better ? value : bestValue;
       bestStep = better ? wideStep : bestStep;
       const Ints bits = reinterpret_cast<Ints>(sum);
@@ -127,17 +126,17 @@ template <int W>
       marks |= (reinterpret_cast<Ints>((bits & kBelowMask) == kHalfway) |
                 reinterpret_cast<Ints>(magnitude < kNormal)) &
                lanes;
-      big |= reinterpret_cast<Ints>(magnitude >= kMayOverflow) & lanes;
+      if constexpr (kTestOverflow) {
+        big |= reinterpret_cast<Ints>(magnitude >= kMayOverflow) & lanes;
+      }
     };
-    move(moves.stay.data(), 0, Floats{}, everyLane, everyLane32);
+    move(stay, 0, Floats{}, everyLane, everyLane32);
 #pragma GCC unroll 3
     for (int b = 0; b < kLaneBits; ++b) {
-      move(moves.enter[b].data(), 1 << b, steps[b], clearWide[b], clear[b]);
+      move(enter[b], 1 << b, steps[b], clearWide[b], clear[b]);
     }
     for (int b = kLaneBits; b < moves.partials; ++b) {
-      if (((s - 1) >> b & 1) == 0) {
-        move(moves.enter[b].data(), 1 << b, steps[b], everyLane, everyLane32);
-      }
+      if (((s - 1) >> b & 1) == 0) move(enter[b], 1 << b, steps[b], everyLane, everyLane32);
     }
     // The successors are whole numbers up to 256, exact in a float; 0 where
     // no move beat the sentinel.
@@ -158,6 +157,40 @@ template <int W>
   }
   anyAgain = anyMarked != 0;
   return anyHuge == 0;
+}
+
+// The kernel's period: the next values converted, and the loop over the
+// states with the overflow test of each sum only where sumsMayOverflow says
+// that one may overflow.
+template <int W>
+[[gnu::always_inline]] inline bool valuePeriodWide(const BitMoves& moves, double discount,
+                                                   const float* nextValues, float* bestValues,
+                                                   float* bestStates, std::int32_t* again,
+                                                   bool& anyAgain) {
+  using Doubles = typename Lanes<W>::Doubles;
+  using Floats = typename Lanes<W>::Floats;
+  using Ints32 = typename Lanes<W>::Ints32;
+  const int states = moves.states;
+  // The next period's values as doubles, converted once for all their
+  // moves, and room past the last state for the lanes of no move; and the
+  // largest of their magnitudes, as float bits.
+  double next[kMaxState + 1 + W];
+  Ints32 largest = Ints32{};
+  for (int s = 1; s <= states; s += W) {
+    Floats floats;
+    std::memcpy(&floats, nextValues + s, sizeof floats);
+    const Ints32 magnitude = reinterpret_cast<Ints32>(floats) & 0x7FFFFFFF;
+    largest = magnitude > largest ? magnitude : largest;
+    const Doubles doubles = __builtin_convertvector(floats, Doubles);
+    std::memcpy(next + s, &doubles, sizeof doubles);
+  }
+  for (int s = states + 1; s <= states + W; ++s) next[s] = 0;
+  std::int32_t largestNext = 0;
+  for (int k = 0; k < W; ++k) largestNext = largest[k] > largestNext ? largest[k] : largestNext;
+  if (sumsMayOverflow(moves.largestProfitBits, discount, static_cast<std::uint32_t>(largestNext))) {
+    return valueStatesWide<W, true>(moves, discount, next, bestValues, bestStates, again, anyAgain);
+  }
+  return valueStatesWide<W, false>(moves, discount, next, bestValues, bestStates, again, anyAgain);
 }
 
 }  // namespace

@@ -103,6 +103,22 @@ inline float subtractEntryCost(float profit, float entryCost) {
   return rest;
 }
 
+// subtractEntryCost(revenue, entryCost) without extended arithmetic, and
+// with nothing recorded: infinite exactly where the store overflows, and
+// otherwise its value. The double difference of two floats rounded to single
+// precision is always the store's value. Where the floats' exponents differ
+// by 28 or less, the difference takes at most 53 bits and is exact in
+// double. Where they differ by more, the smaller is less than an eighth of
+// half a unit of the larger, so the exact difference and its rounding to
+// double both lie strictly between the two halfway points around the larger
+// float, and both round to it. (A difference below the normal floats is exact
+// in either format.) The wide moves' vectors take their cash flows by the
+// same rule.
+// REQUIRES: both finite.
+inline float quickCashFlow(float revenue, float entryCost) {
+  return static_cast<float>(static_cast<double>(revenue) - static_cast<double>(entryCost));
+}
+
 // The cash flow of the move from s entering `entered` (0: none): the revenue
 // less entryCost(s, entered).
 template <FaultCheck check = FaultCheck::kAtStatement>

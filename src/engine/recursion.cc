@@ -1,5 +1,6 @@
 #include "engine/recursion.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -145,28 +146,35 @@ void computeRevenues(const Model& model, const RecursionState& r, float* revenue
 }
 
 // The first period's cash flows of every move, ahead of the values of its
-// moves: the same stores, with their faults left pending, and sorted by bit
-// for the binary numbering. Returns false, with the fault cleared, when one
-// of them faulted.
+// moves: the values of the same stores (quickCashFlow), and sorted by bit for
+// the binary numbering. Returns false, with any fault cleared, when one of
+// them would fault, or a revenue did.
 // REQUIRES: no fault pending.
 bool computeMoveProfits(const Model& model, RecursionState& r) {
   const SuccessorTable& successors = r.successors;
   float revenues[kMaxState + 1];
   computeRevenues(model, r, revenues);
+  if (pendingFault != 0) {
+    pendingFault = 0;
+    return false;
+  }
   const bool byBits = startBitMoves(successors, r.states, r.partials, r.bitMoves);
+  bool finite = true;
   for (int s = 1; s <= r.states; ++s) {
     const float revenue = revenues[s];
     for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
       const Move move = successors.moves[k];
-      const float profit = moveProfit<FaultCheck::kLeftPending>(model, s, move.entered, revenue);
+      float profit = revenue;
+      if (move.entered != 0) {
+        profit = quickCashFlow(revenue, model.entryCost.v[s][move.entered]);
+        finite &= std::isfinite(profit);
+      }
       r.moveProfit[k] = profit;
       r.wideProfit[k] = profit;
       if (byBits) keepBitMove(r.bitMoves, s, move, profit);
     }
   }
-  if (pendingFault == 0) return true;
-  pendingFault = 0;
-  return false;
+  return finite;
 }
 
 // A later period of the binary numbering, by partial state, its results held
@@ -260,7 +268,9 @@ const SuccessorTable& successorsOf(SolveWorkspace& workspace, const Model& model
 
 }  // namespace
 
-void runRecursion(Model& model, const RecursionOptions& options) {
+namespace {
+
+void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspace& workspace) {
   const ModelParameters& p = model.parameters;
   const int states = passesFromOne(p.stateCount);
   const int partials = passesFromOne(p.partialStateCount);
@@ -272,8 +282,6 @@ void runRecursion(Model& model, const RecursionOptions& options) {
   }
   if (partials > kMaxPartialState) raiseError(kErrorSubscriptOutOfRange, Stmt::kMoveCount);
 
-  SolveWorkspace own;
-  SolveWorkspace& workspace = options.workspace != nullptr ? *options.workspace : own;
   const SuccessorTable& successors =
       successorsOf(workspace, model, states, partials, options.leftOutPartialState);
   RecursionState r{states,
@@ -299,6 +307,17 @@ void runRecursion(Model& model, const RecursionOptions& options) {
       valueLaterPeriodByStates(r, period);
     }
   }
+}
+
+}  // namespace
+
+void runRecursion(Model& model, const RecursionOptions& options) {
+  if (options.workspace != nullptr) {
+    runRecursionIn(model, options, *options.workspace);
+    return;
+  }
+  SolveWorkspace own;
+  runRecursionIn(model, options, own);
 }
 
 }  // namespace voran

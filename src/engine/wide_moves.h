@@ -5,13 +5,8 @@
 //
 // A move's cash flow, the revenue less the entry cost, is the double
 // difference of the two floats rounded to single precision, which is always
-// the store's value short of an overflow. Where the floats' exponents differ
-// by 28 or less, the difference takes at most 53 bits and is exact in
-// double. Where they differ by more, the smaller is less than an eighth of
-// half a unit of the larger, so the exact difference and its rounding to
-// double both lie strictly between the two halfway points around the larger
-// float, and both round to it. (A difference below the normal floats is exact
-// in either format.)
+// the store's value short of an overflow (quickCashFlow in
+// engine/move_arithmetic.h tells why).
 //
 // A move's value is the double sum of the cash flow times the discount and
 // the successor's next value, rounded to single precision, and taken when

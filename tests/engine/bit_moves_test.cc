@@ -256,5 +256,45 @@ TEST(BitMovesTest, APeriodWithASumThatMayOverflowIsNotTaken) {
   }
 }
 
+// A period is refused exactly when one of its sums may overflow, whether or
+// not the largest profit and the largest next value meet in one move, and
+// for discounts of either sign and above 1: the test of every sum is left
+// out only where the largest magnitudes show that none can.
+TEST(BitMovesTest, APeriodIsRefusedExactlyWhenASumMayOverflow) {
+  const ArithmeticScope arithmetic;
+  struct Case {
+    const char* what;
+    float largestProfit;  // of staying in state 5; every other profit is s
+    float largeNext;      // the next value of `at`; every other one is 1
+    int at;
+    float discount;
+  };
+  const float big = FLT_MAX / 2;
+  const Case cases[] = {
+      {"both large, in one move", FLT_MAX, big, 5, 1.0f},
+      {"both large, in no one move", 2e38f, 2e38f, 2, 1.0f},
+      {"large, their sum below the threshold", 1e38f, 1e38f, 5, 1.0f},
+      {"large, their sum past it", 2e38f, 2e38f, 5, 1.0f},
+      {"a negative profit and discount", -FLT_MAX, big, 5, -1.0f},
+      {"a negative profit, discount above 1", -1e38f, -1.5e38f, 5, 2.0f},
+      {"a discount above 1, below the threshold", 1e38f, 1e38f, 5, 1.5f},
+      {"the largest next value alone", 0.0f, FLT_MAX, 9, 1.0f},
+      {"small profits and a large discount", 3.0f, 1.0f, 5, 1e38f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Period period;
+    buildPeriod(period, 4, [&](int s, int b) {
+      return s == 5 && b == -1 ? c.largestProfit : static_cast<float>(s);
+    });
+    for (int s = 1; s <= period.states; ++s) period.next[s] = s == c.at ? c.largeNext : 1.0f;
+    bool mayOverflow = false;
+    for (int s = 1; s <= period.states; ++s) {
+      mayOverflow = mayOverflow || anyMoveOfKind(period, s, c.discount, BitSumKind::kMayOverflow);
+    }
+    checkPeriod(period, c.discount, !mayOverflow);
+  }
+}
+
 }  // namespace
 }  // namespace voran

@@ -62,6 +62,7 @@ VectorVerdict vectorVerdict(double sum, int lane) {
   moves.enter[0].assign(5, 1.0);
   moves.enter[1].assign(5, 1.0);
   moves.stay[1 + lane] = sum;
+  moves.largestProfitBits = largestProfitBitsOf(moves);
   float next[kMaxState + 1] = {};
   float values[kMaxState + 1];
   float states[kMaxState + 1];

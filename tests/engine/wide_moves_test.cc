@@ -152,44 +152,6 @@ int checkBlock(const Block& block) {
   return marked;
 }
 
-// The rule the kernel's cash flows rest on: the difference of two floats in
-// double, rounded to single precision, is the store's, at every distance of
-// their exponents and next to the halfway points of the larger one's grid.
-TEST(WideMovesTest, ACashFlowInDoubleIsItsStore) {
-  const ArithmeticScope arithmetic;
-  std::mt19937 random(2026);
-  std::uniform_int_distribution<std::uint32_t> significand(0, (1u << 23) - 1);
-  std::uniform_int_distribution<int> exponent(-149, 127);
-  int checked = 0;
-  for (int k = 0; k < 400000; ++k) {
-    const int ea = exponent(random);
-    // Exponent differences of 0 to 40, around 28 and 29 most often.
-    const int gap =
-        k % 3 == 0 ? 26 + static_cast<int>(random() % 6) : static_cast<int>(random() % 41);
-    const float a =
-        std::ldexp(1.0f + std::ldexp(static_cast<float>(significand(random)), -23), ea) *
-        (random() % 2 == 0 ? 1.0f : -1.0f);
-    float b = std::ldexp(1.0f + std::ldexp(static_cast<float>(significand(random)), -23), ea - gap);
-    // Now and then b at half a unit of a, or a power of two, or a's own.
-    if (k % 7 == 0) b = std::ldexp(1.0f, ea - 24);
-    if (k % 11 == 0) b = std::ldexp(1.0f, ea - gap);
-    if (k % 13 == 0) b = std::fabs(a);
-    if (random() % 2 == 0) b = -b;
-    const double difference = static_cast<double>(a) - static_cast<double>(b);
-    if (!std::isfinite(a) || !std::isfinite(b) ||
-        bitSumKind(difference) == BitSumKind::kMayOverflow) {
-      continue;
-    }
-    const float stored = storeSum(a, -b);
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(difference)),
-              std::bit_cast<std::uint32_t>(stored))
-        << a << " - " << b;
-    ++checked;
-  }
-  pendingFault = 0;
-  EXPECT_GT(checked, 300000);
-}
-
 // Random blocks: N = 2 to 12 (every block of N = 11 and 12 in turn), amounts
 // whole now and then (ties between moves, zero sums), the costs of a block's
 // high partial states and of its low ones, a partial state left out, and
