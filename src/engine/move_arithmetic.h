@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/model.h"
 #include "runtime/exponential.h"
@@ -47,8 +48,15 @@ inline int enteredByMove(std::uint32_t from, std::uint32_t to) {
   return added == 0 ? 0 : std::countr_zero(added);
 }
 
-// discount = e^(-r t) of period t, stored.
+// discount = e^(-r t) of period t, stored. The product of two floats is
+// exact in double as in the extended type, and the quick exponential gives
+// the store's value wherever it decides one.
 inline float periodDiscount(float interestRate, float period) {
+  if (const std::optional<float> quick =
+          quickStoredExp(-static_cast<double>(interestRate) * static_cast<double>(period))) {
+    checkFault(Stmt::kDiscount);
+    return *quick;
+  }
   const float discount =
       storeFloat(naturalExp(-static_cast<Ext>(interestRate) * static_cast<Ext>(period)));
   checkFault(Stmt::kDiscount);

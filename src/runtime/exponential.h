@@ -5,6 +5,8 @@
 #ifndef VORAN_RUNTIME_EXPONENTIAL_H_
 #define VORAN_RUNTIME_EXPONENTIAL_H_
 
+#include <optional>
+
 #include "runtime/number.h"
 
 namespace voran {
@@ -22,6 +24,15 @@ inline constexpr Ext kExpConversionLimit = 1073741824 * kLn2;  // 744261117.95..
 // store may still overflow); up to 32768 ln 2 records fault 6, up to 2^30 ln 2
 // fault 5, beyond that fault 6.
 Ext naturalExp(Ext x);
+
+// storeFloat(naturalExp(x)) for an x that a double holds exactly, where an
+// estimate of e^x in double arithmetic decides it: the float that every value
+// within the estimate's error bound rounds to, and so the rounding of the
+// correctly rounded extended value too. None where the bound takes in a
+// boundary between two floats' roundings (about once in 2^16 arguments),
+// for |x| above 100, or where the float would be infinite (the store's
+// fault): the caller then takes the statement itself.
+std::optional<float> quickStoredExp(double x);
 
 }  // namespace voran
 
