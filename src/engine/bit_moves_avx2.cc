@@ -1,5 +1,7 @@
 // The AVX2 form of the later periods by partial state: 4 states at a
 // time, compiled for avx2 alone.
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 

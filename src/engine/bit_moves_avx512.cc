@@ -1,5 +1,7 @@
 // The AVX-512 form of the later periods by partial state: 8 states at a
 // time, compiled for avx512f,avx512vl,avx512dq,avx512bw alone.
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 

@@ -13,6 +13,8 @@
 #ifndef VORAN_ENGINE_BIT_MOVES_KERNEL_H_
 #define VORAN_ENGINE_BIT_MOVES_KERNEL_H_
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -100,6 +102,11 @@ template <int W, bool kTestOverflow>
   // A value no move's value can beat: held by the lanes that take no part
   // in a move, so that no lane mask enters the comparison.
   const Floats unbeaten = Floats{} + INFINITY;
+  // The smallest normal float: a magnitude below it, as a double (the same
+  // order as its bits, NaN below nothing), needs the state valued again.
+  const Doubles normal = Doubles{} + std::bit_cast<double>(kNormal);
+  // The bits of the partial states from W on.
+  const std::uint32_t highBits = ((std::uint32_t{1} << moves.partials) - 1) & ~(W - 1u);
   Ints huge = Ints{};
   Ints marked = Ints{};
   for (int s = 1; s <= states; s += W) {
@@ -124,7 +131,7 @@ template <int W, bool kTestOverflow>
       const Ints bits = reinterpret_cast<Ints>(sum);
       const Ints magnitude = bits & kMagnitudeMask;
       marks |= (reinterpret_cast<Ints>((bits & kBelowMask) == kHalfway) |
-                reinterpret_cast<Ints>(magnitude < kNormal)) &
+                reinterpret_cast<Ints>(reinterpret_cast<Doubles>(magnitude) < normal)) &
                lanes;
       if constexpr (kTestOverflow) {
         big |= reinterpret_cast<Ints>(magnitude >= kMayOverflow) & lanes;
@@ -135,8 +142,11 @@ template <int W, bool kTestOverflow>
     for (int b = 0; b < kLaneBits; ++b) {
       move(enter[b], 1 << b, steps[b], clearWide[b], clear[b]);
     }
-    for (int b = kLaneBits; b < moves.partials; ++b) {
-      if (((s - 1) >> b & 1) == 0) move(enter[b], 1 << b, steps[b], everyLane, everyLane32);
+    // The bits from W on that are clear in s - 1, lowest first.
+    for (std::uint32_t bits = ~static_cast<std::uint32_t>(s - 1) & highBits; bits != 0;
+         bits &= bits - 1) {
+      const int b = std::countr_zero(bits);
+      move(enter[b], 1 << b, steps[b], everyLane, everyLane32);
     }
     // The successors are whole numbers up to 256, exact in a float; 0 where
     // no move beat the sentinel.
