@@ -1,5 +1,6 @@
 #include "engine/bit_moves.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -114,8 +115,7 @@ bool sumsMayOverflow(std::uint64_t largestProfitBits, double discount,
 std::uint64_t largestProfitBitsOf(const BitMoves& moves) {
   std::uint64_t largest = 0;
   const auto take = [&largest](double profit) {
-    const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(profit) & ~kDoubleSignBit;
-    if (magnitude > largest) largest = magnitude;
+    largest = std::max(largest, profitMagnitudeBits(profit));
   };
   for (int s = 1; s <= moves.states; ++s) {
     take(moves.stay[s]);
@@ -138,7 +138,6 @@ bool startBitMoves(const SuccessorTable& successors, int states, int partials, B
     moves.zeroedStates = states;
     moves.zeroedPartials = partials;
   }
-  moves.largestProfitBits = 0;
   moves.partials = partials;
   return true;
 }
@@ -151,6 +150,7 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
       keepBitMove(moves, s, successors.moves[k], moveProfit[k]);
     }
   }
+  moves.largestProfitBits = largestProfitBitsOf(moves);
 }
 
 namespace {

@@ -36,8 +36,8 @@ struct BitMoves {
   std::vector<double> stay;
   std::vector<double> enter[kMaxPartialState];
   // The largest magnitude of a profit, as the bits of its double (so that
-  // an infinite or NaN profit is larger than every finite one): kept with
-  // each profit, or found by largestProfitBitsOf.
+  // an infinite or NaN profit is larger than every finite one): set once
+  // the profits are kept (collectBitMoves does).
   std::uint64_t largestProfitBits = 0;
   // The counts the room was zeroed for. The entries of no move are never
   // written, so they stay zero for every later solve of these counts.
@@ -54,12 +54,13 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
 // move at a time: startBitMoves sizes `moves` with every profit 0 and
 // returns true when `successors` lists the moves of the binary numbering and
 // partials >= 2 (moves.partials is 0 otherwise); then keepBitMove keeps the
-// profit of each move of state s.
+// profit of each move of state s, and the caller sets largestProfitBits
+// (profitMagnitudeBits of each profit, the largest of them).
 bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves);
+inline std::uint64_t profitMagnitudeBits(double profit) {
+  return std::bit_cast<std::uint64_t>(profit) & ~kDoubleSignBit;
+}
 inline void keepBitMove(BitMoves& moves, int s, Move move, float profit) {
-  const std::uint64_t magnitude =
-      std::bit_cast<std::uint64_t>(static_cast<double>(profit)) & ~kDoubleSignBit;
-  if (magnitude > moves.largestProfitBits) moves.largestProfitBits = magnitude;
   if (move.entered == 0) {
     moves.stay[s] = profit;
   } else {

@@ -1,5 +1,6 @@
 #include "engine/recursion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,22 +160,23 @@ bool computeMoveProfits(const Model& model, RecursionState& r) {
     return false;
   }
   const bool byBits = startBitMoves(successors, r.states, r.partials, r.bitMoves);
-  bool finite = true;
+  // The largest magnitude, which also tells whether every cash flow is
+  // finite (the revenues are: none faulted).
+  std::uint64_t largest = 0;
   for (int s = 1; s <= r.states; ++s) {
     const float revenue = revenues[s];
     for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
       const Move move = successors.moves[k];
-      float profit = revenue;
-      if (move.entered != 0) {
-        profit = quickCashFlow(revenue, model.entryCost.v[s][move.entered]);
-        finite &= std::isfinite(profit);
-      }
+      const float profit =
+          move.entered == 0 ? revenue : quickCashFlow(revenue, model.entryCost.v[s][move.entered]);
+      largest = std::max(largest, profitMagnitudeBits(profit));
       r.moveProfit[k] = profit;
       r.wideProfit[k] = profit;
       if (byBits) keepBitMove(r.bitMoves, s, move, profit);
     }
   }
-  return finite;
+  r.bitMoves.largestProfitBits = largest;
+  return largest < profitMagnitudeBits(INFINITY);
 }
 
 // A later period of the binary numbering, by partial state, its results held
