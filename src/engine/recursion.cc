@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/bit_moves.h"
@@ -12,6 +13,7 @@
 #include "engine/successors.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
+#include "runtime/exponential.h"
 #include "runtime/table.h"
 
 namespace voran {
@@ -61,8 +63,33 @@ struct Period {
   float* bestStates;
 };
 
-Period startPeriod(Model& model, float t) {
-  const float discount = periodDiscount(model, t);
+// The quick discounts of the periods 1..T of a whole T within the tables,
+// found ahead of the periods: they are independent of one another and raise
+// no fault, so the processor overlaps them. A period without one takes its
+// statement in its turn.
+struct QuickDiscounts {
+  int horizon = 0;
+  std::optional<float> of[kMaxPeriodRow + 1];
+};
+
+void findQuickDiscounts(const Model& model, QuickDiscounts& quick) {
+  if (!wholeNumberUpTo(model.parameters.horizon, kMaxPeriodRow - 1, quick.horizon)) {
+    quick.horizon = 0;
+    return;
+  }
+  const double rate = model.parameters.interestRate;
+  for (int t = 1; t <= quick.horizon; ++t) quick.of[t] = quickStoredExp(-rate * t);
+}
+
+Period startPeriod(Model& model, float t, const QuickDiscounts& quick) {
+  const int whole = static_cast<int>(t);
+  float discount;
+  if (t >= 1 && whole <= quick.horizon && static_cast<float>(whole) == t && quick.of[whole]) {
+    discount = *quick.of[whole];
+    checkFault(Stmt::kDiscount);
+  } else {
+    discount = periodDiscount(model, t);
+  }
   const int row = subscriptIndex(t, kMaxPeriodRow, Stmt::kStoreBest);
   const int nextRow = subscriptIndex(static_cast<Ext>(t) + 1, kMaxPeriodRow, Stmt::kMoveValue);
   return Period{discount, model.presentValue.v[nextRow], model.presentValue.v[row],
@@ -299,9 +326,11 @@ void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspac
   r.wideProfit.resize(successors.moves.size());
   r.bitMoves.partials = 0;
 
+  QuickDiscounts quick;
+  findQuickDiscounts(model, quick);
   bool first = true;
   for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {
-    const Period period = startPeriod(model, t.counter);
+    const Period period = startPeriod(model, t.counter, quick);
     if (first) {
       valueFirstPeriod(model, r, period);
       first = false;

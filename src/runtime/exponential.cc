@@ -1,6 +1,8 @@
 #include "runtime/exponential.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "runtime/extended_math.h"
@@ -63,7 +65,10 @@ std::optional<float> quickStoredExp(double x) {
   // |r| < 0.35, and Horner's rule in double adds less than 2^-46.
   double sum = kInverseFactorials[14];
   for (int i = 13; i >= 0; --i) sum = sum * r + kInverseFactorials[i];
-  const double estimate = std::ldexp(sum, static_cast<int>(k));
+  // 2^k, a normal double for |k| <= 145: the product is exact.
+  const double scale =
+      std::bit_cast<double>(static_cast<std::uint64_t>(1023 + static_cast<int>(k)) << 52);
+  const double estimate = sum * scale;
   // Within 2^-45 of e^x, as is its rounding to the extended type; the
   // interval's ends are taken a relative 2^-40 apart.
   constexpr double kWidth = 0x1p-40;
