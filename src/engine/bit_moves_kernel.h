@@ -99,6 +99,9 @@ template <int W, bool kTestOverflow>
   const double* const stay = moves.stay.data();
   const double* enter[kMaxPartialState];
   for (int b = 0; b < moves.partials; ++b) enter[b] = moves.enter[b].data();
+  // The next values as the moves of bit b read them: those of s + 2^b.
+  const double* nextOf[kMaxPartialState];
+  for (int b = 0; b < moves.partials; ++b) nextOf[b] = next + (1 << b);
   // A value no move's value can beat: held by the lanes that take no part
   // in a move, so that no lane mask enters the comparison.
   const Floats unbeaten = Floats{} + INFINITY;
@@ -117,12 +120,12 @@ template <int W, bool kTestOverflow>
     Ints marks = Ints{};
     Ints big = Ints{};
     // One move of every lane of `lanes` (-1): the states s + step on.
-    auto move = [&](const double* profit, int step, const Floats& wideStep, const Ints& lanes,
-                    const Ints32& lanes32) __attribute__((always_inline)) {
+    auto move = [&](const double* profit, const double* successorNext, const Floats& wideStep,
+                    const Ints& lanes, const Ints32& lanes32) __attribute__((always_inline)) {
       Doubles profits;
       Doubles nexts;
       std::memcpy(&profits, profit + s, sizeof profits);
-      std::memcpy(&nexts, next + s + step, sizeof nexts);
+      std::memcpy(&nexts, successorNext + s, sizeof nexts);
       const Doubles sum = profits * wideDiscount + nexts;
       const Floats value = __builtin_convertvector(sum, Floats);
       const Ints32 better = value > (lanes32 ? bestValue : unbeaten);
@@ -137,16 +140,16 @@ template <int W, bool kTestOverflow>
         big |= reinterpret_cast<Ints>(magnitude >= kMayOverflow) & lanes;
       }
     };
-    move(stay, 0, Floats{}, everyLane, everyLane32);
+    move(stay, next, Floats{}, everyLane, everyLane32);
 #pragma GCC unroll 3
     for (int b = 0; b < kLaneBits; ++b) {
-      move(enter[b], 1 << b, steps[b], clearWide[b], clear[b]);
+      move(enter[b], nextOf[b], steps[b], clearWide[b], clear[b]);
     }
     // The bits from W on that are clear in s - 1, lowest first.
     for (std::uint32_t bits = ~static_cast<std::uint32_t>(s - 1) & highBits; bits != 0;
          bits &= bits - 1) {
       const int b = std::countr_zero(bits);
-      move(enter[b], 1 << b, steps[b], everyLane, everyLane32);
+      move(enter[b], nextOf[b], steps[b], everyLane, everyLane32);
     }
     // The successors are whole numbers up to 256, exact in a float; 0 where
     // no move beat the sentinel.
