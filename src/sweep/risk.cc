@@ -15,6 +15,7 @@
 #include "runtime/extended.h"
 #include "runtime/number.h"
 #include "runtime/run_error.h"
+#include "study/path_numbers.h"
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "study/plan_text.h"
@@ -158,15 +159,18 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
   return solved;
 }
 
-void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
-                std::size_t first, RiskSample& sample) {
+namespace {
+
+// The plans' values in a run's model, or without one in a wide solve.
+void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<CommittedPlan>& plans,
+                  std::size_t first, RiskSample& sample) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
   // The run's tables share their discounts and revenues among the plans; a
   // wide solve holds its revenues, and values a path as the wide plan does.
   std::optional<PathArithmetic> shared;
-  if (model.model) {
-    shared.emplace(*model.model);
+  if (model != nullptr) {
+    shared.emplace(*model);
     shared->discounts = std::move(sample.discounts);
   }
   for (std::size_t p = first; p < plans.size(); ++p) {
@@ -182,9 +186,8 @@ void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plan
     try {
       // The valuation and the shortfall of a schedule valued against the
       // optimal plan (evaluateSchedule), on the path found once.
-      outcome.value =
-          shared ? valuePath(*shared, plans[p].path).value
-                 : wideValuePath(*model.wide->model, model.wide->solution, plans[p].path).value;
+      outcome.value = shared ? valuePath(*shared, plans[p].path).value
+                             : wideValuePath(*wide->model, wide->solution, plans[p].path).value;
       outcome.regret =
           storeFloat(static_cast<Ext>(sample.optimum) - static_cast<Ext>(outcome.value));
       checkFault(Stmt::kMoveValue);
@@ -193,6 +196,18 @@ void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plan
     }
   }
   if (shared) sample.discounts = std::move(shared->discounts);
+}
+
+}  // namespace
+
+void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
+                std::size_t first, RiskSample& sample) {
+  valuePlansIn(model.model.get(), model.wide.get(), plans, first, sample);
+}
+
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample) {
+  valuePlansIn(&model, nullptr, plans, first, sample);
 }
 
 SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
@@ -336,6 +351,15 @@ RiskResult runRisk(const RiskRequest& request) {
   // need them.
   const std::size_t pilot = std::min(kPilotSamples, request.samples);
   const bool wide = request.model.wide;
+  // The late candidates of a run that values them (one not split in shards)
+  // are valued from each sample's kept path numbers, within their budget.
+  constexpr std::size_t kMostPathNumbers =
+      2 + 2 * kMaxPartialState + kMaxPartialState * kMaxPartialState;
+  const bool keepPathNumbers = !wide && request.shard.count <= 1 &&
+                               request.samples <= kPathNumbersBudget / (kMostPathNumbers * 4);
+  const auto keep = [&](const SampleModel& solved, RiskSample& sample) {
+    if (keepPathNumbers && solved.model) sample.pathNumbers = keptPathNumbers(*solved.model);
+  };
   // A run of the file and the frame where the paths of plans found are
   // traced (a wide frame holds all it needs; a run's refers to the model).
   SampleModel reference;
@@ -352,6 +376,7 @@ RiskResult runRisk(const RiskRequest& request) {
           draw(request, strata, correlated, samples[k], k);
           SampleModel solved = solveSample(request.model, samples[k], &workspace);
           if (solved) valuePlans(solved, result.plans, 0, samples[k]);
+          keep(solved, samples[k]);
           if (!wide) models[k] = std::move(solved);
         });
     const auto solvedAt =
@@ -394,6 +419,7 @@ RiskResult runRisk(const RiskRequest& request) {
           draw(request, strata, correlated, sample, first + n);
           const SampleModel model = solveSample(request.model, sample, &workspace);
           if (model) valuePlans(model, result.plans, 0, sample);
+          keep(model, sample);
         });
   };
   if (request.targetSe > 0) {
@@ -418,12 +444,24 @@ RiskResult runRisk(const RiskRequest& request) {
       break;
     }
   }
-  if (frame) valueLateCandidates(request, *frame, result);
+  if (frame) valueLateCandidates(request, *frame, result, reference.model.get());
   return result;
 }
 
-void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
-                         RiskResult& result) {
+namespace {
+
+// What one thread's valuations of late candidates share: the reference
+// model, copied once, into which each sample's path numbers are placed, and
+// the workspace of the loads of samples that kept none.
+struct LateRoom {
+  std::unique_ptr<Model> model;
+  SolveWorkspace workspace;
+};
+
+}  // namespace
+
+void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
+                         const Model* reference) {
   std::vector<RiskSample>& samples = result.samples;
   std::set<std::string> optimal;
   for (const RiskSample& s : samples) {
@@ -441,20 +479,36 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
   if (extra.empty()) return;
   const std::size_t before = result.plans.size();
   result.plans.insert(result.plans.end(), extra.begin(), extra.end());
-  forEachIndexWith<SolveWorkspace>(
-      samples.size(), request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
-        RiskSample& sample = samples[k];
-        if (sample.errorNumber != 0) return;
-        // The plans are valued in the sample's model as loaded: the optimum,
-        // the one number of the solved model they need, the sample holds.
-        const SampleModel model = loadSample(request.model, sample, &workspace);
-        if (model) {
-          valuePlans(model, result.plans, before, sample);
-        } else {
-          // The same file loads the same way; a stop would still be shown.
-          sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
-        }
-      });
+  // The entering moves of the new plans: the only cells of the entry costs
+  // their valuations read.
+  std::vector<EntryCell> cells;
+  const std::size_t kept = reference != nullptr ? keptPathNumberCount(*reference) : 0;
+  if (kept != 0) {
+    for (std::size_t p = before; p < result.plans.size(); ++p) {
+      addEntryCells(*reference, result.plans[p].path, cells);
+    }
+  }
+  forEachIndexWith<LateRoom>(samples.size(), request.jobs, [&](std::size_t k, LateRoom& room) {
+    RiskSample& sample = samples[k];
+    if (sample.errorNumber != 0) return;
+    if (kept != 0 && sample.pathNumbers.size() == kept) {
+      // The sample's load, as far as these plans' valuations read it: the
+      // state table is the same in every sample, the numbers the sample's.
+      if (!room.model) room.model = std::make_unique<Model>(*reference);
+      placePathNumbers(*room.model, sample.pathNumbers, cells);
+      valuePlans(*room.model, result.plans, before, sample);
+      return;
+    }
+    // The plans are valued in the sample's model as loaded: the optimum,
+    // the one number of the solved model they need, the sample holds.
+    const SampleModel model = loadSample(request.model, sample, &room.workspace);
+    if (model) {
+      valuePlans(model, result.plans, before, sample);
+    } else {
+      // The same file loads the same way; a stop would still be shown.
+      sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
+    }
+  });
   result.rerunSamples = samples.size();
 }
 

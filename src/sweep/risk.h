@@ -67,6 +67,11 @@ inline constexpr std::size_t kTargetRound = kPilotSamples;
 // ones optimal most often in all samples.
 inline constexpr std::size_t kMaxCandidatePlans = 16;
 
+// The most the samples' kept path numbers may take together: 328 bytes a
+// sample for 8 partial states, counted for every sample asked for. A run of
+// more samples loads each sample again to value the plans found late.
+inline constexpr std::size_t kPathNumbersBudget = std::size_t{256} << 20;
+
 struct PlanOutcome {
   int errorNumber = 0;  // the valuation stopped with this run-time error
   float value = 0;
@@ -87,6 +92,10 @@ struct RiskSample {
   // The discounts of the plans' valuations, for those that value plans in
   // the sample's model again.
   KeptValues<float> discounts;
+  // The numbers of the sample's load that valuing paths reads
+  // (keptPathNumbers), when the run keeps them: plans first found after the
+  // pilot are then valued without loading the sample again.
+  std::vector<float> pathNumbers;
 };
 
 struct RiskResult {
@@ -132,6 +141,8 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample,
 // optimal schedule it holds.
 void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
                 std::size_t first, RiskSample& sample);
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample);
 
 // The model of a sample solved before, its drawn values written in: loaded
 // with its tables built but not solved, or for a wide model solved again;
@@ -145,10 +156,11 @@ SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
 RiskResult runRisk(const RiskRequest& request);
 
 // The plans optimal most often over all samples that are not valued yet,
-// valued in a second run of every sample; their paths are traced in
-// `frame`, of a solved run of the file.
-void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
-                         RiskResult& result);
+// valued in every sample's model: loaded again, or, for a sample that kept
+// its path numbers, `reference` (a run of the file) given them; their paths
+// are traced in `frame`, of a solved run of the file.
+void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
+                         const Model* reference = nullptr);
 
 // The plan of a schedule as scheduleText writes it (study/plan_text.h), its
 // path traced in `frame`.
