@@ -57,13 +57,12 @@ InMemoryRun runWithNumbers(const ModelTemplate& model, std::span<const float> va
       std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
   if (!model.replayable || !finite) return runModelBytes(withNumbers(model, values), options);
   ReadNumbers numbers = model.read;
-  {
-    // What the field reader makes of the text withNumbers writes (a text
-    // that reads back to the single, but -0 reads as 0).
-    const ArithmeticScope arithmetic;
-    for (std::size_t k = 0; k < model.slots.size(); ++k) {
-      numbers.values[model.slots[k].number] = convertNumberText(storedNumberText(values[k]));
-    }
+  // For the text withNumbers writes, the field reader gives a number that
+  // stores as the single itself (the text reads back to it; -0 reads as 0),
+  // and every number the load reads is stored at once: the single is as
+  // good a number, and needs no text.
+  for (std::size_t k = 0; k < model.slots.size(); ++k) {
+    numbers.values[model.slots[k].number] = values[k] == 0 ? Ext(0.0f) : Ext(values[k]);
   }
   return runModelNumbers(numbers, options);
 }

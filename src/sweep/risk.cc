@@ -147,7 +147,8 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
     sample.optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
   } else {
     InMemoryRun run = runWithNumbers(
-        model, sample.values, InMemoryRunOptions{.writeResults = false, .workspace = workspace});
+        model, sample.values,
+        InMemoryRunOptions{.writeResults = false, .report = false, .workspace = workspace});
     sample.errorNumber = run.outcome.errorNumber;
     sample.errorLocation = run.outcome.errorLocation;
     if (sample.errorNumber != 0) return SampleModel{};
@@ -226,7 +227,8 @@ SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
   }
   InMemoryRun run = runWithNumbers(
       model, values,
-      InMemoryRunOptions{.writeResults = false, .solve = false, .workspace = workspace});
+      InMemoryRunOptions{
+          .writeResults = false, .report = false, .solve = false, .workspace = workspace});
   if (run.outcome.errorNumber != 0) return SampleModel{};
   SampleModel loaded;
   loaded.model = std::move(run.model);

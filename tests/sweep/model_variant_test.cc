@@ -52,8 +52,9 @@ std::string runDifference(const InMemoryRun& replayed, const InMemoryRun& file) 
 }
 
 // Values that leave a run as it is, change its plan, overflow a cost
-// adjustment or the discount, or are subnormal, zero of either sign or
-// beyond single precision (which goes to the file's run).
+// adjustment or the discount, or are subnormal (the least of all), the least
+// normal, zero of either sign, of many digits or beyond single precision
+// (which goes to the file's run).
 const float kValues[] = {0.0f,
                          -0.0f,
                          1.0f,
@@ -62,6 +63,12 @@ const float kValues[] = {0.0f,
                          -250.0f,
                          7.0e4f,
                          1.0e-40f,
+                         1.4e-45f,
+                         1.17549435e-38f,
+                         0.1f,
+                         16777216.0f,
+                         123456.789f,
+                         9.99999944e-11f,
                          3.0e38f,
                          -3.0e38f,
                          std::numeric_limits<float>::infinity()};
