@@ -21,6 +21,7 @@
 #include "study/plan_text.h"
 #include "study/wide_study.h"
 #include "sweep/counter_random.h"
+#include "sweep/optimal_schedule.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/rank_correlation.h"
 
@@ -156,7 +157,8 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
     solved.model = std::move(run.model);
   }
   // In the same form as the committed plans', which it is compared with.
-  sample.schedule = scheduleText(optimalEntries(solved));
+  sample.schedule =
+      solved.model ? compactSchedule(*solved.model) : scheduleText(optimalEntries(solved));
   return solved;
 }
 
@@ -187,7 +189,7 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
     try {
       // The valuation and the shortfall of a schedule valued against the
       // optimal plan (evaluateSchedule), on the path found once.
-      outcome.value = shared ? valuePath(*shared, plans[p].path).value
+      outcome.value = shared ? pathValue(*shared, plans[p].path)
                              : wideValuePath(*wide->model, wide->solution, plans[p].path).value;
       outcome.regret =
           storeFloat(static_cast<Ext>(sample.optimum) - static_cast<Ext>(outcome.value));
