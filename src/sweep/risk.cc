@@ -320,6 +320,41 @@ double standardError(const std::vector<RiskSample>& samples) {
   return std::sqrt(variance / n);
 }
 
+// What one thread's valuations from kept path numbers share: a copy of the
+// reference run, into which each sample's numbers are placed, and the
+// workspace of the loads of samples that kept none.
+struct KeptRoom {
+  std::unique_ptr<Model> model;
+  SolveWorkspace workspace;
+};
+
+// The cells of the entry costs that valuing plans[first..] reads: their
+// entering moves, in the reference's state table (every sample's).
+std::vector<EntryCell> enteredCells(const Model* reference, const std::vector<CommittedPlan>& plans,
+                                    std::size_t first) {
+  std::vector<EntryCell> cells;
+  if (reference == nullptr || keptPathNumberCount(*reference) == 0) return cells;
+  for (std::size_t p = first; p < plans.size(); ++p)
+    addEntryCells(*reference, plans[p].path, cells);
+  return cells;
+}
+
+// Values plans[first..] in the sample's load as its kept path numbers give
+// it; false, with nothing valued, for a sample that kept none.
+bool valueFromKept(const Model* reference, std::span<const EntryCell> cells,
+                   const std::vector<CommittedPlan>& plans, std::size_t first, RiskSample& sample,
+                   KeptRoom& room) {
+  if (reference == nullptr || sample.pathNumbers.empty() ||
+      sample.pathNumbers.size() != keptPathNumberCount(*reference)) {
+    return false;
+  }
+  // The state table is the same in every sample, the numbers the sample's.
+  if (!room.model) room.model = std::make_unique<Model>(*reference);
+  placePathNumbers(*room.model, sample.pathNumbers, cells);
+  valuePlans(*room.model, plans, first, sample);
+  return true;
+}
+
 }  // namespace
 
 RiskResult runRisk(const RiskRequest& request) {
@@ -347,12 +382,12 @@ RiskResult runRisk(const RiskRequest& request) {
   std::vector<RiskSample>& samples = result.samples;
   const std::size_t committed = request.plans.size();
 
-  // The pilot: the first samples, whose solved models are kept until the
-  // plans optimal in them are valued there too; the later samples value
-  // those plans as they run, so that a second run of a sample is needed
-  // only for a plan first found after the pilot. A wide solve is too large
-  // to keep a thousand of: the pilot's are made again where plans found
-  // need them.
+  // The pilot: the first samples, whose loads are kept until the plans
+  // optimal in them are valued there too (their path numbers, or where a
+  // model keeps none its solved model); the later samples value those plans
+  // as they run, so that another valuation of a sample is needed only for a
+  // plan first found after the pilot. A wide solve is too large to keep a
+  // thousand of: the pilot's are made again where plans found need them.
   const std::size_t pilot = std::min(kPilotSamples, request.samples);
   const bool wide = request.model.wide;
   // The late candidates of a run that values them (one not split in shards)
@@ -380,34 +415,48 @@ RiskResult runRisk(const RiskRequest& request) {
           draw(request, strata, correlated, samples[k], k);
           SampleModel solved = solveSample(request.model, samples[k], &workspace);
           if (solved) valuePlans(solved, result.plans, 0, samples[k]);
-          keep(solved, samples[k]);
-          if (!wide) models[k] = std::move(solved);
+          if (solved.model) samples[k].pathNumbers = keptPathNumbers(*solved.model);
+          if (!wide && samples[k].pathNumbers.empty()) models[k] = std::move(solved);
         });
     const auto solvedAt =
         std::find_if(samples.begin(), samples.end(),
                      [](const RiskSample& sample) { return sample.errorNumber == 0; });
     const std::size_t first = static_cast<std::size_t>(solvedAt - samples.begin());
     if (solvedAt != samples.end()) {
-      takeReference(wide ? loadSample(request.model, *solvedAt) : std::move(models[first]));
+      if (wide) {
+        takeReference(loadSample(request.model, *solvedAt));
+      } else if (models[first]) {
+        takeReference(std::move(models[first]));
+      } else {
+        // Its path numbers were kept, not its model: the same file solves
+        // the same way again.
+        RiskSample again;
+        again.drawn = solvedAt->drawn;
+        takeReference(solveSample(request.model, again));
+      }
     }
     std::vector<CommittedPlan> found;
     if (frame) found = newCandidates(*frame, samples, pilot, result.plans, kMaxCandidatePlans);
     result.plans.insert(result.plans.end(), found.begin(), found.end());
     if (!found.empty()) {
-      forEachIndexWith<SolveWorkspace>(
-          pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
-            RiskSample& sample = samples[k];
-            if (sample.errorNumber != 0) return;
-            const SampleModel again =
-                wide ? loadSample(request.model, sample, &workspace) : SampleModel{};
-            const SampleModel& model = wide ? again : k == first ? reference : models[k];
-            if (model) {
-              valuePlans(model, result.plans, committed, sample);
-            } else {
-              // The same file runs the same way; a stop would still be shown.
-              sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOutOfMemory});
-            }
-          });
+      const std::vector<EntryCell> cells =
+          enteredCells(reference.model.get(), result.plans, committed);
+      forEachIndexWith<KeptRoom>(pilot, request.jobs, [&](std::size_t k, KeptRoom& room) {
+        RiskSample& sample = samples[k];
+        if (sample.errorNumber != 0) return;
+        if (valueFromKept(reference.model.get(), cells, result.plans, committed, sample, room)) {
+          return;
+        }
+        const SampleModel again =
+            wide ? loadSample(request.model, sample, &room.workspace) : SampleModel{};
+        const SampleModel& model = wide ? again : k == first ? reference : models[k];
+        if (model) {
+          valuePlans(model, result.plans, committed, sample);
+        } else {
+          // The same file runs the same way; a stop would still be shown.
+          sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOutOfMemory});
+        }
+      });
     }
   }
   const auto runFrom = [&](std::size_t first, std::size_t count) {
@@ -452,18 +501,6 @@ RiskResult runRisk(const RiskRequest& request) {
   return result;
 }
 
-namespace {
-
-// What one thread's valuations of late candidates share: the reference
-// model, copied once, into which each sample's path numbers are placed, and
-// the workspace of the loads of samples that kept none.
-struct LateRoom {
-  std::unique_ptr<Model> model;
-  SolveWorkspace workspace;
-};
-
-}  // namespace
-
 void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
                          const Model* reference) {
   std::vector<RiskSample>& samples = result.samples;
@@ -483,26 +520,11 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
   if (extra.empty()) return;
   const std::size_t before = result.plans.size();
   result.plans.insert(result.plans.end(), extra.begin(), extra.end());
-  // The entering moves of the new plans: the only cells of the entry costs
-  // their valuations read.
-  std::vector<EntryCell> cells;
-  const std::size_t kept = reference != nullptr ? keptPathNumberCount(*reference) : 0;
-  if (kept != 0) {
-    for (std::size_t p = before; p < result.plans.size(); ++p) {
-      addEntryCells(*reference, result.plans[p].path, cells);
-    }
-  }
-  forEachIndexWith<LateRoom>(samples.size(), request.jobs, [&](std::size_t k, LateRoom& room) {
+  const std::vector<EntryCell> cells = enteredCells(reference, result.plans, before);
+  forEachIndexWith<KeptRoom>(samples.size(), request.jobs, [&](std::size_t k, KeptRoom& room) {
     RiskSample& sample = samples[k];
     if (sample.errorNumber != 0) return;
-    if (kept != 0 && sample.pathNumbers.size() == kept) {
-      // The sample's load, as far as these plans' valuations read it: the
-      // state table is the same in every sample, the numbers the sample's.
-      if (!room.model) room.model = std::make_unique<Model>(*reference);
-      placePathNumbers(*room.model, sample.pathNumbers, cells);
-      valuePlans(*room.model, result.plans, before, sample);
-      return;
-    }
+    if (valueFromKept(reference, cells, result.plans, before, sample, room)) return;
     // The plans are valued in the sample's model as loaded: the optimum,
     // the one number of the solved model they need, the sample holds.
     const SampleModel model = loadSample(request.model, sample, &room.workspace);

@@ -54,8 +54,9 @@ struct RiskRequest {
   Shard shard;
 };
 
-// The samples whose solved models are kept, so that the plans optimal in
-// them are valued without a second run (84 KB each for the largest model).
+// The samples whose loads are kept, so that the plans optimal in them are
+// valued without a second run: their path numbers (328 bytes each for 8
+// partial states), or for a model that keeps none the solved model (84 KB).
 inline constexpr std::size_t kPilotSamples = 1024;
 
 // Rounds of a run that stops at a target standard error: the error is
@@ -93,8 +94,9 @@ struct RiskSample {
   // the sample's model again.
   KeptValues<float> discounts;
   // The numbers of the sample's load that valuing paths reads
-  // (keptPathNumbers), when the run keeps them: plans first found after the
-  // pilot are then valued without loading the sample again.
+  // (keptPathNumbers), kept for the pilot's samples and, in a run that
+  // values the late candidates itself, for every sample: plans found after
+  // a sample ran are then valued without loading it again.
   std::vector<float> pathNumbers;
 };
 
