@@ -1,7 +1,10 @@
 #include "sweep/model_variant.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "check/shown_text.h"
@@ -84,6 +87,19 @@ std::string withNumbers(const ModelTemplate& model, std::span<const float> value
 }
 
 float storedValueOf(double value) {
+  // The text below holds 17 significant digits, within 2^-54 of the value,
+  // and the reader's number of it is within 2^-58 of the text: closer to the
+  // value than to any halfway point between singles when the value lies more
+  // than 16 units of its last place from one, which for a value within the
+  // normal singles is the value's rounding to single itself.
+  const double magnitude = std::fabs(value);
+  if (magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
+    constexpr std::uint64_t kBelowSingle = (std::uint64_t{1} << 29) - 1;
+    constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(value) & kBelowSingle;
+    const std::uint64_t gap = below > kHalfway ? below - kHalfway : kHalfway - below;
+    if (gap > 16) return static_cast<float>(value);
+  }
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
   const ArithmeticScope arithmetic;
