@@ -41,10 +41,15 @@ struct Loader {
 
   // Before every read and adjustment: a record naming it, completed when it
   // is done, so that a run that stops there leaves behind what it was doing.
+  // (The test inline, the record out of line: a load without a log, every
+  // point of a sweep, passes here some two hundred times.)
   void announce(FieldKind kind, const FieldRole& role, Stmt at) {
-    if (log == nullptr) [[likely]] {
-      return;
+    if (log != nullptr) [[unlikely]] {
+      record(kind, role, at);
     }
+  }
+
+  [[gnu::noinline]] void record(FieldKind kind, const FieldRole& role, Stmt at) {
     FieldRecord record;
     record.kind = kind;
     if (kind != FieldKind::kAdjustment) {
@@ -85,11 +90,15 @@ struct Loader {
       // A load of the same fields as the one that read them: the count of
       // every loop is the number of partial states, which the numbers
       // replayed keep.
-      if (nextNumber == replay->values.size()) {
+      if (nextNumber == replay->values.size()) [[unlikely]] {
         throw std::logic_error("a replayed load read more numbers than the file's load");
       }
       return replay->values[nextNumber++];
     }
+    return readNumber(role, at);
+  }
+
+  [[gnu::noinline]] Ext readNumber(const FieldRole& role, Stmt at) {
     announce(FieldKind::kNumber, role, at);
     const Ext value =
         readNumberField(*channels, channel, at, log != nullptr ? &numberText : nullptr);
@@ -97,8 +106,11 @@ struct Loader {
     return value;
   }
 
-  void readComment(FieldRole role, Stmt at) {
-    if (replay != nullptr) return;
+  void readComment(const FieldRole& role, Stmt at) {
+    if (replay == nullptr) readCommentField(role, at);
+  }
+
+  [[gnu::noinline]] void readCommentField(FieldRole role, Stmt at) {
     role.comment = true;
     announce(FieldKind::kText, role, at);
     comment = readTextField(*channels, channel, at);
