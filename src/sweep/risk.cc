@@ -1,7 +1,9 @@
 #include "sweep/risk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -328,6 +330,35 @@ struct KeptRoom {
   SolveWorkspace workspace;
 };
 
+// What one thread's samples share: the solves' workspace, and the
+// discounts of the last sample valued, which depend on its interest rate
+// alone, for the next sample of the same rate (when the rate is not among
+// the numbers drawn, every sample).
+struct SampleRoom {
+  SolveWorkspace workspace;
+  bool discountsKept = false;
+  std::uint32_t rateBits = 0;
+  KeptValues<float> discounts;
+};
+
+// valuePlans(solved, plans, 0, sample), with the discounts of the room's
+// last sample where its rate is the same, every bit: each is the same
+// statement on the same number, and only those that ended without a fault
+// are kept.
+void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPlan>& plans,
+                       RiskSample& sample, SampleRoom& room) {
+  if (!solved.model) {
+    valuePlans(solved, plans, 0, sample);
+    return;
+  }
+  const std::uint32_t rate = std::bit_cast<std::uint32_t>(solved.model->parameters.interestRate);
+  if (room.discountsKept && room.rateBits == rate) sample.discounts = room.discounts;
+  valuePlans(solved, plans, 0, sample);
+  room.discountsKept = true;
+  room.rateBits = rate;
+  room.discounts = sample.discounts;
+}
+
 // The cells of the entry costs that valuing plans[first..] reads: their
 // entering moves, in the reference's state table (every sample's).
 std::vector<EntryCell> enteredCells(const Model* reference, const std::vector<CommittedPlan>& plans,
@@ -410,14 +441,13 @@ RiskResult runRisk(const RiskRequest& request) {
   samples.resize(pilot);
   {
     std::vector<SampleModel> models(pilot);
-    forEachIndexWith<SolveWorkspace>(
-        pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
-          draw(request, strata, correlated, samples[k], k);
-          SampleModel solved = solveSample(request.model, samples[k], &workspace);
-          if (solved) valuePlans(solved, result.plans, 0, samples[k]);
-          if (solved.model) samples[k].pathNumbers = keptPathNumbers(*solved.model);
-          if (!wide && samples[k].pathNumbers.empty()) models[k] = std::move(solved);
-        });
+    forEachIndexWith<SampleRoom>(pilot, request.jobs, [&](std::size_t k, SampleRoom& room) {
+      draw(request, strata, correlated, samples[k], k);
+      SampleModel solved = solveSample(request.model, samples[k], &room.workspace);
+      if (solved) valuePlansSharing(solved, result.plans, samples[k], room);
+      if (solved.model) samples[k].pathNumbers = keptPathNumbers(*solved.model);
+      if (!wide && samples[k].pathNumbers.empty()) models[k] = std::move(solved);
+    });
     const auto solvedAt =
         std::find_if(samples.begin(), samples.end(),
                      [](const RiskSample& sample) { return sample.errorNumber == 0; });
@@ -461,19 +491,18 @@ RiskResult runRisk(const RiskRequest& request) {
   }
   const auto runFrom = [&](std::size_t first, std::size_t count) {
     samples.resize(first + count);
-    forEachIndexWith<SolveWorkspace>(
-        count, request.jobs, [&](std::size_t n, SolveWorkspace& workspace) {
-          RiskSample& sample = samples[first + n];
-          sample.index = first + n;
-          if (!request.shard.holds(first + n)) {
-            sample.skipped = true;
-            return;
-          }
-          draw(request, strata, correlated, sample, first + n);
-          const SampleModel model = solveSample(request.model, sample, &workspace);
-          if (model) valuePlans(model, result.plans, 0, sample);
-          keep(model, sample);
-        });
+    forEachIndexWith<SampleRoom>(count, request.jobs, [&](std::size_t n, SampleRoom& room) {
+      RiskSample& sample = samples[first + n];
+      sample.index = first + n;
+      if (!request.shard.holds(first + n)) {
+        sample.skipped = true;
+        return;
+      }
+      draw(request, strata, correlated, sample, first + n);
+      const SampleModel model = solveSample(request.model, sample, &room.workspace);
+      if (model) valuePlansSharing(model, result.plans, sample, room);
+      keep(model, sample);
+    });
   };
   if (request.targetSe > 0) {
     result.stoppedAtTarget = standardError(samples) < request.targetSe;
