@@ -27,6 +27,7 @@ struct RunIo {
   bool* loaded = nullptr;        // set when the whole model is loaded
   bool* solved = nullptr;        // set when the recursion has run to its end
   bool writeResults = true;
+  bool report = true;                    // false: no report channel at all
   bool solve = true;                     // false: stop before the recursion
   SolveWorkspace* workspace = nullptr;   // null: the run's own
   const FileCalls* fileCalls = nullptr;  // null: the real system calls
@@ -48,7 +49,9 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
   try {
     // The report is opened (and emptied) before the model file, so that it
     // is empty even when the model file turns out to be missing.
-    if (io.reportText != nullptr) {
+    if (!io.report) {
+      // No report to open.
+    } else if (io.reportText != nullptr) {
       openOutputChannelToString(channels, kReportChannel, io.reportText, Stmt::kOpenReport);
     } else {
       openOutputChannel(channels, kReportChannel, kReportFileName, Stmt::kOpenReport);
@@ -65,16 +68,16 @@ RunOutcome executeRun(Model& model, const RunIo& io) {
     }
     if (io.loaded != nullptr) *io.loaded = true;
     // Only after the whole model is loaded: a failed load leaves an empty report.
-    writeReportBanner(channels, kReportChannel);
+    if (io.report) writeReportBanner(channels, kReportChannel);
     setBoundaryRow(model);
     buildStateBits(model, io.workspace);
     deriveEntryCosts(model, io.workspace);
     if (io.solve) {
       runRecursion(model, RecursionOptions{.workspace = io.workspace});
       if (io.solved != nullptr) *io.solved = true;
-      if (io.writeResults) writeReportResults(model, channels, kReportChannel);
+      if (io.writeResults && io.report) writeReportResults(model, channels, kReportChannel);
     }
-    closeChannel(channels, kReportChannel, Stmt::kCloseReport);
+    if (io.report) closeChannel(channels, kReportChannel, Stmt::kCloseReport);
     if (io.numbers == nullptr) closeChannel(channels, kModelChannel, Stmt::kCloseModel);
     return RunOutcome{endRun(channels), 0, 0};
   } catch (const RunError& error) {
@@ -109,6 +112,7 @@ InMemoryRun runInMemory(RunIo& io, const InMemoryRunOptions& options) {
   io.loaded = &run.loaded;
   io.solved = &run.solved;
   io.writeResults = options.writeResults;
+  io.report = options.report;
   io.solve = options.solve;
   io.workspace = options.workspace;
   run.outcome = executeRun(*run.model, io);

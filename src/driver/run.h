@@ -57,6 +57,10 @@ struct InMemoryRunOptions {
   // does, with the same tables; only `report` stops after the banner. For
   // tools that need the tables of many runs and not their reports.
   bool writeResults = true;
+  // False: no report at all, `report` left empty. A report in memory cannot
+  // stop a run (its writes go to memory), so the outcome and the tables are
+  // those of the run with its report; for tools that read only those.
+  bool report = true;
   // False: the run ends once the tables the recursion starts from are built
   // (the model loaded, the boundary row, the state table, the entry costs),
   // the recursion not run and no results written. For tools that have

@@ -47,12 +47,16 @@ void releaseFd(const FileCalls& calls, int fd) {
   if (fd >= 0) calls.close(calls.context, fd);
 }
 
-void releaseEntry(Channel& entry) {
+void releaseDescriptor(const Channel& entry) {
   if (entry.mode == ChannelMode::kInput && entry.input.calls != nullptr) {
     releaseFd(*entry.input.calls, entry.input.fd);
   } else if (entry.mode == ChannelMode::kOutput && entry.output.calls != nullptr) {
     releaseFd(*entry.output.calls, entry.output.fd);
   }
+}
+
+void releaseEntry(Channel& entry) {
+  releaseDescriptor(entry);
   entry = Channel{};
 }
 
@@ -363,7 +367,8 @@ int closeAllChannels(ChannelTable& channels) {
 }
 
 ChannelTable::~ChannelTable() {
-  for (Channel& entry : entries) releaseEntry(entry);
+  // Only the descriptors: the entries themselves go with the table.
+  for (const Channel& entry : entries) releaseDescriptor(entry);
 }
 
 }  // namespace voran

@@ -12,15 +12,18 @@ PathValuation valuePath(const Model& model, const StatePath& path) {
   return valuePath(arithmetic, path);
 }
 
-PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path) {
+namespace {
+
+// The periods of the path from the last back to the first, each closed in
+// the record flowOf(t) gives; the value of the path from period 1.
+template <typename FlowOf>
+float valueAlong(PathArithmetic& arithmetic, const StatePath& path, FlowOf flowOf) {
   const Model& model = arithmetic.model;
   const int periods = static_cast<int>(path.states.size()) - 1;
-  PathValuation valuation;
-  valuation.periods.resize(static_cast<std::size_t>(periods > 0 ? periods : 0));
   // The boundary: nothing is earned after the horizon.
   float value = periods >= 0 ? model.presentValue.v[periods + 1][path.states.back()] : 0;
   for (int t = periods; t >= 1; --t) {
-    PeriodCashFlow& flow = valuation.periods[static_cast<std::size_t>(t - 1)];
+    PeriodCashFlow& flow = flowOf(t);
     const int s = path.states[static_cast<std::size_t>(t - 1)];
     const int next = path.states[static_cast<std::size_t>(t)];
     flow.period = t;
@@ -40,8 +43,27 @@ PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path) {
     flow.profit = moveProfit(model, s, flow.entered, flow.revenue);
     value = closePeriod(flow, value);
   }
-  valuation.value = value;
+  return value;
+}
+
+}  // namespace
+
+PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path) {
+  const int periods = static_cast<int>(path.states.size()) - 1;
+  PathValuation valuation;
+  valuation.periods.resize(static_cast<std::size_t>(periods > 0 ? periods : 0));
+  valuation.value = valueAlong(arithmetic, path, [&](int t) -> PeriodCashFlow& {
+    return valuation.periods[static_cast<std::size_t>(t - 1)];
+  });
   return valuation;
+}
+
+float pathValue(PathArithmetic& arithmetic, const StatePath& path) {
+  PeriodCashFlow flow;
+  return valueAlong(arithmetic, path, [&](int) -> PeriodCashFlow& {
+    flow = PeriodCashFlow{};
+    return flow;
+  });
 }
 
 float closePeriod(PeriodCashFlow& flow, float later) {

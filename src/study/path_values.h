@@ -81,6 +81,10 @@ struct PathArithmetic {
 // valuePath(arithmetic.model, path), with the shared values kept.
 PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path);
 
+// valuePath(arithmetic, path).value (and its stop), without the periods'
+// records.
+float pathValue(PathArithmetic& arithmetic, const StatePath& path);
+
 // Closes a period whose profit and discount are set, given the value of the
 // periods after it: its discounted cash flow, and its value, which it also
 // returns. Every path's valuation, of a run's tables or of the wide ones,

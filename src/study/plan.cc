@@ -18,6 +18,7 @@ StatePath optimalPath(const Model& model) {
   const int periods = studiedPeriodCount(model);
   StatePath path;
   path.shownPeriods = periods;
+  path.states.reserve(static_cast<std::size_t>(periods) + 1);
   int state = 1;
   path.states.push_back(state);
   for (int t = 1; t <= periods; ++t) {
@@ -34,6 +35,7 @@ std::vector<PlanEntry> pathEntries(const Model& model, const StatePath& path) {
   for (int t = 1; t <= path.shownPeriods; ++t) {
     const int from = path.states[static_cast<std::size_t>(t - 1)];
     const int to = path.states[static_cast<std::size_t>(t)];
+    if (to == from) continue;  // staying enters nothing
     const int entered = moveEntry(model, from, to);
     if (entered <= 0) continue;
     entries.push_back(PlanEntry{t, entered, static_cast<int>(model.entryVia.v[from][entered]),

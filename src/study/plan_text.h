@@ -5,6 +5,7 @@
 #ifndef VORAN_STUDY_PLAN_TEXT_H_
 #define VORAN_STUDY_PLAN_TEXT_H_
 
+#include <charconv>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,17 @@ namespace voran {
 template <typename Entries>
 std::string scheduleText(const Entries& entries) {
   std::string text;
+  // Without temporary strings: a sweep's point and a risk sample make one each.
   for (const auto& entry : entries) {
+    char period[12];
+    char partialState[12];
+    const char* const periodEnd = std::to_chars(period, period + 12, entry.period).ptr;
+    const char* const stateEnd =
+        std::to_chars(partialState, partialState + 12, entry.partialState).ptr;
     if (!text.empty()) text += ',';
-    text += std::to_string(entry.period) + ":" + std::to_string(entry.partialState);
+    text.append(period, static_cast<std::size_t>(periodEnd - period));
+    text += ':';
+    text.append(partialState, static_cast<std::size_t>(stateEnd - partialState));
   }
   return text;
 }

@@ -1,7 +1,10 @@
 #include "sweep/model_variant.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "check/shown_text.h"
@@ -57,13 +60,12 @@ InMemoryRun runWithNumbers(const ModelTemplate& model, std::span<const float> va
       std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
   if (!model.replayable || !finite) return runModelBytes(withNumbers(model, values), options);
   ReadNumbers numbers = model.read;
-  {
-    // What the field reader makes of the text withNumbers writes (a text
-    // that reads back to the single, but -0 reads as 0).
-    const ArithmeticScope arithmetic;
-    for (std::size_t k = 0; k < model.slots.size(); ++k) {
-      numbers.values[model.slots[k].number] = convertNumberText(storedNumberText(values[k]));
-    }
+  // For the text withNumbers writes, the field reader gives a number that
+  // stores as the single itself (the text reads back to it; -0 reads as 0),
+  // and every number the load reads is stored at once: the single is as
+  // good a number, and needs no text.
+  for (std::size_t k = 0; k < model.slots.size(); ++k) {
+    numbers.values[model.slots[k].number] = values[k] == 0 ? Ext(0.0f) : Ext(values[k]);
   }
   return runModelNumbers(numbers, options);
 }
@@ -85,6 +87,19 @@ std::string withNumbers(const ModelTemplate& model, std::span<const float> value
 }
 
 float storedValueOf(double value) {
+  // The text below holds 17 significant digits, within 2^-54 of the value,
+  // and the reader's number of it is within 2^-58 of the text: closer to the
+  // value than to any halfway point between singles when the value lies more
+  // than 16 units of its last place from one, which for a value within the
+  // normal singles is the value's rounding to single itself.
+  const double magnitude = std::fabs(value);
+  if (magnitude >= FLT_MIN && magnitude <= FLT_MAX) {
+    constexpr std::uint64_t kBelowSingle = (std::uint64_t{1} << 29) - 1;
+    constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(value) & kBelowSingle;
+    const std::uint64_t gap = below > kHalfway ? below - kHalfway : kHalfway - below;
+    if (gap > 16) return static_cast<float>(value);
+  }
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
   const ArithmeticScope arithmetic;

@@ -36,10 +36,10 @@ Probe probeWideModel(const ModelTemplate& model, std::span<const float> values) 
 Probe probeModel(const ModelTemplate& model, std::span<const float> values,
                  SolveWorkspace* workspace) {
   if (model.wide) return probeWideModel(model, values);
-  // The tables are all a point needs; the report of such a run would end
-  // the same way.
+  // The outcome and the tables are all a point needs, not the report.
   const InMemoryRun run = runWithNumbers(
-      model, values, InMemoryRunOptions{.writeResults = false, .workspace = workspace});
+      model, values,
+      InMemoryRunOptions{.writeResults = false, .report = false, .workspace = workspace});
   Probe probe;
   probe.errorNumber = run.outcome.errorNumber;
   probe.errorLocation = run.outcome.errorLocation;

@@ -1,7 +1,9 @@
 #include "sweep/risk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,11 +17,13 @@
 #include "runtime/extended.h"
 #include "runtime/number.h"
 #include "runtime/run_error.h"
+#include "study/path_numbers.h"
 #include "study/path_values.h"
 #include "study/plan.h"
 #include "study/plan_text.h"
 #include "study/wide_study.h"
 #include "sweep/counter_random.h"
+#include "sweep/optimal_schedule.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/rank_correlation.h"
 
@@ -146,7 +150,8 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
     sample.optimum = solution.periods > 0 ? solution.firstRow[0] : 0;
   } else {
     InMemoryRun run = runWithNumbers(
-        model, sample.values, InMemoryRunOptions{.writeResults = false, .workspace = workspace});
+        model, sample.values,
+        InMemoryRunOptions{.writeResults = false, .report = false, .workspace = workspace});
     sample.errorNumber = run.outcome.errorNumber;
     sample.errorLocation = run.outcome.errorLocation;
     if (sample.errorNumber != 0) return SampleModel{};
@@ -154,19 +159,23 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
     solved.model = std::move(run.model);
   }
   // In the same form as the committed plans', which it is compared with.
-  sample.schedule = scheduleText(optimalEntries(solved));
+  sample.schedule =
+      solved.model ? compactSchedule(*solved.model) : scheduleText(optimalEntries(solved));
   return solved;
 }
 
-void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
-                std::size_t first, RiskSample& sample) {
+namespace {
+
+// The plans' values in a run's model, or without one in a wide solve.
+void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<CommittedPlan>& plans,
+                  std::size_t first, RiskSample& sample) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
   // The run's tables share their discounts and revenues among the plans; a
   // wide solve holds its revenues, and values a path as the wide plan does.
   std::optional<PathArithmetic> shared;
-  if (model.model) {
-    shared.emplace(*model.model);
+  if (model != nullptr) {
+    shared.emplace(*model);
     shared->discounts = std::move(sample.discounts);
   }
   for (std::size_t p = first; p < plans.size(); ++p) {
@@ -182,9 +191,8 @@ void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plan
     try {
       // The valuation and the shortfall of a schedule valued against the
       // optimal plan (evaluateSchedule), on the path found once.
-      outcome.value =
-          shared ? valuePath(*shared, plans[p].path).value
-                 : wideValuePath(*model.wide->model, model.wide->solution, plans[p].path).value;
+      outcome.value = shared ? pathValue(*shared, plans[p].path)
+                             : wideValuePath(*wide->model, wide->solution, plans[p].path).value;
       outcome.regret =
           storeFloat(static_cast<Ext>(sample.optimum) - static_cast<Ext>(outcome.value));
       checkFault(Stmt::kMoveValue);
@@ -193,6 +201,18 @@ void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plan
     }
   }
   if (shared) sample.discounts = std::move(shared->discounts);
+}
+
+}  // namespace
+
+void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
+                std::size_t first, RiskSample& sample) {
+  valuePlansIn(model.model.get(), model.wide.get(), plans, first, sample);
+}
+
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample) {
+  valuePlansIn(&model, nullptr, plans, first, sample);
 }
 
 SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
@@ -211,7 +231,8 @@ SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
   }
   InMemoryRun run = runWithNumbers(
       model, values,
-      InMemoryRunOptions{.writeResults = false, .solve = false, .workspace = workspace});
+      InMemoryRunOptions{
+          .writeResults = false, .report = false, .solve = false, .workspace = workspace});
   if (run.outcome.errorNumber != 0) return SampleModel{};
   SampleModel loaded;
   loaded.model = std::move(run.model);
@@ -301,6 +322,70 @@ double standardError(const std::vector<RiskSample>& samples) {
   return std::sqrt(variance / n);
 }
 
+// What one thread's valuations from kept path numbers share: a copy of the
+// reference run, into which each sample's numbers are placed, and the
+// workspace of the loads of samples that kept none.
+struct KeptRoom {
+  std::unique_ptr<Model> model;
+  SolveWorkspace workspace;
+};
+
+// What one thread's samples share: the solves' workspace, and the
+// discounts of the last sample valued, which depend on its interest rate
+// alone, for the next sample of the same rate (when the rate is not among
+// the numbers drawn, every sample).
+struct SampleRoom {
+  SolveWorkspace workspace;
+  bool discountsKept = false;
+  std::uint32_t rateBits = 0;
+  KeptValues<float> discounts;
+};
+
+// valuePlans(solved, plans, 0, sample), with the discounts of the room's
+// last sample where its rate is the same, every bit: each is the same
+// statement on the same number, and only those that ended without a fault
+// are kept.
+void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPlan>& plans,
+                       RiskSample& sample, SampleRoom& room) {
+  if (!solved.model) {
+    valuePlans(solved, plans, 0, sample);
+    return;
+  }
+  const std::uint32_t rate = std::bit_cast<std::uint32_t>(solved.model->parameters.interestRate);
+  if (room.discountsKept && room.rateBits == rate) sample.discounts = room.discounts;
+  valuePlans(solved, plans, 0, sample);
+  room.discountsKept = true;
+  room.rateBits = rate;
+  room.discounts = sample.discounts;
+}
+
+// The cells of the entry costs that valuing plans[first..] reads: their
+// entering moves, in the reference's state table (every sample's).
+std::vector<EntryCell> enteredCells(const Model* reference, const std::vector<CommittedPlan>& plans,
+                                    std::size_t first) {
+  std::vector<EntryCell> cells;
+  if (reference == nullptr || keptPathNumberCount(*reference) == 0) return cells;
+  for (std::size_t p = first; p < plans.size(); ++p)
+    addEntryCells(*reference, plans[p].path, cells);
+  return cells;
+}
+
+// Values plans[first..] in the sample's load as its kept path numbers give
+// it; false, with nothing valued, for a sample that kept none.
+bool valueFromKept(const Model* reference, std::span<const EntryCell> cells,
+                   const std::vector<CommittedPlan>& plans, std::size_t first, RiskSample& sample,
+                   KeptRoom& room) {
+  if (reference == nullptr || sample.pathNumbers.empty() ||
+      sample.pathNumbers.size() != keptPathNumberCount(*reference)) {
+    return false;
+  }
+  // The state table is the same in every sample, the numbers the sample's.
+  if (!room.model) room.model = std::make_unique<Model>(*reference);
+  placePathNumbers(*room.model, sample.pathNumbers, cells);
+  valuePlans(*room.model, plans, first, sample);
+  return true;
+}
+
 }  // namespace
 
 RiskResult runRisk(const RiskRequest& request) {
@@ -328,14 +413,23 @@ RiskResult runRisk(const RiskRequest& request) {
   std::vector<RiskSample>& samples = result.samples;
   const std::size_t committed = request.plans.size();
 
-  // The pilot: the first samples, whose solved models are kept until the
-  // plans optimal in them are valued there too; the later samples value
-  // those plans as they run, so that a second run of a sample is needed
-  // only for a plan first found after the pilot. A wide solve is too large
-  // to keep a thousand of: the pilot's are made again where plans found
-  // need them.
+  // The pilot: the first samples, whose loads are kept until the plans
+  // optimal in them are valued there too (their path numbers, or where a
+  // model keeps none its solved model); the later samples value those plans
+  // as they run, so that another valuation of a sample is needed only for a
+  // plan first found after the pilot. A wide solve is too large to keep a
+  // thousand of: the pilot's are made again where plans found need them.
   const std::size_t pilot = std::min(kPilotSamples, request.samples);
   const bool wide = request.model.wide;
+  // The late candidates of a run that values them (one not split in shards)
+  // are valued from each sample's kept path numbers, within their budget.
+  constexpr std::size_t kMostPathNumbers =
+      2 + 2 * kMaxPartialState + kMaxPartialState * kMaxPartialState;
+  const bool keepPathNumbers = !wide && request.shard.count <= 1 &&
+                               request.samples <= kPathNumbersBudget / (kMostPathNumbers * 4);
+  const auto keep = [&](const SampleModel& solved, RiskSample& sample) {
+    if (keepPathNumbers && solved.model) sample.pathNumbers = keptPathNumbers(*solved.model);
+  };
   // A run of the file and the frame where the paths of plans found are
   // traced (a wide frame holds all it needs; a run's refers to the model).
   SampleModel reference;
@@ -347,54 +441,68 @@ RiskResult runRisk(const RiskRequest& request) {
   samples.resize(pilot);
   {
     std::vector<SampleModel> models(pilot);
-    forEachIndexWith<SolveWorkspace>(
-        pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
-          draw(request, strata, correlated, samples[k], k);
-          SampleModel solved = solveSample(request.model, samples[k], &workspace);
-          if (solved) valuePlans(solved, result.plans, 0, samples[k]);
-          if (!wide) models[k] = std::move(solved);
-        });
+    forEachIndexWith<SampleRoom>(pilot, request.jobs, [&](std::size_t k, SampleRoom& room) {
+      draw(request, strata, correlated, samples[k], k);
+      SampleModel solved = solveSample(request.model, samples[k], &room.workspace);
+      if (solved) valuePlansSharing(solved, result.plans, samples[k], room);
+      if (solved.model) samples[k].pathNumbers = keptPathNumbers(*solved.model);
+      if (!wide && samples[k].pathNumbers.empty()) models[k] = std::move(solved);
+    });
     const auto solvedAt =
         std::find_if(samples.begin(), samples.end(),
                      [](const RiskSample& sample) { return sample.errorNumber == 0; });
     const std::size_t first = static_cast<std::size_t>(solvedAt - samples.begin());
     if (solvedAt != samples.end()) {
-      takeReference(wide ? loadSample(request.model, *solvedAt) : std::move(models[first]));
+      if (wide) {
+        takeReference(loadSample(request.model, *solvedAt));
+      } else if (models[first]) {
+        takeReference(std::move(models[first]));
+      } else {
+        // Its path numbers were kept, not its model: the same file solves
+        // the same way again.
+        RiskSample again;
+        again.drawn = solvedAt->drawn;
+        takeReference(solveSample(request.model, again));
+      }
     }
     std::vector<CommittedPlan> found;
     if (frame) found = newCandidates(*frame, samples, pilot, result.plans, kMaxCandidatePlans);
     result.plans.insert(result.plans.end(), found.begin(), found.end());
     if (!found.empty()) {
-      forEachIndexWith<SolveWorkspace>(
-          pilot, request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
-            RiskSample& sample = samples[k];
-            if (sample.errorNumber != 0) return;
-            const SampleModel again =
-                wide ? loadSample(request.model, sample, &workspace) : SampleModel{};
-            const SampleModel& model = wide ? again : k == first ? reference : models[k];
-            if (model) {
-              valuePlans(model, result.plans, committed, sample);
-            } else {
-              // The same file runs the same way; a stop would still be shown.
-              sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOutOfMemory});
-            }
-          });
+      const std::vector<EntryCell> cells =
+          enteredCells(reference.model.get(), result.plans, committed);
+      forEachIndexWith<KeptRoom>(pilot, request.jobs, [&](std::size_t k, KeptRoom& room) {
+        RiskSample& sample = samples[k];
+        if (sample.errorNumber != 0) return;
+        if (valueFromKept(reference.model.get(), cells, result.plans, committed, sample, room)) {
+          return;
+        }
+        const SampleModel again =
+            wide ? loadSample(request.model, sample, &room.workspace) : SampleModel{};
+        const SampleModel& model = wide ? again : k == first ? reference : models[k];
+        if (model) {
+          valuePlans(model, result.plans, committed, sample);
+        } else {
+          // The same file runs the same way; a stop would still be shown.
+          sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOutOfMemory});
+        }
+      });
     }
   }
   const auto runFrom = [&](std::size_t first, std::size_t count) {
     samples.resize(first + count);
-    forEachIndexWith<SolveWorkspace>(
-        count, request.jobs, [&](std::size_t n, SolveWorkspace& workspace) {
-          RiskSample& sample = samples[first + n];
-          sample.index = first + n;
-          if (!request.shard.holds(first + n)) {
-            sample.skipped = true;
-            return;
-          }
-          draw(request, strata, correlated, sample, first + n);
-          const SampleModel model = solveSample(request.model, sample, &workspace);
-          if (model) valuePlans(model, result.plans, 0, sample);
-        });
+    forEachIndexWith<SampleRoom>(count, request.jobs, [&](std::size_t n, SampleRoom& room) {
+      RiskSample& sample = samples[first + n];
+      sample.index = first + n;
+      if (!request.shard.holds(first + n)) {
+        sample.skipped = true;
+        return;
+      }
+      draw(request, strata, correlated, sample, first + n);
+      const SampleModel model = solveSample(request.model, sample, &room.workspace);
+      if (model) valuePlansSharing(model, result.plans, sample, room);
+      keep(model, sample);
+    });
   };
   if (request.targetSe > 0) {
     result.stoppedAtTarget = standardError(samples) < request.targetSe;
@@ -418,12 +526,12 @@ RiskResult runRisk(const RiskRequest& request) {
       break;
     }
   }
-  if (frame) valueLateCandidates(request, *frame, result);
+  if (frame) valueLateCandidates(request, *frame, result, reference.model.get());
   return result;
 }
 
-void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
-                         RiskResult& result) {
+void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
+                         const Model* reference) {
   std::vector<RiskSample>& samples = result.samples;
   std::set<std::string> optimal;
   for (const RiskSample& s : samples) {
@@ -441,20 +549,21 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
   if (extra.empty()) return;
   const std::size_t before = result.plans.size();
   result.plans.insert(result.plans.end(), extra.begin(), extra.end());
-  forEachIndexWith<SolveWorkspace>(
-      samples.size(), request.jobs, [&](std::size_t k, SolveWorkspace& workspace) {
-        RiskSample& sample = samples[k];
-        if (sample.errorNumber != 0) return;
-        // The plans are valued in the sample's model as loaded: the optimum,
-        // the one number of the solved model they need, the sample holds.
-        const SampleModel model = loadSample(request.model, sample, &workspace);
-        if (model) {
-          valuePlans(model, result.plans, before, sample);
-        } else {
-          // The same file loads the same way; a stop would still be shown.
-          sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
-        }
-      });
+  const std::vector<EntryCell> cells = enteredCells(reference, result.plans, before);
+  forEachIndexWith<KeptRoom>(samples.size(), request.jobs, [&](std::size_t k, KeptRoom& room) {
+    RiskSample& sample = samples[k];
+    if (sample.errorNumber != 0) return;
+    if (valueFromKept(reference, cells, result.plans, before, sample, room)) return;
+    // The plans are valued in the sample's model as loaded: the optimum,
+    // the one number of the solved model they need, the sample holds.
+    const SampleModel model = loadSample(request.model, sample, &room.workspace);
+    if (model) {
+      valuePlans(model, result.plans, before, sample);
+    } else {
+      // The same file loads the same way; a stop would still be shown.
+      sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
+    }
+  });
   result.rerunSamples = samples.size();
 }
 

@@ -54,8 +54,9 @@ struct RiskRequest {
   Shard shard;
 };
 
-// The samples whose solved models are kept, so that the plans optimal in
-// them are valued without a second run (84 KB each for the largest model).
+// The samples whose loads are kept, so that the plans optimal in them are
+// valued without a second run: their path numbers (328 bytes each for 8
+// partial states), or for a model that keeps none the solved model (84 KB).
 inline constexpr std::size_t kPilotSamples = 1024;
 
 // Rounds of a run that stops at a target standard error: the error is
@@ -66,6 +67,11 @@ inline constexpr std::size_t kTargetRound = kPilotSamples;
 // the robust choice: the ones optimal most often in the pilot, and then the
 // ones optimal most often in all samples.
 inline constexpr std::size_t kMaxCandidatePlans = 16;
+
+// The most the samples' kept path numbers may take together: 328 bytes a
+// sample for 8 partial states, counted for every sample asked for. A run of
+// more samples loads each sample again to value the plans found late.
+inline constexpr std::size_t kPathNumbersBudget = std::size_t{256} << 20;
 
 struct PlanOutcome {
   int errorNumber = 0;  // the valuation stopped with this run-time error
@@ -87,6 +93,11 @@ struct RiskSample {
   // The discounts of the plans' valuations, for those that value plans in
   // the sample's model again.
   KeptValues<float> discounts;
+  // The numbers of the sample's load that valuing paths reads
+  // (keptPathNumbers), kept for the pilot's samples and, in a run that
+  // values the late candidates itself, for every sample: plans found after
+  // a sample ran are then valued without loading it again.
+  std::vector<float> pathNumbers;
 };
 
 struct RiskResult {
@@ -132,6 +143,8 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample,
 // optimal schedule it holds.
 void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
                 std::size_t first, RiskSample& sample);
+void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
+                RiskSample& sample);
 
 // The model of a sample solved before, its drawn values written in: loaded
 // with its tables built but not solved, or for a wide model solved again;
@@ -145,10 +158,11 @@ SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
 RiskResult runRisk(const RiskRequest& request);
 
 // The plans optimal most often over all samples that are not valued yet,
-// valued in a second run of every sample; their paths are traced in
-// `frame`, of a solved run of the file.
-void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
-                         RiskResult& result);
+// valued in every sample's model: loaded again, or, for a sample that kept
+// its path numbers, `reference` (a run of the file) given them; their paths
+// are traced in `frame`, of a solved run of the file.
+void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
+                         const Model* reference = nullptr);
 
 // The plan of a schedule as scheduleText writes it (study/plan_text.h), its
 // path traced in `frame`.

@@ -82,5 +82,48 @@ TEST(RunInMemoryTest, ARunNotToSolveHoldsTheTablesTheRecursionReads) {
   EXPECT_GT(compared, 50);
 }
 
+// A run without a report, solved or only loaded, ends as the run with one,
+// stops where it stops, and leaves the very same tables; its report is empty.
+TEST(RunInMemoryTest, ARunWithoutAReportEndsAsTheRunWithOne) {
+  int stopped = 0;
+  for (const std::string& bytes : variedModels()) {
+    for (const bool solve : {true, false}) {
+      // Without the results, which write the report's scratch row.
+      const InMemoryRun with =
+          runModelBytes(bytes, InMemoryRunOptions{.writeResults = false, .solve = solve});
+      const InMemoryRun without =
+          runModelBytes(bytes, InMemoryRunOptions{.report = false, .solve = solve});
+      SCOPED_TRACE(bytes.substr(0, 60) + (solve ? " solved" : " loaded"));
+      EXPECT_EQ(without.outcome.exitStatus, with.outcome.exitStatus);
+      EXPECT_EQ(without.outcome.errorNumber, with.outcome.errorNumber);
+      EXPECT_EQ(without.outcome.errorLocation, with.outcome.errorLocation);
+      EXPECT_EQ(without.loaded, with.loaded);
+      EXPECT_EQ(without.solved, with.solved);
+      EXPECT_EQ(without.report, "");
+      if (with.loaded) {
+        EXPECT_NE(with.report, "");  // the banner
+      }
+      const Model& a = *with.model;
+      const Model& b = *without.model;
+      EXPECT_EQ(a.parameters.title, b.parameters.title);
+      for (const auto field : {&ModelParameters::reportMode, &ModelParameters::partialStateCount,
+                               &ModelParameters::horizon, &ModelParameters::interestRate,
+                               &ModelParameters::revenuePerUnit, &ModelParameters::entryCostPerUnit,
+                               &ModelParameters::stateCount}) {
+        EXPECT_EQ(std::memcmp(&(a.parameters.*field), &(b.parameters.*field), sizeof(float)), 0);
+      }
+      const auto same = [](const auto& x, const auto& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+      };
+      EXPECT_TRUE(same(a.volume, b.volume) && same(a.entryCost, b.entryCost) &&
+                  same(a.viaCost, b.viaCost) && same(a.entryVia, b.entryVia) &&
+                  same(a.stateBit, b.stateBit) && same(a.presentValue, b.presentValue) &&
+                  same(a.nextState, b.nextState) && same(a.bitRow, b.bitRow));
+      stopped += with.outcome.errorNumber != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(stopped, 50);
+}
+
 }  // namespace
 }  // namespace voran::testing

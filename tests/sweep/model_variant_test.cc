@@ -6,14 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "check/shown_text.h"
 #include "driver/run.h"
 #include "engine/model.h"
+#include "input/number_text.h"
+#include "runtime/arithmetic_mode.h"
+#include "runtime/number.h"
 #include "support/model_fixture.h"
 #include "support/table_dump.h"
 #include "sweep/number_name.h"
@@ -52,8 +61,9 @@ std::string runDifference(const InMemoryRun& replayed, const InMemoryRun& file) 
 }
 
 // Values that leave a run as it is, change its plan, overflow a cost
-// adjustment or the discount, or are subnormal, zero of either sign or
-// beyond single precision (which goes to the file's run).
+// adjustment or the discount, or are subnormal (the least of all), the least
+// normal, zero of either sign, of many digits or beyond single precision
+// (which goes to the file's run).
 const float kValues[] = {0.0f,
                          -0.0f,
                          1.0f,
@@ -62,6 +72,12 @@ const float kValues[] = {0.0f,
                          -250.0f,
                          7.0e4f,
                          1.0e-40f,
+                         1.4e-45f,
+                         1.17549435e-38f,
+                         0.1f,
+                         16777216.0f,
+                         123456.789f,
+                         9.99999944e-11f,
                          3.0e38f,
                          -3.0e38f,
                          std::numeric_limits<float>::infinity()};
@@ -124,6 +140,60 @@ TEST(ModelVariantTest, SeveralNumbersAtOnceAndAFileWhoseOwnLoadStops) {
       }
     }
   }
+}
+
+// The single a run stores for the text of a double, the slow way: the text
+// of 17 digits, the field reader's conversion and the store.
+float storedByText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  const ArithmeticScope arithmetic;
+  return storeFloat(convertNumberText(text));
+}
+
+// Doubles close to the halfway points between singles (where the quick
+// rounding must give way to the text), across the whole range of singles,
+// its ends, the subnormals and zeros, and random bits.
+TEST(ModelVariantTest, AStoredValueIsTheSingleTheTextOfTheValueStores) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                0.1,
+                                -2.5,
+                                FLT_MIN,
+                                -FLT_MIN,
+                                FLT_MAX,
+                                -FLT_MAX,
+                                1e-39,
+                                1.4e-45,
+                                7e-46,
+                                3.5e38,
+                                1e300,
+                                -1e300,
+                                std::nextafter(static_cast<double>(FLT_MAX), 1e300),
+                                std::nextafter(static_cast<double>(FLT_MIN), 0.0)};
+  std::mt19937_64 random(11);
+  for (int k = 0; k < 20000; ++k) {
+    // A single's exponent range and a bit more on either side.
+    const int exponent = std::uniform_int_distribution<int>(-130, 130)(random);
+    const double base =
+        std::ldexp(1.0 + std::uniform_real_distribution<double>(0, 1)(random), exponent);
+    values.push_back(k % 2 == 0 ? base : -base);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(base);
+    const std::uint64_t halfway = (bits & ~((std::uint64_t{1} << 29) - 1)) | std::uint64_t{1} << 28;
+    const std::int64_t step = std::uniform_int_distribution<std::int64_t>(-40, 40)(random);
+    values.push_back(std::bit_cast<double>(halfway + static_cast<std::uint64_t>(step)));
+  }
+  for (int k = 0; k < 20000; ++k) values.push_back(std::bit_cast<double>(random()));
+  int quick = 0;
+  for (const double value : values) {
+    const float expected = storedByText(value);
+    const float got = storedValueOf(value);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+        << std::hexfloat << value;
+    quick += std::isnormal(got) ? 1 : 0;
+  }
+  EXPECT_GT(quick, 30000);
 }
 
 }  // namespace

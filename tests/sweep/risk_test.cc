@@ -17,6 +17,7 @@
 #include "driver/run.h"
 #include "driver/wide_run.h"
 #include "runtime/arithmetic_mode.h"
+#include "study/path_numbers.h"
 #include "study/plan_text.h"
 #include "study/wide_study.h"
 #include "support/model_fixture.h"
@@ -287,6 +288,107 @@ TEST(RiskTest, WideSamplesAreTheWideSolvesOfTheirFilesAndTheirPlansSchedules) {
     ++compared;
   }
   EXPECT_GT(compared, 200);
+}
+
+// Uncertain numbers whose samples stop (the rate), whose revenues come
+// near the largest single, and whose costs tie.
+const char* const kAwkwardNumbers[] = {
+    "interestRate discrete 0.05:0.99 0.19:0.005 40000:0.005\n"
+    "revenuePerUnit uniform 5 15\nvolume(1) lognormal 18 2e9\n",
+    "volume(2) uniform 1e36 3e38\nrevenuePerUnit uniform 1 30\n",
+    "entryCost(1, 2) discrete 0:0.3 100:0.4 201:0.3\nviaCost(1, 2) discrete 0:0.5 100:0.5\n"
+    "entryCostPerUnit uniform -2 2\nrevenuePerUnit uniform 5 15\n",
+};
+
+// The plans first found late valued from the samples' kept path numbers
+// against the same plans valued in each sample's model loaded again, on
+// samples whose runs stop and whose costs tie. (A valuation that stops is
+// the concern of PathNumbersTest: the solve of a sample makes every move's
+// statements, so one that stops there stops the sample.)
+TEST(RiskTest, LatePlansFromKeptNumbersAreThoseOfTheSamplesLoadedAgain) {
+  bool sampleStopped = false;
+  for (const char* file : kAwkwardNumbers) {
+    SCOPED_TRACE(file);
+    const RiskRequest request = requestFor(file, 400, 3);
+    RiskResult kept;
+    kept.plans = request.plans;
+    kept.samples.resize(request.samples);
+    SampleModel reference;
+    for (std::size_t k = 0; k < request.samples; ++k) {
+      RiskSample& sample = kept.samples[k];
+      sample.index = k;
+      for (std::size_t d = 0; d < request.numbers.size(); ++d) {
+        sample.drawn.push_back(drawValue(request, {}, k, d));
+      }
+      SampleModel solved = solveSample(request.model, sample);
+      if (!solved) continue;
+      valuePlans(solved, kept.plans, 0, sample);
+      sample.pathNumbers = keptPathNumbers(*solved.model);
+      if (!reference) reference = std::move(solved);
+    }
+    ASSERT_TRUE(reference);
+    RiskResult loaded = kept;
+    valueLateCandidates(request, frameOf(reference), kept, reference.model.get());
+    valueLateCandidates(request, frameOf(reference), loaded);
+    ASSERT_GT(kept.plans.size(), request.plans.size()) << "no plan was valued late";
+    ASSERT_EQ(kept.plans.size(), loaded.plans.size());
+    for (std::size_t p = 0; p < kept.plans.size(); ++p) {
+      ASSERT_EQ(kept.plans[p].schedule, loaded.plans[p].schedule);
+    }
+    for (std::size_t k = 0; k < kept.samples.size(); ++k) {
+      const RiskSample& a = kept.samples[k];
+      const RiskSample& b = loaded.samples[k];
+      ASSERT_EQ(a.errorNumber, b.errorNumber);
+      sampleStopped = sampleStopped || a.errorNumber != 0;
+      ASSERT_EQ(a.plans.size(), b.plans.size());
+      for (std::size_t p = 0; p < a.plans.size(); ++p) {
+        SCOPED_TRACE("sample " + std::to_string(k) + ", " + kept.plans[p].label);
+        EXPECT_EQ(a.plans[p].errorNumber, b.plans[p].errorNumber);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.plans[p].value),
+                  std::bit_cast<std::uint32_t>(b.plans[p].value));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.plans[p].regret),
+                  std::bit_cast<std::uint32_t>(b.plans[p].regret));
+      }
+    }
+  }
+  EXPECT_TRUE(sampleStopped) << "no sample's run stopped";
+}
+
+// Every plan's value and regret in every sample, those first found in the
+// pilot and after it, against the schedule valued in the sample's own run.
+TEST(RiskTest, EveryPlanInEverySampleIsValuedAsInTheSamplesOwnRun) {
+  int valued = 0;
+  for (const char* file : kAwkwardNumbers) {
+    SCOPED_TRACE(file);
+    RiskRequest request = requestFor(file, kPilotSamples + 300, 4, {"1:1,3:2"});
+    const RiskResult result = runRisk(request);
+    ASSERT_GT(result.plans.size(), request.plans.size());
+    for (const RiskSample& sample : result.samples) {
+      const InMemoryRun run = runModelBytes(withNumbers(request.model, sample.values),
+                                            InMemoryRunOptions{.writeResults = false});
+      ASSERT_EQ(sample.errorNumber, run.outcome.errorNumber) << sample.index;
+      if (sample.errorNumber != 0) continue;
+      ASSERT_EQ(sample.plans.size(), result.plans.size());
+      const ArithmeticScope arithmetic;
+      for (std::size_t p = 0; p < result.plans.size(); ++p) {
+        SCOPED_TRACE("sample " + std::to_string(sample.index) + ", " + result.plans[p].label);
+        const PlanOutcome& outcome = sample.plans[p];
+        try {
+          const ScheduleEvaluation evaluation =
+              evaluateSchedule(*run.model, result.plans[p].entries);
+          EXPECT_EQ(outcome.errorNumber, 0);
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(outcome.value),
+                    std::bit_cast<std::uint32_t>(evaluation.valuation.value));
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(outcome.regret),
+                    std::bit_cast<std::uint32_t>(evaluation.shortfall));
+        } catch (const RunError& error) {
+          EXPECT_EQ(outcome.errorNumber, error.number);
+        }
+        ++valued;
+      }
+    }
+  }
+  EXPECT_GT(valued, 5000);
 }
 
 }  // namespace
