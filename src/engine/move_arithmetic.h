@@ -44,7 +44,9 @@ inline std::uint32_t partialStateMask(const Model& model, int s, int partials) {
 inline int enteredByMove(std::uint32_t from, std::uint32_t to) {
   const std::uint32_t dropped = from & ~to;
   const std::uint32_t added = to & ~from;
-  if (dropped != 0 || std::popcount(added) > 1) return -1;
+  // More than one bit added: clearing the lowest leaves one (no population
+  // count, which the baseline instruction set lacks).
+  if (dropped != 0 || (added & (added - 1)) != 0) return -1;
   return added == 0 ? 0 : std::countr_zero(added);
 }
 
