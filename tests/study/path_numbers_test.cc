@@ -13,9 +13,9 @@
 #include "driver/run.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/run_error.h"
-#include "study/move_arithmetic.h"
 #include "study/path_values.h"
 #include "support/model_fixture.h"
+#include "support/random_path.h"
 
 namespace voran::testing {
 namespace {
@@ -48,23 +48,6 @@ std::unique_ptr<Model> loaded(const ModelValues& values) {
                                   InMemoryRunOptions{.writeResults = false, .solve = false});
   if (run.outcome.errorNumber != 0) return nullptr;
   return std::move(run.model);
-}
-
-// A path from state 1 entering partial states at random periods.
-StatePath randomPath(const Model& model, int t, std::mt19937& random) {
-  StatePath path;
-  path.states.push_back(1);
-  const int n = studiedPartialStateCount(model);
-  for (int period = 1; period <= t; ++period) {
-    int next = path.states.back();
-    const int partial = std::uniform_int_distribution<int>(0, 2 * n)(random);
-    if (partial >= 1 && partial <= n) {
-      const int entered = successorEntering(model, next, partial);
-      if (entered != 0) next = entered;
-    }
-    path.states.push_back(next);
-  }
-  return path;
 }
 
 struct Valued {

@@ -14,8 +14,8 @@
 #include "driver/run.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/run_error.h"
-#include "study/move_arithmetic.h"
 #include "support/model_fixture.h"
+#include "support/random_path.h"
 
 namespace voran::testing {
 namespace {
@@ -66,17 +66,7 @@ TEST(PathValuesTest, AValueWithoutRecordsIsTheValuationsValueAndStop) {
       PathArithmetic withRecords(model);
       PathArithmetic without(model);
       for (int p = 0; p < 12; ++p) {
-        StatePath path;
-        path.states.push_back(1);
-        for (int period = 1; period <= t; ++period) {
-          int next = path.states.back();
-          const int partial = std::uniform_int_distribution<int>(0, 2 * n)(random);
-          if (partial >= 1 && partial <= n) {
-            const int entered = successorEntering(model, next, partial);
-            if (entered != 0) next = entered;
-          }
-          path.states.push_back(next);
-        }
+        const StatePath path = randomPath(model, t, random);
         SCOPED_TRACE("N = " + std::to_string(n) + ", path " + std::to_string(p));
         const Valued expected = valued([&] { return valuePath(withRecords, path).value; });
         const Valued got = valued([&] { return pathValue(without, path); });
