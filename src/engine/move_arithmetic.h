@@ -50,12 +50,15 @@ inline int enteredByMove(std::uint32_t from, std::uint32_t to) {
   return added == 0 ? 0 : std::countr_zero(added);
 }
 
-// discount = e^(-r t) of period t, stored. The product of two floats is
-// exact in double as in the extended type, and the quick exponential gives
-// the store's value wherever it decides one.
+// The store of e^(-r t) where the quick exponential decides it (the product
+// of two floats is exact in double as in the extended type); none otherwise.
+inline std::optional<float> quickPeriodDiscount(float interestRate, float period) {
+  return quickStoredExp(-static_cast<double>(interestRate) * static_cast<double>(period));
+}
+
+// discount = e^(-r t) of period t, stored.
 inline float periodDiscount(float interestRate, float period) {
-  if (const std::optional<float> quick =
-          quickStoredExp(-static_cast<double>(interestRate) * static_cast<double>(period))) {
+  if (const std::optional<float> quick = quickPeriodDiscount(interestRate, period)) {
     checkFault(Stmt::kDiscount);
     return *quick;
   }

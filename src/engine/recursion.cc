@@ -13,7 +13,6 @@
 #include "engine/successors.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
-#include "runtime/exponential.h"
 #include "runtime/table.h"
 
 namespace voran {
@@ -77,8 +76,9 @@ void findQuickDiscounts(const Model& model, QuickDiscounts& quick) {
     quick.horizon = 0;
     return;
   }
-  const double rate = model.parameters.interestRate;
-  for (int t = 1; t <= quick.horizon; ++t) quick.of[t] = quickStoredExp(-rate * t);
+  for (int t = 1; t <= quick.horizon; ++t) {
+    quick.of[t] = quickPeriodDiscount(model.parameters.interestRate, static_cast<float>(t));
+  }
 }
 
 Period startPeriod(Model& model, float t, const QuickDiscounts& quick) {
@@ -294,10 +294,6 @@ const SuccessorTable& successorsOf(SolveWorkspace& workspace, const Model& model
   workspace.leftOut = leftOut;
   return workspace.successors;
 }
-
-}  // namespace
-
-namespace {
 
 void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspace& workspace) {
   const ModelParameters& p = model.parameters;
