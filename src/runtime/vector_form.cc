@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/processor_vectors.h"
+
 namespace voran {
 
 const char* vectorFormName(VectorForm form) {
@@ -18,17 +20,14 @@ const char* vectorFormName(VectorForm form) {
 }
 
 bool vectorFormSupported(VectorForm form) {
-  if (form == VectorForm::kBaseline) return true;
-#if defined(__x86_64__)
-  // The compiler's processor tests read CPUID and, for the wide registers,
-  // whether the operating system saves them (XGETBV).
-  __builtin_cpu_init();
-  if (form == VectorForm::kAvx2) return __builtin_cpu_supports("avx2") != 0;
-  if (form == VectorForm::kAvx512) {
-    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
-           __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+  switch (form) {
+    case VectorForm::kBaseline:
+      return true;
+    case VectorForm::kAvx2:
+      return processorVectors().avx2;
+    case VectorForm::kAvx512:
+      return processorVectors().avx512;
   }
-#endif
   return false;
 }
 
