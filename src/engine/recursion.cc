@@ -344,6 +344,7 @@ void runRecursion(Model& model, const RecursionOptions& options) {
     return;
   }
   SolveWorkspace own;
+  own.keepsModelTables = false;
   runRecursionIn(model, options, own);
 }
 

@@ -14,14 +14,15 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
                     std::memcmp(&workspace.stateBit.v[1], &model.stateBit.v[1],
                                 row * static_cast<std::size_t>(states)) == 0;
   if (same) return true;
+  workspace.successorsMade = false;
+  workspace.entryCostsKept = false;
+  if (!workspace.keepsModelTables) return false;
   workspace.known = true;
   workspace.states = states;
   workspace.partials = partials;
   std::memcpy(&workspace.stateBit.v[1], &model.stateBit.v[1],
               row * static_cast<std::size_t>(states));
   workspace.binaryNumbering = isBinaryNumbering(model, states, partials);
-  workspace.successorsMade = false;
-  workspace.entryCostsKept = false;
   return false;
 }
 
@@ -37,7 +38,9 @@ bool takeBinaryStateTable(const SolveWorkspace& workspace, Model& model, int sta
 }
 
 bool binaryNumberingOf(SolveWorkspace* workspace, const Model& model, int states, int partials) {
-  if (workspace == nullptr) return isBinaryNumbering(model, states, partials);
+  if (workspace == nullptr || !workspace->keepsModelTables) {
+    return isBinaryNumbering(model, states, partials);
+  }
   holdsStateTable(*workspace, model, states, partials);
   return workspace->binaryNumbering;
 }

@@ -21,13 +21,27 @@
 
 namespace voran {
 
+// A copy of a model's table, kept by a workspace. Left as it is when the
+// workspace is made: each copy is written before it is read (`known`,
+// `entryCostsKept`), and a solve of one model alone never writes it, so its
+// memory is never touched (at N = 8 the copies are 24 KB, six pages that a
+// short run would otherwise clear for nothing).
+template <int Upper1, int Upper2>
+struct KeptTable {
+  float v[Upper1 + 1][Upper2 + 1];
+};
+
 struct SolveWorkspace {
+  // Whether the workspace keeps the model's tables for the next solve: true
+  // for a workspace that serves many solves, false for a solve's own.
+  bool keepsModelTables = true;
+
   // The state table of the last solve, rows 1..states and partial states
   // 1..partials, and its numbering test.
   bool known = false;
   int states = 0;
   int partials = 0;
-  Table2<kMaxState, kMaxPartialState> stateBit;
+  KeptTable<kMaxState, kMaxPartialState> stateBit;
   bool binaryNumbering = false;
 
   // The entry costs and vias derived from that table when it is the binary
@@ -36,9 +50,9 @@ struct SolveWorkspace {
   bool entryCostsKept = false;
   float baseCost[kMaxPartialState + 1] = {};
   float baseVia[kMaxPartialState + 1] = {};
-  Table2<kMaxPartialState, kMaxPartialState> viaCost;
-  Table2<kMaxState, kMaxPartialState> entryCost;
-  Table2<kMaxState, kMaxPartialState> entryVia;
+  KeptTable<kMaxPartialState, kMaxPartialState> viaCost;
+  KeptTable<kMaxState, kMaxPartialState> entryCost;
+  KeptTable<kMaxState, kMaxPartialState> entryVia;
 
   // The successor lists made from that table, leaving out partial state
   // `leftOut` (0: none).
@@ -54,7 +68,8 @@ struct SolveWorkspace {
 
 // Whether the workspace holds the numbering test of the model's state table
 // with these counts; when it does not, it takes the table (its successor
-// lists are then to be made anew) and its test.
+// lists are then to be made anew) and its test. A workspace that keeps no
+// tables holds none: false, and its successor lists are to be made.
 // REQUIRES: 0 <= states <= kMaxState, partials <= kMaxPartialState.
 bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, int partials);
 
