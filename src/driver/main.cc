@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   }
   std::free(headroom);
   // Every table and scalar starts at 0. The constructor allocates nothing.
-  memory.model = new (place) voran::Model();
+  memory.model = new (place) voran::Model;
   // Clearing the screen is for a person at a terminal; logs and pipes get
   // only the error message.
   voran::clearScreenIfConsole();

@@ -1,5 +1,9 @@
 #include "input/field_reader.h"
 
+#include <array>
+#include <cstddef>
+#include <string>
+
 #include "input/number_text.h"
 #include "runtime/channel.h"
 
@@ -14,6 +18,16 @@ constexpr int kCarriageReturn = '\r';
 constexpr int kComma = ',';
 constexpr int kQuote = '"';
 constexpr int kEndOfData = -1;
+
+// The bytes that end a run of stored bytes of an unquoted text: its ends
+// (comma, CR, end-of-file marker) and the bytes it drops (TAB, LF).
+constexpr std::array<bool, 256> kEndsUnquotedText = [] {
+  std::array<bool, 256> ends{};
+  for (const int byte : {kComma, kCarriageReturn, kTab, kLineFeed, int{kEndOfFileMarker}}) {
+    ends[static_cast<std::size_t>(byte)] = true;
+  }
+  return ends;
+}();
 
 // Skips spaces (only spaces) and refuses to start a field at the end of the
 // data or at an end-of-file marker.
@@ -56,6 +70,26 @@ void endField(InputChannel& in, std::uint64_t end) {
   in.nextOffset = inputOffset(in);
 }
 
+// Stores the bytes of the current block from the read position up to the
+// first that `ends` picks out, or to the block's end, in one go: the same
+// text, read position and stop as storing them one at a time, which refuses
+// the byte that would make the text longer than kMaxTextFieldBytes, with
+// the bytes before it read and stored.
+// REQUIRES: the read position is within the block.
+template <typename Ends>
+void storeRun(InputChannel& in, std::string& text, Ends ends, Stmt at) {
+  const unsigned char* const begin = in.block + in.blockPos;
+  const unsigned char* const blockEnd = in.block + in.blockCount;
+  const unsigned char* stop = begin;
+  while (stop != blockEnd && !ends(*stop)) ++stop;
+  const auto count = static_cast<std::size_t>(stop - begin);
+  const std::size_t room = static_cast<std::size_t>(kMaxTextFieldBytes) - text.size();
+  const std::size_t stored = count < room ? count : room;
+  text.append(reinterpret_cast<const char*>(begin), stored);
+  in.blockPos += static_cast<int>(stored);
+  if (stored < count) raiseError(kErrorStringTooLong, at);
+}
+
 }  // namespace
 
 Ext readNumberField(ChannelTable& channels, int channel, Stmt at, std::string* storedText) {
@@ -92,15 +126,15 @@ Ext readNumberField(ChannelTable& channels, int channel, Stmt at, std::string* s
 }
 
 std::string readTextField(ChannelTable& channels, int channel, Stmt at) {
+  std::string text;
+  readTextFieldInto(channels, channel, at, text);
+  return text;
+}
+
+void readTextFieldInto(ChannelTable& channels, int channel, Stmt at, std::string& text) {
   InputChannel& in = inputChannel(channels, channel, at);
   startField(in, at);
-  std::string text;
-  const auto store = [&](int byte) {
-    if (text.size() == static_cast<std::size_t>(kMaxTextFieldBytes)) {
-      raiseError(kErrorStringTooLong, at);
-    }
-    text.push_back(static_cast<char>(byte));
-  };
+  text.clear();
   if (peekByte(in, at) == kQuote) {
     // Everything up to the next double quote, line ends and commas included.
     consumeByte(in);
@@ -116,10 +150,10 @@ std::string readTextField(ChannelTable& channels, int channel, Stmt at) {
         endField(in, end);
         break;
       }
-      store(next);
-      consumeByte(in);
+      storeRun(
+          in, text, [](unsigned char byte) { return byte == kQuote; }, at);
     }
-    return text;
+    return;
   }
   for (;;) {
     const int next = peekByte(in, at);
@@ -133,10 +167,13 @@ std::string readTextField(ChannelTable& channels, int channel, Stmt at) {
       endField(in, end);
       break;
     }
-    if (next != kTab && next != kLineFeed) store(next);
-    consumeByte(in);
+    if (next == kTab || next == kLineFeed) {
+      consumeByte(in);  // dropped, the text goes on
+      continue;
+    }
+    storeRun(
+        in, text, [](unsigned char byte) { return kEndsUnquotedText[byte]; }, at);
   }
-  return text;
 }
 
 }  // namespace voran

@@ -32,6 +32,10 @@ Ext readNumberField(ChannelTable& channels, int channel, Stmt at,
 // text is longer than 32,750 bytes.
 std::string readTextField(ChannelTable& channels, int channel, Stmt at);
 
+// The same, into `text` (emptied first): a reader of many texts keeps one
+// string's room instead of making a string for each.
+void readTextFieldInto(ChannelTable& channels, int channel, Stmt at, std::string& text);
+
 }  // namespace voran
 
 #endif  // VORAN_INPUT_FIELD_READER_H_

@@ -113,7 +113,7 @@ struct Loader {
   [[gnu::noinline]] void readCommentField(FieldRole role, Stmt at) {
     role.comment = true;
     announce(FieldKind::kText, role, at);
-    comment = readTextField(*channels, channel, at);
+    readTextFieldInto(*channels, channel, at, comment);
     logField(FieldKind::kText, comment, 0, 0, at);
   }
 
