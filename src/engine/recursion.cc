@@ -45,12 +45,14 @@ struct RecursionState {
   // the partial state entered. It does not depend on the period, and is
   // computed once, in the first period.
   std::vector<float>& moveProfit;
-  // The same, converted once for the later periods' quick path.
+  // The same in double for the later periods' quick path state by state,
+  // converted on its first use: the binary numbering's periods never use it.
   std::vector<double>& wideProfit;
   // The later periods of the binary numbering, by partial state, in this
   // vector form.
   BitMoves& bitMoves;
   VectorForm vectorForm = VectorForm::kBaseline;
+  bool wideProfitsMade = false;
 };
 
 // One period's discount and rows: the values of period t + 1 that its moves
@@ -125,7 +127,6 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
   const SuccessorTable& successors = r.successors;
   const Move* const moves = successors.moves.data();
   float* const profits = r.moveProfit.data();
-  double* const wideProfits = r.wideProfit.data();
   const float discount = period.discount;
   const float* const nextValues = period.nextValues;
   for (int s = 1; s <= r.states; ++s) {
@@ -136,7 +137,6 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
       const Move move = moves[k];
       const float profit = moveProfit(model, s, move.entered, revenue);
       profits[k] = profit;
-      wideProfits[k] = profit;
       const float value = moveValue(profit, discount, nextValues[move.successor]);
       if (value > best.value) best = BestMove{value, move.successor};
     }
@@ -198,7 +198,6 @@ bool computeMoveProfits(const Model& model, RecursionState& r) {
           move.entered == 0 ? revenue : quickCashFlow(revenue, model.entryCost.v[s][move.entered]);
       largest = std::max(largest, profitMagnitudeBits(profit));
       r.moveProfit[k] = profit;
-      r.wideProfit[k] = profit;
       if (byBits) keepBitMove(r.bitMoves, s, move, profit);
     }
   }
@@ -235,7 +234,11 @@ bool valueLaterPeriodByBits(const RecursionState& r, const Period& period) {
 // A later period state by state: runs of states on the quick path, and each
 // state with a move the quick path cannot value on the exact one. The exact
 // path changes nothing before its first fault.
-void valueLaterPeriodByStates(const RecursionState& r, const Period& period) {
+void valueLaterPeriodByStates(RecursionState& r, const Period& period) {
+  if (!r.wideProfitsMade) {
+    r.wideProfit.assign(r.moveProfit.begin(), r.moveProfit.end());
+    r.wideProfitsMade = true;
+  }
   int s = 1;
   while (s <= r.states) {
     const int exact =
@@ -319,7 +322,6 @@ void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspac
   // The first period writes every move's cash flow before any is read (or
   // stops the run on the way): a workspace's room is not cleared.
   r.moveProfit.resize(successors.moves.size());
-  r.wideProfit.resize(successors.moves.size());
   r.bitMoves.partials = 0;
 
   QuickDiscounts quick;
