@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <memory>
 #include <new>
 
 #include "engine/entry_costs.h"
@@ -106,7 +107,13 @@ namespace {
 InMemoryRun runInMemory(RunIo& io, const InMemoryRunOptions& options) {
   InMemoryRun run;
   // Every table and scalar starts at 0.
-  run.model = std::make_unique<Model>();
+  if (options.spareModel != nullptr && *options.spareModel) {
+    run.model = std::move(*options.spareModel);
+    std::destroy_at(run.model.get());
+    std::construct_at(run.model.get());
+  } else {
+    run.model = std::make_unique<Model>();
+  }
   io.reportText = &run.report;
   io.fieldLog = options.recordFields ? &run.fields : nullptr;
   io.loaded = &run.loaded;

@@ -70,6 +70,12 @@ struct InMemoryRunOptions {
   // lists, the room of the solve's tables); null: the run's own. Never
   // changes a result.
   SolveWorkspace* workspace = nullptr;
+  // A model an earlier run left, taken (and cleared to zeros, as a new one
+  // is) instead of a new one when it holds one. A thread that runs model
+  // after model in memory keeps its tables in the same, warm memory, rather
+  // than taking new memory each time while what it keeps of each run takes
+  // the memory of the one before. Never changes a result.
+  std::unique_ptr<Model>* spareModel = nullptr;
 };
 
 // A whole run in memory: the model read from bytes, the report written into

@@ -130,7 +130,8 @@ SampleModel solveWideSample(const ModelTemplate& model, std::span<const float> v
 
 }  // namespace
 
-SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWorkspace* workspace) {
+SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWorkspace* workspace,
+                        std::unique_ptr<Model>* spare) {
   sample.values.resize(sample.drawn.size());
   for (std::size_t d = 0; d < sample.drawn.size(); ++d) {
     sample.values[d] = storedValueOf(sample.drawn[d]);
@@ -151,10 +152,14 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
   } else {
     InMemoryRun run = runWithNumbers(
         model, sample.values,
-        InMemoryRunOptions{.writeResults = false, .report = false, .workspace = workspace});
+        InMemoryRunOptions{
+            .writeResults = false, .report = false, .workspace = workspace, .spareModel = spare});
     sample.errorNumber = run.outcome.errorNumber;
     sample.errorLocation = run.outcome.errorLocation;
-    if (sample.errorNumber != 0) return SampleModel{};
+    if (sample.errorNumber != 0) {
+      if (spare != nullptr) *spare = std::move(run.model);
+      return SampleModel{};
+    }
     sample.optimum = run.model->presentValue.v[1][1];
     solved.model = std::move(run.model);
   }
@@ -336,6 +341,8 @@ struct KeptRoom {
 // the numbers drawn, every sample).
 struct SampleRoom {
   SolveWorkspace workspace;
+  // The model of the room's last sample, once the sample is done with it.
+  std::unique_ptr<Model> spare;
   bool discountsKept = false;
   std::uint32_t rateBits = 0;
   KeptValues<float> discounts;
@@ -443,10 +450,14 @@ RiskResult runRisk(const RiskRequest& request) {
     std::vector<SampleModel> models(pilot);
     forEachIndexWith<SampleRoom>(pilot, request.jobs, [&](std::size_t k, SampleRoom& room) {
       draw(request, strata, correlated, samples[k], k);
-      SampleModel solved = solveSample(request.model, samples[k], &room.workspace);
+      SampleModel solved = solveSample(request.model, samples[k], &room.workspace, &room.spare);
       if (solved) valuePlansSharing(solved, result.plans, samples[k], room);
       if (solved.model) samples[k].pathNumbers = keptPathNumbers(*solved.model);
-      if (!wide && samples[k].pathNumbers.empty()) models[k] = std::move(solved);
+      if (!wide && samples[k].pathNumbers.empty()) {
+        models[k] = std::move(solved);
+      } else if (solved.model) {
+        room.spare = std::move(solved.model);
+      }
     });
     const auto solvedAt =
         std::find_if(samples.begin(), samples.end(),
@@ -499,9 +510,10 @@ RiskResult runRisk(const RiskRequest& request) {
         return;
       }
       draw(request, strata, correlated, sample, first + n);
-      const SampleModel model = solveSample(request.model, sample, &room.workspace);
+      SampleModel model = solveSample(request.model, sample, &room.workspace, &room.spare);
       if (model) valuePlansSharing(model, result.plans, sample, room);
       keep(model, sample);
+      if (model.model) room.spare = std::move(model.model);
     });
   };
   if (request.targetSe > 0) {

@@ -135,8 +135,10 @@ ScheduleFrame frameOf(const SampleModel& model);
 
 // One sample: the run of the model with its drawn values written in; the
 // solved model, or none when the run stopped (the sample says why).
+// `spare`: a model of an earlier sample, run in again (InMemoryRunOptions).
 SampleModel solveSample(const ModelTemplate& model, RiskSample& sample,
-                        SolveWorkspace* workspace = nullptr);
+                        SolveWorkspace* workspace = nullptr,
+                        std::unique_ptr<Model>* spare = nullptr);
 
 // The value and regret of plans[first..] in a sample's model: solved, or
 // loaded again (loadSample) for a sample solved before, whose optimum and

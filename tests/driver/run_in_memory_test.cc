@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "driver/run.h"
@@ -123,6 +124,41 @@ TEST(RunInMemoryTest, ARunWithoutAReportEndsAsTheRunWithOne) {
     }
   }
   EXPECT_GT(stopped, 50);
+}
+
+// A run in the model an earlier run left holds what a run in a new model
+// holds: the tables of the run before, of another shape or stopped halfway,
+// leave nothing behind.
+TEST(RunInMemoryTest, ARunInASpareModelIsARunInANewOne) {
+  std::unique_ptr<Model> spare;
+  int reused = 0;
+  for (const std::string& bytes : variedModels()) {
+    const Model* const given = spare.get();
+    const InMemoryRun fresh = runModelBytes(bytes);
+    InMemoryRun again = runModelBytes(bytes, InMemoryRunOptions{.spareModel = &spare});
+    SCOPED_TRACE(bytes.substr(0, 60));
+    EXPECT_EQ(spare, nullptr);
+    if (given != nullptr) {
+      EXPECT_EQ(again.model.get(), given);
+      ++reused;
+    }
+    EXPECT_EQ(again.outcome.exitStatus, fresh.outcome.exitStatus);
+    EXPECT_EQ(again.outcome.errorNumber, fresh.outcome.errorNumber);
+    EXPECT_EQ(again.outcome.errorLocation, fresh.outcome.errorLocation);
+    EXPECT_EQ(again.report, fresh.report);
+    const Model& a = *fresh.model;
+    const Model& b = *again.model;
+    EXPECT_EQ(a.parameters.title, b.parameters.title);
+    // Every byte of the tables and numbers after the title.
+    const auto tablesOf = [](const Model& m) {
+      const auto* begin = reinterpret_cast<const unsigned char*>(&m.parameters.reportMode);
+      const auto* end = reinterpret_cast<const unsigned char*>(&m) + sizeof m;
+      return std::string(begin, end);
+    };
+    EXPECT_TRUE(tablesOf(a) == tablesOf(b));
+    spare = std::move(again.model);
+  }
+  EXPECT_GT(reused, 50);
 }
 
 }  // namespace
