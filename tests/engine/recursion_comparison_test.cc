@@ -189,5 +189,54 @@ TEST(RecursionComparisonTest, TheFirstPeriodStopsAtItsFirstFaultInTheOrderOfItsS
   }
 }
 
+// One move's cash flow made extreme, every move in turn, with every partial
+// state left out in turn: a cash flow that overflows stops the run at its
+// subtraction, and one that is finite but whose product with a discount
+// above 1 overflows stops it at that move value, where the literal scan
+// stops, whichever place in the lists the move has.
+TEST(RecursionComparisonTest, EachMovesExtremeCashFlowStopsTheRunWhereTheLiteralScanStops) {
+  int cases = 0;
+  int stopped = 0;
+  for (int n = 2; n <= 5; ++n) {
+    for (int leftOut = 0; leftOut <= n; ++leftOut) {
+      for (const float cost : {-3.4028235e38f, -3e38f}) {
+        const int states = 1 << n;
+        // Only a state that has entered something has a revenue to add to.
+        for (int s = 2; s <= states; ++s) {
+          for (int i = 1; i <= n; ++i) {
+            auto fast = std::make_unique<Model>();
+            ModelParameters& p = fast->parameters;
+            p.partialStateCount = static_cast<float>(n);
+            p.stateCount = static_cast<float>(states);
+            p.horizon = 3;
+            p.interestRate = -0.5f;  // discounts of e^0.5 t
+            p.revenuePerUnit = 1e32f;
+            for (int k = 1; k <= n; ++k) {
+              fast->volume.v[k] = 1;
+              fast->entryCost.v[1][k] = 10;
+              for (int j = 1; j <= n; ++j) fast->viaCost.v[j][k] = 10;
+            }
+            ASSERT_EQ(prepare(*fast).number, 0);
+            if (fast->stateBit.v[s][i] == 1 || i == leftOut) continue;
+            fast->entryCost.v[s][i] = cost;
+            SCOPED_TRACE("N=" + std::to_string(n) + " left out " + std::to_string(leftOut) +
+                         " state " + std::to_string(s) + " entering " + std::to_string(i) +
+                         " cost " + std::to_string(cost));
+            auto literal = std::make_unique<Model>(*fast);
+            const Stopped fastStop = recurse(*fast, false, leftOut);
+            const Stopped literalStop = recurse(*literal, true, leftOut);
+            ASSERT_EQ(fastStop, literalStop);
+            ASSERT_EQ(firstTableDifference(*fast, *literal), "");
+            ++cases;
+            if (fastStop.number != 0) ++stopped;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 1000);
+  EXPECT_EQ(stopped, cases);
+}
+
 }  // namespace
 }  // namespace voran::testing
