@@ -77,6 +77,25 @@ Stopped recurse(Model& model, bool literal, int leftOut = 0) {
   });
 }
 
+// The fast recursion on `fast` and the literal one on a copy made before it:
+// the same stop, and the same tables element by element.
+struct Compared {
+  Stopped stop;
+  std::unique_ptr<Model> literal;
+  bool same = false;
+};
+
+Compared compareWithLiteral(Model& fast, int leftOut = 0) {
+  Compared compared{{}, std::make_unique<Model>(fast)};
+  compared.stop = recurse(fast, false, leftOut);
+  const Stopped literalStop = recurse(*compared.literal, true, leftOut);
+  const std::string difference = firstTableDifference(fast, *compared.literal);
+  EXPECT_EQ(compared.stop, literalStop);
+  EXPECT_EQ(difference, "");
+  compared.same = compared.stop == literalStop && difference.empty();
+  return compared;
+}
+
 TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
   std::mt19937 random(20261222);
   int solved = 0;
@@ -90,12 +109,11 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
                  " T=" + std::to_string(fast->parameters.horizon) +
                  " r=" + std::to_string(fast->parameters.interestRate));
     if (prepare(*fast).number != 0) continue;
-    auto literal = std::make_unique<Model>(*fast);
-    const Stopped fastStop = recurse(*fast, false);
-    const Stopped literalStop = recurse(*literal, true);
-    ASSERT_EQ(fastStop, literalStop);
-    ASSERT_EQ(firstTableDifference(*fast, *literal), "");
-    (fastStop.number == 0 ? solved : stopped) += 1;
+    const Compared compared = compareWithLiteral(*fast);
+    ASSERT_TRUE(compared.same);
+    const Stopped& literalStop = compared.stop;
+    const Model& literal = *compared.literal;
+    (literalStop.number == 0 ? solved : stopped) += 1;
     // The wide recursion on the same model, where its counts are whole.
     int partials = 0;
     int horizon = 0;
@@ -104,7 +122,7 @@ TEST(RecursionComparisonTest, FastEqualsLiteralOnRandomModels) {
     WideSolution wide;
     ASSERT_EQ(runStep([&] { solveWide(wideModel, WideOptions{0, true}, wide); }), literalStop);
     if (literalStop.number == 0) {
-      ASSERT_EQ(firstWideDifference(*literal, wideModel, wide), "");
+      ASSERT_EQ(firstWideDifference(literal, wideModel, wide), "");
     }
     ++wideCompared;
   }
@@ -131,13 +149,10 @@ TEST(RecursionComparisonTest, LeavingOutAPartialStateEqualsLiteralOnRandomModels
                    " N=" + std::to_string(model->parameters.partialStateCount) + " left out " +
                    std::to_string(leftOut));
       auto fast = std::make_unique<Model>(*model);
-      auto literal = std::make_unique<Model>(*model);
-      const Stopped fastStop = recurse(*fast, false, leftOut);
-      const Stopped literalStop = recurse(*literal, true, leftOut);
-      ASSERT_EQ(fastStop, literalStop);
-      ASSERT_EQ(firstTableDifference(*fast, *literal), "");
+      const Compared both = compareWithLiteral(*fast, leftOut);
+      ASSERT_TRUE(both.same);
       ++compared;
-      if (fastStop.number != 0) ++stopped;
+      if (both.stop.number != 0) ++stopped;
     }
   }
   EXPECT_GT(compared, 200);
@@ -180,12 +195,8 @@ TEST(RecursionComparisonTest, TheFirstPeriodStopsAtItsFirstFaultInTheOrderOfItsS
       for (int j = 1; j <= 2; ++j) fast->viaCost.v[j][i] = c.entryCost;
     }
     ASSERT_EQ(prepare(*fast).number, 0);
-    auto literal = std::make_unique<Model>(*fast);
-    const Stopped fastStop = recurse(*fast, false);
-    const Stopped literalStop = recurse(*literal, true);
-    EXPECT_EQ(fastStop, literalStop);
-    EXPECT_EQ(fastStop.location, c.stop == Stmt::kRunSteps ? 0 : errorLocation(c.stop));
-    EXPECT_EQ(firstTableDifference(*fast, *literal), "");
+    const Compared compared = compareWithLiteral(*fast);
+    EXPECT_EQ(compared.stop.location, c.stop == Stmt::kRunSteps ? 0 : errorLocation(c.stop));
   }
 }
 
@@ -222,13 +233,10 @@ TEST(RecursionComparisonTest, EachMovesExtremeCashFlowStopsTheRunWhereTheLiteral
             SCOPED_TRACE("N=" + std::to_string(n) + " left out " + std::to_string(leftOut) +
                          " state " + std::to_string(s) + " entering " + std::to_string(i) +
                          " cost " + std::to_string(cost));
-            auto literal = std::make_unique<Model>(*fast);
-            const Stopped fastStop = recurse(*fast, false, leftOut);
-            const Stopped literalStop = recurse(*literal, true, leftOut);
-            ASSERT_EQ(fastStop, literalStop);
-            ASSERT_EQ(firstTableDifference(*fast, *literal), "");
+            const Compared compared = compareWithLiteral(*fast, leftOut);
+            ASSERT_TRUE(compared.same);
             ++cases;
-            if (fastStop.number != 0) ++stopped;
+            if (compared.stop.number != 0) ++stopped;
           }
         }
       }
