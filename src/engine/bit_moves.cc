@@ -124,6 +124,25 @@ std::uint64_t largestProfitBitsOf(const BitMoves& moves) {
   return largest;
 }
 
+std::uint64_t largestProfitBitsOf(const std::vector<float>& values) {
+  constexpr std::uint32_t kMagnitude = 0x7FFFFFFF;
+  std::uint32_t largest[4] = {0, 0, 0, 0};
+  const std::size_t count = values.size();
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    for (int lane = 0; lane < 4; ++lane) {
+      largest[lane] =
+          std::max(largest[lane], std::bit_cast<std::uint32_t>(values[k + lane]) & kMagnitude);
+    }
+  }
+  for (; k < count; ++k) {
+    largest[0] = std::max(largest[0], std::bit_cast<std::uint32_t>(values[k]) & kMagnitude);
+  }
+  const std::uint32_t bits =
+      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+  return profitMagnitudeBits(static_cast<double>(std::bit_cast<float>(bits)));
+}
+
 bool startBitMoves(const SuccessorTable& successors, int states, int partials, BitMoves& moves) {
   moves.partials = 0;
   if (!successors.binaryNumbering || partials < 2) return false;
@@ -150,7 +169,7 @@ void collectBitMoves(const SuccessorTable& successors, const std::vector<float>&
       keepBitMove(moves, s, successors.moves[k], moveProfit[k]);
     }
   }
-  moves.largestProfitBits = largestProfitBitsOf(moves);
+  moves.largestProfitBits = largestProfitBitsOf(moveProfit);
 }
 
 namespace {

@@ -102,6 +102,12 @@ bool sumsMayOverflow(std::uint64_t largestProfitBits, double discount,
 // 1..states, as keepBitMove keeps it: for profits set by other means.
 std::uint64_t largestProfitBitsOf(const BitMoves& moves);
 
+// The same of every move's profit as a list of floats, taken as doubles (a
+// float's order of magnitudes is its double's): what keepBitMove keeps of
+// them, without the lists by bit. Four running maxima, so that no comparison
+// waits for the one before it.
+std::uint64_t largestProfitBitsOf(const std::vector<float>& profits);
+
 // The rule valuePeriodByBits applies to each move's sum, on the two halves
 // of the double: runtime/single_rounding.h's thresholds as the high half can
 // test them.

@@ -1,7 +1,6 @@
 #include "engine/recursion.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -174,28 +173,6 @@ void computeRevenues(const Model& model, const RecursionState& r, float* revenue
   for (int s = 1; s <= r.states; ++s) revenue[s] = sums[s - 1];
 }
 
-// profitMagnitudeBits of the largest magnitude among the floats, taken as a
-// double (a float's order of magnitudes is its double's). Four running
-// maxima, so that no comparison waits for the one before it.
-std::uint64_t largestMagnitudeBits(const std::vector<float>& values) {
-  constexpr std::uint32_t kMagnitude = 0x7FFFFFFF;
-  std::uint32_t largest[4] = {0, 0, 0, 0};
-  const std::size_t count = values.size();
-  std::size_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    for (int lane = 0; lane < 4; ++lane) {
-      largest[lane] =
-          std::max(largest[lane], std::bit_cast<std::uint32_t>(values[k + lane]) & kMagnitude);
-    }
-  }
-  for (; k < count; ++k) {
-    largest[0] = std::max(largest[0], std::bit_cast<std::uint32_t>(values[k]) & kMagnitude);
-  }
-  const std::uint32_t bits =
-      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
-  return profitMagnitudeBits(static_cast<double>(std::bit_cast<float>(bits)));
-}
-
 // The first period's cash flows of every move, ahead of the values of its
 // moves: the values of the same stores (quickCashFlow), and sorted by bit for
 // the binary numbering. Returns false, with any fault cleared, when one of
@@ -222,7 +199,7 @@ bool computeMoveProfits(const Model& model, RecursionState& r) {
   }
   // The largest magnitude, which also tells whether every cash flow is
   // finite (the revenues are: none faulted).
-  const std::uint64_t largest = largestMagnitudeBits(r.moveProfit);
+  const std::uint64_t largest = largestProfitBitsOf(r.moveProfit);
   r.bitMoves.largestProfitBits = largest;
   return largest < profitMagnitudeBits(INFINITY);
 }

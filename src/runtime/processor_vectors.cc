@@ -46,28 +46,25 @@ ProcessorVectors processorVectorsByCpuid() {
   return facts;
 }
 
-bool libraryTellsProcessorVectors() {
-#if defined(VORAN_LIBRARY_PROCESSOR_FACTS)
-  return true;
-#else
-  return false;
-#endif
-}
-
-ProcessorVectors processorVectorsByLibrary() {
-  ProcessorVectors facts;
+std::optional<ProcessorVectors> processorVectorsByLibrary() {
 #if defined(VORAN_LIBRARY_PROCESSOR_FACTS)
   // "Active" is usable: the processor has it and the system saves its state.
+  ProcessorVectors facts;
   facts.avx2 = CPU_FEATURE_ACTIVE(AVX2);
   facts.avx512 = facts.avx2 && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512VL) &&
                  CPU_FEATURE_ACTIVE(AVX512DQ) && CPU_FEATURE_ACTIVE(AVX512BW);
-#endif
   return facts;
+#else
+  return std::nullopt;
+#endif
 }
 
 ProcessorVectors processorVectors() {
-  static const ProcessorVectors facts =
-      libraryTellsProcessorVectors() ? processorVectorsByLibrary() : processorVectorsByCpuid();
+  // CPUID only where the C library tells nothing.
+  static const ProcessorVectors facts = [] {
+    const std::optional<ProcessorVectors> told = processorVectorsByLibrary();
+    return told ? *told : processorVectorsByCpuid();
+  }();
   return facts;
 }
 

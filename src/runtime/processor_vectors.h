@@ -11,6 +11,8 @@
 #ifndef VORAN_RUNTIME_PROCESSOR_VECTORS_H_
 #define VORAN_RUNTIME_PROCESSOR_VECTORS_H_
 
+#include <optional>
+
 namespace voran {
 
 struct ProcessorVectors {
@@ -26,9 +28,9 @@ ProcessorVectors processorVectors();
 // By CPUID and XGETBV (all false away from x86-64).
 ProcessorVectors processorVectorsByCpuid();
 
-// Whether the C library tells the facts (glibc on x86-64), and what it tells.
-bool libraryTellsProcessorVectors();
-ProcessorVectors processorVectorsByLibrary();
+// What the C library tells of them (glibc on x86-64); none where it tells
+// nothing.
+std::optional<ProcessorVectors> processorVectorsByLibrary();
 
 }  // namespace voran
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace voran {
@@ -34,7 +35,8 @@ TEST(ProcessorVectorsTest, EveryWayOfAskingTellsWhatTheCompilerTells) {
     ProcessorVectors facts;
   };
   std::vector<Way> ways = {{"cpuid", processorVectorsByCpuid()}, {"process", processorVectors()}};
-  if (libraryTellsProcessorVectors()) ways.push_back({"library", processorVectorsByLibrary()});
+  const std::optional<ProcessorVectors> told = processorVectorsByLibrary();
+  if (told) ways.push_back({"library", *told});
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     EXPECT_EQ(way.facts.avx2, expected.avx2);
@@ -42,7 +44,7 @@ TEST(ProcessorVectorsTest, EveryWayOfAskingTellsWhatTheCompilerTells) {
   }
 #if defined(__x86_64__) && defined(__GLIBC__)
   // Where glibc tells, its answer is the one used: no CPUID at start-up.
-  EXPECT_TRUE(libraryTellsProcessorVectors());
+  EXPECT_TRUE(told.has_value());
 #endif
 }
 
