@@ -10,7 +10,7 @@ namespace voran {
 // The numbers of the largest model's benchmark, cut to n partial states.
 std::unique_ptr<Model> preparedBenchModel(int n) {
   const ArithmeticScope arithmetic;
-  auto model = std::make_unique<Model>();
+  auto model = newModel();
   ModelParameters& p = model->parameters;
   p.partialStateCount = static_cast<float>(n);
   p.horizon = 25;

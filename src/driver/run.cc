@@ -109,10 +109,9 @@ InMemoryRun runInMemory(RunIo& io, const InMemoryRunOptions& options) {
   // Every table and scalar starts at 0.
   if (options.spareModel != nullptr && *options.spareModel) {
     run.model = std::move(*options.spareModel);
-    std::destroy_at(run.model.get());
-    std::construct_at(run.model.get());
+    renewModel(*run.model);
   } else {
-    run.model = std::make_unique<Model>();
+    run.model = newModel();
   }
   io.reportText = &run.report;
   io.fieldLog = options.recordFields ? &run.fields : nullptr;

@@ -4,6 +4,8 @@
 #ifndef VORAN_ENGINE_MODEL_H_
 #define VORAN_ENGINE_MODEL_H_
 
+#include <memory>
+#include <new>
 #include <string>
 
 #include "runtime/table.h"
@@ -45,6 +47,18 @@ struct Model {
   Table2<kMaxPeriodRow, kMaxState> nextState;          // nextState(t, s)
   Table1<kMaxBitRow> bitRow;                           // bitRow(i)
 };
+
+// A new model, every table and scalar 0. Made by default-initialisation: the
+// members' own initialisers clear each table once, where value-initialisation
+// (`Model()`, `std::make_unique<Model>()`) first clears the whole object and
+// then each table again, 83 KB twice for every run of a sweep.
+inline std::unique_ptr<Model> newModel() { return std::unique_ptr<Model>(new Model); }
+
+// `model` made all zero again in its place, as newModel() makes one.
+inline void renewModel(Model& model) {
+  std::destroy_at(&model);
+  ::new (static_cast<void*>(&model)) Model;
+}
 
 }  // namespace voran
 

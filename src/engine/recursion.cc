@@ -1,6 +1,7 @@
 #include "engine/recursion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/bit_moves.h"
 #include "engine/move_arithmetic.h"
 #include "engine/move_values.h"
+#include "engine/quick_discounts.h"
 #include "engine/successors.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
@@ -63,25 +65,6 @@ struct Period {
   float* bestValues;
   float* bestStates;
 };
-
-// The quick discounts of the periods 1..T of a whole T within the tables,
-// found ahead of the periods: they are independent of one another and raise
-// no fault, so the processor overlaps them. A period without one takes its
-// statement in its turn.
-struct QuickDiscounts {
-  int horizon = 0;
-  std::optional<float> of[kMaxPeriodRow + 1];
-};
-
-void findQuickDiscounts(const Model& model, QuickDiscounts& quick) {
-  if (!wholeNumberUpTo(model.parameters.horizon, kMaxPeriodRow - 1, quick.horizon)) {
-    quick.horizon = 0;
-    return;
-  }
-  for (int t = 1; t <= quick.horizon; ++t) {
-    quick.of[t] = quickPeriodDiscount(model.parameters.interestRate, static_cast<float>(t));
-  }
-}
 
 Period startPeriod(Model& model, float t, const QuickDiscounts& quick) {
   const int whole = static_cast<int>(t);
@@ -173,6 +156,31 @@ void computeRevenues(const Model& model, const RecursionState& r, float* revenue
   for (int s = 1; s <= r.states; ++s) revenue[s] = sums[s - 1];
 }
 
+// The first period's cash flows of the binary numbering's moves, in the order
+// of the successor lists (staying, then entering s + 2^b for each bit b clear
+// in s - 1, b ascending; bit b is partial state N - b), and by bit.
+void keepBinaryMoveProfits(const Model& model, const float* revenues, RecursionState& r) {
+  const int partials = r.partials;
+  const std::uint32_t everyBit = (std::uint32_t{1} << partials) - 1;
+  float* profits = r.moveProfit.data();
+  double* stay = r.bitMoves.stay.data();
+  double* enter[kMaxPartialState];
+  for (int b = 0; b < partials; ++b) enter[b] = r.bitMoves.enter[b].data();
+  for (int s = 1; s <= r.states; ++s) {
+    const float revenue = revenues[s];
+    *profits++ = revenue;
+    stay[s] = revenue;
+    const float* costs = model.entryCost.v[s];
+    for (std::uint32_t clear = ~static_cast<std::uint32_t>(s - 1) & everyBit; clear != 0;
+         clear &= clear - 1) {
+      const int b = std::countr_zero(clear);
+      const float profit = quickCashFlow(revenue, costs[partials - b]);
+      *profits++ = profit;
+      enter[b][s] = profit;
+    }
+  }
+}
+
 // The first period's cash flows of every move, ahead of the values of its
 // moves: the values of the same stores (quickCashFlow), and sorted by bit for
 // the binary numbering. Returns false, with any fault cleared, when one of
@@ -186,15 +194,17 @@ bool computeMoveProfits(const Model& model, RecursionState& r) {
     pendingFault = 0;
     return false;
   }
-  const bool byBits = startBitMoves(successors, r.states, r.partials, r.bitMoves);
-  for (int s = 1; s <= r.states; ++s) {
-    const float revenue = revenues[s];
-    for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
-      const Move move = successors.moves[k];
-      const float profit =
-          move.entered == 0 ? revenue : quickCashFlow(revenue, model.entryCost.v[s][move.entered]);
-      r.moveProfit[k] = profit;
-      if (byBits) keepBitMove(r.bitMoves, s, move, profit);
+  if (startBitMoves(successors, r.states, r.partials, r.bitMoves)) {
+    keepBinaryMoveProfits(model, revenues, r);
+  } else {
+    for (int s = 1; s <= r.states; ++s) {
+      const float revenue = revenues[s];
+      for (int k = successors.firstMove[s]; k < successors.firstMove[s + 1]; ++k) {
+        const Move move = successors.moves[k];
+        r.moveProfit[k] = move.entered == 0
+                              ? revenue
+                              : quickCashFlow(revenue, model.entryCost.v[s][move.entered]);
+      }
     }
   }
   // The largest magnitude, which also tells whether every cash flow is
@@ -323,8 +333,8 @@ void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspac
   r.moveProfit.resize(successors.moves.size());
   r.bitMoves.partials = 0;
 
-  QuickDiscounts quick;
-  findQuickDiscounts(model, quick);
+  QuickDiscounts& quick = workspace.discounts;
+  findQuickDiscounts(p, quick);
   bool first = true;
   for (CountedLoop t{p.horizon, 1, -1}; t.running(); t.advance(Stmt::kPeriodLoop)) {
     const Period period = startPeriod(model, t.counter, quick);

@@ -17,6 +17,7 @@
 
 #include "engine/bit_moves.h"
 #include "engine/model.h"
+#include "engine/quick_discounts.h"
 #include "engine/successors.h"
 
 namespace voran {
@@ -59,6 +60,9 @@ struct SolveWorkspace {
   bool successorsMade = false;
   int leftOut = 0;
   SuccessorTable successors;
+
+  // The quick discounts of the last solve's rate and horizon.
+  QuickDiscounts discounts;
 
   // The room of the tables a solve fills.
   std::vector<float> moveProfit;

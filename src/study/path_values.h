@@ -61,6 +61,18 @@ struct KeptValues {
     }
     return values[at];
   }
+
+  // Takes `value` as the one at `at`, unless one is known there already.
+  void keep(std::size_t at, T value) {
+    if (at >= values.size()) {
+      values.resize(at + 1);
+      known.resize(at + 1);
+    }
+    if (!known[at]) {
+      values[at] = value;
+      known[at] = true;
+    }
+  }
 };
 
 // What the paths valued in one model share: each period's discount, each

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "driver/run.h"
+#include "engine/quick_discounts.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/error_location.h"
 #include "runtime/error_numbers.h"
@@ -360,6 +361,15 @@ void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPla
   }
   const std::uint32_t rate = std::bit_cast<std::uint32_t>(solved.model->parameters.interestRate);
   if (room.discountsKept && room.rateBits == rate) sample.discounts = room.discounts;
+  // The sample's solve found the quick discounts of its own rate in the
+  // room's workspace: each is what the period's discount statement stores.
+  const float interestRate = solved.model->parameters.interestRate;
+  for (int t = 1; t <= room.workspace.discounts.horizon; ++t) {
+    if (const std::optional<float> discount =
+            keptQuickDiscount(room.workspace.discounts, interestRate, t)) {
+      sample.discounts.keep(static_cast<std::size_t>(t), *discount);
+    }
+  }
   valuePlans(solved, plans, 0, sample);
   room.discountsKept = true;
   room.rateBits = rate;

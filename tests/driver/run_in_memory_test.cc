@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/run.h"
+#include "support/model_bytes.h"
 #include "support/model_fixture.h"
 
 namespace voran::testing {
@@ -149,13 +150,7 @@ TEST(RunInMemoryTest, ARunInASpareModelIsARunInANewOne) {
     const Model& a = *fresh.model;
     const Model& b = *again.model;
     EXPECT_EQ(a.parameters.title, b.parameters.title);
-    // Every byte of the tables and numbers after the title.
-    const auto tablesOf = [](const Model& m) {
-      const auto* begin = reinterpret_cast<const unsigned char*>(&m.parameters.reportMode);
-      const auto* end = reinterpret_cast<const unsigned char*>(&m) + sizeof m;
-      return std::string(begin, end);
-    };
-    EXPECT_TRUE(tablesOf(a) == tablesOf(b));
+    EXPECT_TRUE(modelNumberBytes(a) == modelNumberBytes(b));
     spare = std::move(again.model);
   }
   EXPECT_GT(reused, 50);
