@@ -76,7 +76,12 @@ Period startPeriod(Model& model, float t, const QuickDiscounts& quick) {
     discount = periodDiscount(model, t);
   }
   const int row = subscriptIndex(t, kMaxPeriodRow, Stmt::kStoreBest);
-  const int nextRow = subscriptIndex(static_cast<Ext>(t) + 1, kMaxPeriodRow, Stmt::kMoveValue);
+  // A whole t below the last row has t + 1 as a whole subscript within the
+  // table: the general rule's index, without its extended sum to round.
+  const int nextRow =
+      static_cast<float>(row) == t && row < kMaxPeriodRow
+          ? row + 1
+          : subscriptIndex(static_cast<Ext>(t) + 1, kMaxPeriodRow, Stmt::kMoveValue);
   return Period{discount, model.presentValue.v[nextRow], model.presentValue.v[row],
                 model.nextState.v[row]};
 }
