@@ -55,6 +55,10 @@ struct RecursionState {
   BitMoves& bitMoves;
   VectorForm vectorForm = VectorForm::kBaseline;
   bool wideProfitsMade = false;
+  // The workspace, and whether it held the model's state table at the start
+  // of the solve (its kept revenues are then this table's).
+  SolveWorkspace* workspace = nullptr;
+  bool tableHeld = false;
 };
 
 // One period's discount and rows: the values of period t + 1 that its moves
@@ -193,11 +197,16 @@ void keepBinaryMoveProfits(const Model& model, const float* revenues, RecursionS
 // REQUIRES: no fault pending.
 bool computeMoveProfits(const Model& model, RecursionState& r) {
   const SuccessorTable& successors = r.successors;
-  float revenues[kMaxState + 1];
-  computeRevenues(model, r, revenues);
-  if (pendingFault != 0) {
-    pendingFault = 0;
-    return false;
+  float computed[kMaxState + 1];
+  const float* revenues = r.tableHeld ? keptRevenuesOf(*r.workspace, model, r.partials) : nullptr;
+  if (revenues == nullptr) {
+    computeRevenues(model, r, computed);
+    if (pendingFault != 0) {
+      pendingFault = 0;
+      return false;
+    }
+    keepRevenues(*r.workspace, model, r.states, r.partials, computed);
+    revenues = computed;
   }
   if (startBitMoves(successors, r.states, r.partials, r.bitMoves)) {
     keepBinaryMoveProfits(model, revenues, r);
@@ -298,11 +307,11 @@ void countPeriodsWithoutStates(const Model& model) {
 namespace {
 
 // The successor lists of the model's state table, leaving out `leftOut`:
-// the workspace's when it made them from this very table.
+// the workspace's when it made them from this very table (`tableHeld`: the
+// workspace held it at the start of the solve).
 const SuccessorTable& successorsOf(SolveWorkspace& workspace, const Model& model, int states,
-                                   int partials, int leftOut) {
-  if (holdsStateTable(workspace, model, states, partials) && workspace.successorsMade &&
-      workspace.leftOut == leftOut) {
+                                   int partials, int leftOut, bool tableHeld) {
+  if (tableHeld && workspace.successorsMade && workspace.leftOut == leftOut) {
     return workspace.successors;
   }
   buildSuccessors(model, states, partials, workspace.successors);
@@ -324,8 +333,9 @@ void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspac
   }
   if (partials > kMaxPartialState) raiseError(kErrorSubscriptOutOfRange, Stmt::kMoveCount);
 
+  const bool tableHeld = holdsStateTable(workspace, model, states, partials);
   const SuccessorTable& successors =
-      successorsOf(workspace, model, states, partials, options.leftOutPartialState);
+      successorsOf(workspace, model, states, partials, options.leftOutPartialState, tableHeld);
   RecursionState r{states,
                    partials,
                    successors,
@@ -335,6 +345,8 @@ void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspac
                    options.vectorForm};
   // The first period writes every move's cash flow before any is read (or
   // stops the run on the way): a workspace's room is not cleared.
+  r.workspace = &workspace;
+  r.tableHeld = tableHeld;
   r.moveProfit.resize(successors.moves.size());
   r.bitMoves.partials = 0;
 

@@ -1,5 +1,7 @@
 #include "engine/solve_workspace.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/state_encoding.h"
@@ -16,6 +18,7 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
   if (same) return true;
   workspace.successorsMade = false;
   workspace.entryCostsKept = false;
+  workspace.revenues.kept = false;
   if (!workspace.keepsModelTables) return false;
   workspace.known = true;
   workspace.states = states;
@@ -24,6 +27,38 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
               row * static_cast<std::size_t>(states));
   workspace.binaryNumbering = isBinaryNumbering(model, states, partials);
   return false;
+}
+
+namespace {
+
+bool sameRevenueNumbers(const KeptRevenues& kept, const Model& model, int partials) {
+  if (kept.revenuePerUnitBits != std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit)) {
+    return false;
+  }
+  for (int i = 1; i <= partials; ++i) {
+    if (kept.volumeBits[i] != std::bit_cast<std::uint32_t>(model.volume.v[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const float* keptRevenuesOf(const SolveWorkspace& workspace, const Model& model, int partials) {
+  const KeptRevenues& kept = workspace.revenues;
+  return kept.kept && sameRevenueNumbers(kept, model, partials) ? kept.of : nullptr;
+}
+
+void keepRevenues(SolveWorkspace& workspace, const Model& model, int states, int partials,
+                  const float* revenues) {
+  // A workspace that keeps no tables holds no state table to keep them with.
+  if (!workspace.keepsModelTables || !workspace.known) return;
+  KeptRevenues& kept = workspace.revenues;
+  kept.revenuePerUnitBits = std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit);
+  for (int i = 1; i <= partials; ++i) {
+    kept.volumeBits[i] = std::bit_cast<std::uint32_t>(model.volume.v[i]);
+  }
+  std::memcpy(kept.of + 1, revenues + 1, sizeof(float) * static_cast<std::size_t>(states));
+  kept.kept = true;
 }
 
 bool takeBinaryStateTable(const SolveWorkspace& workspace, Model& model, int states, int partials) {

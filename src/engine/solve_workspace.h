@@ -13,6 +13,7 @@
 #ifndef VORAN_ENGINE_SOLVE_WORKSPACE_H_
 #define VORAN_ENGINE_SOLVE_WORKSPACE_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/bit_moves.h"
@@ -30,6 +31,17 @@ namespace voran {
 template <int Upper1, int Upper2>
 struct KeptTable {
   float v[Upper1 + 1][Upper2 + 1];
+};
+
+// The revenue of every state of a workspace's state table, from its last
+// solve whose revenues ended without a fault, and the numbers they were
+// computed from (revenuePerUnit and volume(1..N), every bit). They go with the
+// table: a sweep over the interest rate or a cost computes them once.
+struct KeptRevenues {
+  bool kept = false;
+  std::uint32_t revenuePerUnitBits = 0;
+  std::uint32_t volumeBits[kMaxPartialState + 1] = {};
+  float of[kMaxState + 1];
 };
 
 struct SolveWorkspace {
@@ -61,6 +73,9 @@ struct SolveWorkspace {
   int leftOut = 0;
   SuccessorTable successors;
 
+  // The revenues of that table's states.
+  KeptRevenues revenues;
+
   // The quick discounts of the last solve's rate and horizon.
   QuickDiscounts discounts;
 
@@ -80,6 +95,17 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
 // isBinaryNumbering(model, states, partials), from the workspace when it
 // holds the model's state table; without one, the test itself.
 bool binaryNumberingOf(SolveWorkspace* workspace, const Model& model, int states, int partials);
+
+// The kept revenues of the model's states, or null when the workspace keeps
+// none of these numbers. REQUIRES: holdsStateTable(workspace, model, states,
+// partials) was true in this solve.
+const float* keptRevenuesOf(const SolveWorkspace& workspace, const Model& model, int partials);
+
+// Keeps revenues[1..states] of the model's states, when the workspace keeps
+// the model's tables. REQUIRES: holdsStateTable(workspace, model, states,
+// partials) was called in this solve, and the revenues raised no fault.
+void keepRevenues(SolveWorkspace& workspace, const Model& model, int states, int partials,
+                  const float* revenues);
 
 // Rows 1..states of the state table from the workspace, when it holds the
 // binary numbering of these counts (what buildStateBits makes of a whole N);
