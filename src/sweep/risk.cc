@@ -1,7 +1,6 @@
 #include "sweep/risk.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -336,44 +335,29 @@ struct KeptRoom {
   SolveWorkspace workspace;
 };
 
-// What one thread's samples share: the solves' workspace, and the
-// discounts of the last sample valued, which depend on its interest rate
-// alone, for the next sample of the same rate (when the rate is not among
-// the numbers drawn, every sample).
+// What one thread's samples share: the solves' workspace, which keeps the
+// quick discounts of its last solve's rate, and the model of the last sample.
 struct SampleRoom {
   SolveWorkspace workspace;
   // The model of the room's last sample, once the sample is done with it.
   std::unique_ptr<Model> spare;
-  bool discountsKept = false;
-  std::uint32_t rateBits = 0;
-  KeptValues<float> discounts;
 };
 
-// valuePlans(solved, plans, 0, sample), with the discounts of the room's
-// last sample where its rate is the same, every bit: each is the same
-// statement on the same number, and only those that ended without a fault
-// are kept.
+// valuePlans(solved, plans, 0, sample), with the quick discounts the sample's
+// solve found in the room's workspace: each is what the period's discount
+// statement stores, and raises no fault.
 void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPlan>& plans,
                        RiskSample& sample, SampleRoom& room) {
-  if (!solved.model) {
-    valuePlans(solved, plans, 0, sample);
-    return;
-  }
-  const std::uint32_t rate = std::bit_cast<std::uint32_t>(solved.model->parameters.interestRate);
-  if (room.discountsKept && room.rateBits == rate) sample.discounts = room.discounts;
-  // The sample's solve found the quick discounts of its own rate in the
-  // room's workspace: each is what the period's discount statement stores.
-  const float interestRate = solved.model->parameters.interestRate;
-  for (int t = 1; t <= room.workspace.discounts.horizon; ++t) {
-    if (const std::optional<float> discount =
-            keptQuickDiscount(room.workspace.discounts, interestRate, t)) {
-      sample.discounts.keep(static_cast<std::size_t>(t), *discount);
+  if (solved.model) {
+    const QuickDiscounts& quick = room.workspace.discounts;
+    const float interestRate = solved.model->parameters.interestRate;
+    for (int t = 1; t <= quick.horizon; ++t) {
+      if (const std::optional<float> discount = keptQuickDiscount(quick, interestRate, t)) {
+        sample.discounts.keep(static_cast<std::size_t>(t), *discount);
+      }
     }
   }
   valuePlans(solved, plans, 0, sample);
-  room.discountsKept = true;
-  room.rateBits = rate;
-  room.discounts = sample.discounts;
 }
 
 // The cells of the entry costs that valuing plans[first..] reads: their

@@ -16,7 +16,7 @@ namespace voran::testing {
 namespace {
 
 bool numbersAllZero(const Model& model) {
-  return modelNumberBytes(model) == std::string(modelNumberBytes(model).size(), '\0');
+  return modelNumberBytes(model).find_first_not_of('\0') == std::string::npos;
 }
 
 TEST(ModelTest, ANewModelIsAllZeroWhateverTheMemoryHeld) {
