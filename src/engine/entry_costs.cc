@@ -1,6 +1,7 @@
 #include "engine/entry_costs.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/solve_workspace.h"
@@ -21,24 +22,54 @@ namespace {
 // In the binary numbering j is the lowest set bit of s - 1, and the
 // predecessor is s - 1 with that bit cleared, plus 1; row 1, entered nothing,
 // holds the base costs and vias of 0, as the loops start from them.
+//
+// The eight columns of a row are taken four at a time: each column's
+// comparison is its own (a float comparison, false for a NaN as the loops'
+// is), and the lanes beyond N, and the vias of the partial states s has
+// entered, keep what the row held, as the loops leave them.
+typedef float Floats __attribute__((vector_size(16)));
+typedef std::int32_t Ints __attribute__((vector_size(16)));
+
+Floats loadFloats(const float* from) {
+  Floats v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+void storeFloats(float* to, Floats v) { std::memcpy(to, &v, sizeof v); }
+
+// `yes` in the lanes where `mask` is set, `no` in the others.
+Floats choose(Ints mask, Floats yes, Floats no) {
+  return std::bit_cast<Floats>((mask & std::bit_cast<Ints>(yes)) |
+                               (~mask & std::bit_cast<Ints>(no)));
+}
+
 void deriveByPredecessors(Model& model, int states, int partials) {
+  static_assert(decltype(Model::entryCost)::kUpper2 == kMaxPartialState && kMaxPartialState == 8);
+  const Ints lane{0, 1, 2, 3};
+  const Ints within[2] = {lane < partials, lane + 4 < partials};
   for (int s = 2; s <= states; ++s) {
     const unsigned bits = static_cast<unsigned>(s - 1);
     const int j = partials - std::countr_zero(bits);
     const int predecessor = static_cast<int>(bits & (bits - 1)) + 1;
-    for (int i = 1; i <= partials; ++i) {
-      if (model.stateBit.v[s][i] == 1) {
-        model.entryCost.v[s][i] = 0;
-        continue;
-      }
-      float cost = model.entryCost.v[predecessor][i];
-      float via = model.entryVia.v[predecessor][i];
-      if (cost > model.viaCost.v[j][i]) {
-        cost = model.viaCost.v[j][i];
-        via = static_cast<float>(j);
-      }
-      model.entryCost.v[s][i] = cost;
-      model.entryVia.v[s][i] = via;
+    const Floats viaJ = Floats{} + static_cast<float>(j);
+    for (int half = 0; half < 2; ++half) {
+      const int i = 1 + 4 * half;
+      float* costRow = &model.entryCost.v[s][i];
+      float* viaRow = &model.entryVia.v[s][i];
+      const Floats heldCost = loadFloats(costRow);
+      const Floats heldVia = loadFloats(viaRow);
+      const Floats fromCost = loadFloats(&model.entryCost.v[predecessor][i]);
+      const Floats fromVia = loadFloats(&model.entryVia.v[predecessor][i]);
+      const Floats viaCost = loadFloats(&model.viaCost.v[j][i]);
+      const Ints entered = loadFloats(&model.stateBit.v[s][i]) == 1;
+      const Ints cheaper = fromCost > viaCost;
+      Floats cost = choose(cheaper, viaCost, fromCost);
+      Floats via = choose(cheaper, viaJ, fromVia);
+      cost = choose(entered, Floats{}, cost);
+      via = choose(entered, heldVia, via);
+      storeFloats(costRow, choose(within[half], cost, heldCost));
+      storeFloats(viaRow, choose(within[half], via, heldVia));
     }
   }
 }

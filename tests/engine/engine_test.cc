@@ -165,12 +165,19 @@ TEST_F(EngineTest, StateTableAndEntryCostsEqualTheCountedLoopsOnRandomModels) {
     const float n = counts[round % std::size(counts)];
     SCOPED_TRACE("round " + std::to_string(round) + " N=" + std::to_string(n));
     auto quick = std::make_unique<Model>(withCounts(n, std::exp2(std::fmin(n, 8.0f))));
+    // Mostly multiples of 10, so that ties are common; now and then a
+    // number every comparison must treat as the loops do: a NaN (never
+    // cheaper, nor beaten), a negative zero (equal to 0) and the infinities.
     std::uniform_int_distribution<int> cost(-5, 40);
+    std::uniform_int_distribution<int> oddOne(0, 31);
+    const float odd[] = {std::nanf(""), -0.0f, INFINITY, -INFINITY};
+    const auto draw = [&] {
+      const int k = oddOne(random);
+      return k < 4 ? odd[k] : static_cast<float>(cost(random) * 10);
+    };
     for (int i = 1; i <= kMaxPartialState; ++i) {
-      quick->entryCost.v[1][i] = static_cast<float>(cost(random) * 10);
-      for (int j = 1; j <= kMaxPartialState; ++j) {
-        quick->viaCost.v[j][i] = static_cast<float>(cost(random) * 10);
-      }
+      quick->entryCost.v[1][i] = draw();
+      for (int j = 1; j <= kMaxPartialState; ++j) quick->viaCost.v[j][i] = draw();
     }
     auto literal = std::make_unique<Model>(*quick);
     const Stopped quickStop = runStep([&] {
