@@ -101,17 +101,25 @@ void deriveForWholeCounts(Model& model, int states, int partials, SolveWorkspace
       return;
     }
     deriveByPredecessors(model, states, partials);
-    if (workspace != nullptr) {
-      const std::size_t row = sizeof(float) * static_cast<std::size_t>(partials + 1);
-      std::memcpy(workspace->baseCost, model.entryCost.v[1], row);
-      std::memcpy(workspace->baseVia, model.entryVia.v[1], row);
-      for (int j = 1; j <= partials; ++j) {
-        std::memcpy(workspace->viaCost.v[j], model.viaCost.v[j], row);
-      }
+    if (workspace == nullptr) return;
+    // The derived rows are kept when the solve before had the same costs:
+    // a sweep over a rate or a revenue keeps them from its second point on,
+    // and solves whose costs change every time (a sweep over a cost, risk's
+    // samples) copy only what they were derived from.
+    if (workspace->costInputsKnown && sameCostInputs(*workspace, model, partials)) {
       std::memcpy(&workspace->entryCost.v[2], &model.entryCost.v[2], rows);
       std::memcpy(&workspace->entryVia.v[2], &model.entryVia.v[2], rows);
       workspace->entryCostsKept = true;
+      return;
     }
+    const std::size_t row = sizeof(float) * static_cast<std::size_t>(partials + 1);
+    std::memcpy(workspace->baseCost, model.entryCost.v[1], row);
+    std::memcpy(workspace->baseVia, model.entryVia.v[1], row);
+    for (int j = 1; j <= partials; ++j) {
+      std::memcpy(workspace->viaCost.v[j], model.viaCost.v[j], row);
+    }
+    workspace->costInputsKnown = true;
+    workspace->entryCostsKept = false;
     return;
   }
   for (int s = 2; s <= states; ++s) {

@@ -17,6 +17,7 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
                                 row * static_cast<std::size_t>(states)) == 0;
   if (same) return true;
   workspace.successorsMade = false;
+  workspace.costInputsKnown = false;
   workspace.entryCostsKept = false;
   workspace.revenues.kept = false;
   if (!workspace.keepsModelTables) return false;

@@ -25,7 +25,7 @@ namespace voran {
 
 // A copy of a model's table, kept by a workspace. Left as it is when the
 // workspace is made: each copy is written before it is read (`known`,
-// `entryCostsKept`), and a solve of one model alone never writes it, so its
+// `costInputsKnown`, `entryCostsKept`), and a solve of one model alone never writes it, so its
 // memory is never touched (at N = 8 the copies are 24 KB, six pages that a
 // short run would otherwise clear for nothing).
 template <int Upper1, int Upper2>
@@ -59,7 +59,11 @@ struct SolveWorkspace {
 
   // The entry costs and vias derived from that table when it is the binary
   // numbering, and what they were derived from: row 1 of entryCost and
-  // entryVia (the base costs, and vias of 0) and viaCost, every bit.
+  // entryVia (the base costs, and vias of 0) and viaCost, every bit. What
+  // they were derived from is known (`costInputsKnown`) from the first
+  // derivation; the rows are kept (`entryCostsKept`) once a derivation had
+  // the same inputs as the one before.
+  bool costInputsKnown = false;
   bool entryCostsKept = false;
   float baseCost[kMaxPartialState + 1] = {};
   float baseVia[kMaxPartialState + 1] = {};

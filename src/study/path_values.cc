@@ -22,24 +22,30 @@ float valueAlong(PathArithmetic& arithmetic, const StatePath& path, FlowOf flowO
   const int periods = static_cast<int>(path.states.size()) - 1;
   // The boundary: nothing is earned after the horizon.
   float value = periods >= 0 ? model.presentValue.v[periods + 1][path.states.back()] : 0;
+  const auto mask = [&](int state) {
+    return arithmetic.stateMasks.get(static_cast<std::size_t>(state),
+                                     [&] { return stateMask(model, state); });
+  };
+  // Each period's next state is the state of the period after it, met just
+  // before: its partial states are carried over.
+  std::uint32_t nextMask = periods >= 1 ? mask(path.states.back()) : 0;
   for (int t = periods; t >= 1; --t) {
     PeriodCashFlow& flow = flowOf(t);
     const int s = path.states[static_cast<std::size_t>(t - 1)];
-    const int next = path.states[static_cast<std::size_t>(t)];
     flow.period = t;
     flow.state = s;
-    const auto mask = [&](int state) {
-      return arithmetic.stateMasks.get(static_cast<std::size_t>(state),
-                                       [&] { return stateMask(model, state); });
-    };
-    flow.entered = enteredByMove(mask(s), mask(next));
+    const std::uint32_t stateMaskOfS = mask(s);
+    flow.entered = enteredByMove(stateMaskOfS, nextMask);
+    nextMask = stateMaskOfS;
     if (flow.entered < 0) flow.entered = 0;
     flow.via = flow.entered > 0 ? static_cast<int>(model.entryVia.v[s][flow.entered]) : 0;
     flow.entryCost = flow.entered > 0 ? model.entryCost.v[s][flow.entered] : 0;
     flow.discount = arithmetic.discounts.get(
         static_cast<std::size_t>(t), [&] { return periodDiscount(model, static_cast<float>(t)); });
-    flow.revenue = arithmetic.revenues.get(static_cast<std::size_t>(s),
-                                           [&] { return stateRevenue(model, s); });
+    flow.revenue = arithmetic.solvedRevenues != nullptr
+                       ? arithmetic.solvedRevenues[s]
+                       : arithmetic.revenues.get(static_cast<std::size_t>(s),
+                                                 [&] { return stateRevenue(model, s); });
     flow.profit = moveProfit(model, s, flow.entered, flow.revenue);
     value = closePeriod(flow, value);
   }

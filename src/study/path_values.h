@@ -47,7 +47,9 @@ PathValuation valuePath(const Model& model, const StatePath& path);
 template <typename T>
 struct KeptValues {
   std::vector<T> values;
-  std::vector<bool> known;
+  // A byte a value: asked for on every period of every path, where the
+  // packed bits' shifts and masks cost more than the memory saved.
+  std::vector<unsigned char> known;
 
   template <typename Compute>
   T get(std::size_t at, Compute compute) {
@@ -55,9 +57,9 @@ struct KeptValues {
       values.resize(at + 1);
       known.resize(at + 1);
     }
-    if (!known[at]) {
+    if (known[at] == 0) {
       values[at] = compute();
-      known[at] = true;
+      known[at] = 1;
     }
     return values[at];
   }
@@ -68,9 +70,9 @@ struct KeptValues {
       values.resize(at + 1);
       known.resize(at + 1);
     }
-    if (!known[at]) {
+    if (known[at] == 0) {
       values[at] = value;
-      known[at] = true;
+      known[at] = 1;
     }
   }
 };
@@ -88,6 +90,11 @@ struct PathArithmetic {
   KeptValues<float> discounts;
   KeptValues<float> revenues;            // by state
   KeptValues<std::uint32_t> stateMasks;  // by state
+  // The revenues of states 1..stateCount that the model's own solve
+  // computed without a fault, when the caller holds them (null otherwise):
+  // the same statements over the same numbers, so the same values, and taken
+  // instead of `revenues`.
+  const float* solvedRevenues = nullptr;
 };
 
 // valuePath(arithmetic.model, path), with the shared values kept.

@@ -11,12 +11,14 @@
 
 #include "driver/run.h"
 #include "engine/quick_discounts.h"
+#include "engine/solve_workspace.h"
 #include "runtime/arithmetic_mode.h"
 #include "runtime/error_location.h"
 #include "runtime/error_numbers.h"
 #include "runtime/extended.h"
 #include "runtime/number.h"
 #include "runtime/run_error.h"
+#include "study/move_arithmetic.h"
 #include "study/path_numbers.h"
 #include "study/path_values.h"
 #include "study/plan.h"
@@ -171,9 +173,10 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
 
 namespace {
 
-// The plans' values in a run's model, or without one in a wide solve.
+// The plans' values in a run's model, or without one in a wide solve; with
+// the revenues of the model's states when its solve kept them.
 void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<CommittedPlan>& plans,
-                  std::size_t first, RiskSample& sample) {
+                  std::size_t first, RiskSample& sample, const float* solvedRevenues = nullptr) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
   // The run's tables share their discounts and revenues among the plans; a
@@ -182,6 +185,7 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
   if (model != nullptr) {
     shared.emplace(*model);
     shared->discounts = std::move(sample.discounts);
+    shared->solvedRevenues = solvedRevenues;
   }
   for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
@@ -344,20 +348,27 @@ struct SampleRoom {
 };
 
 // valuePlans(solved, plans, 0, sample), with the quick discounts the sample's
-// solve found in the room's workspace: each is what the period's discount
-// statement stores, and raises no fault.
+// solve found in the room's workspace and the revenues it kept there: each
+// discount is what the period's discount statement stores, and each revenue
+// what the state's revenue statements store, and none raised a fault.
 void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPlan>& plans,
                        RiskSample& sample, SampleRoom& room) {
-  if (solved.model) {
-    const QuickDiscounts& quick = room.workspace.discounts;
-    const float interestRate = solved.model->parameters.interestRate;
-    for (int t = 1; t <= quick.horizon; ++t) {
-      if (const std::optional<float> discount = keptQuickDiscount(quick, interestRate, t)) {
-        sample.discounts.keep(static_cast<std::size_t>(t), *discount);
-      }
+  if (!solved.model) {
+    valuePlans(solved, plans, 0, sample);
+    return;
+  }
+  const Model& model = *solved.model;
+  const QuickDiscounts& quick = room.workspace.discounts;
+  const float interestRate = model.parameters.interestRate;
+  for (int t = 1; t <= quick.horizon; ++t) {
+    if (const std::optional<float> discount = keptQuickDiscount(quick, interestRate, t)) {
+      sample.discounts.keep(static_cast<std::size_t>(t), *discount);
     }
   }
-  valuePlans(solved, plans, 0, sample);
+  // The workspace held this very state table in the sample's solve, which
+  // kept the revenues only when they ended without a fault.
+  valuePlansIn(&model, nullptr, plans, 0, sample,
+               keptRevenuesOf(room.workspace, model, studiedPartialStateCount(model)));
 }
 
 // The cells of the entry costs that valuing plans[first..] reads: their
