@@ -25,9 +25,9 @@ namespace voran {
 
 // A copy of a model's table, kept by a workspace. Left as it is when the
 // workspace is made: each copy is written before it is read (`known`,
-// `costInputsKnown`, `entryCostsKept`), and a solve of one model alone never writes it, so its
-// memory is never touched (at N = 8 the copies are 24 KB, six pages that a
-// short run would otherwise clear for nothing).
+// `costInputsKnown`, `entryCostsKept`), and a solve of one model alone never
+// writes it, so its memory is never touched (at N = 8 the copies are 24 KB,
+// six pages that a short run would otherwise clear for nothing).
 template <int Upper1, int Upper2>
 struct KeptTable {
   float v[Upper1 + 1][Upper2 + 1];

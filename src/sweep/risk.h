@@ -105,9 +105,8 @@ struct RiskResult {
   std::vector<CommittedPlan> plans;     // the request's, then the candidates added
   std::size_t candidatePlansFound = 0;  // distinct plans optimal in some sample
   bool stoppedAtTarget = false;
-  std::size_t rerunSamples = 0;
-  std::string error;  // the correlations could not be given to the samples  // run a second time,
-                      // for plans found after the pilot
+  std::size_t rerunSamples = 0;  // run a second time, for plans found after the pilot
+  std::string error;             // the correlations could not be given to the samples
 };
 
 // The drawn value of number d in sample k.
