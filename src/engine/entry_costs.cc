@@ -110,6 +110,7 @@ void deriveForWholeCounts(Model& model, int states, int partials, SolveWorkspace
       std::memcpy(&workspace->entryCost.v[2], &model.entryCost.v[2], rows);
       std::memcpy(&workspace->entryVia.v[2], &model.entryVia.v[2], rows);
       workspace->entryCostsKept = true;
+      ++workspace->entryCostsGeneration;
       return;
     }
     const std::size_t row = sizeof(float) * static_cast<std::size_t>(partials + 1);

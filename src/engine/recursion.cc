@@ -59,6 +59,7 @@ struct RecursionState {
   // of the solve (its kept revenues are then this table's).
   SolveWorkspace* workspace = nullptr;
   bool tableHeld = false;
+  int leftOut = 0;  // the partial state the successor lists leave out, 0 for none
 };
 
 // One period's discount and rows: the values of period t + 1 that its moves
@@ -116,6 +117,7 @@ BestMove exactBestMove(const RecursionState& r, int s, const Period& period) {
 // the other periods.
 [[gnu::noinline]] void valueFirstPeriodByMoves(const Model& model, RecursionState& r,
                                                const Period& period) {
+  r.workspace->cashFlows.kept = false;
   const SuccessorTable& successors = r.successors;
   const Move* const moves = successors.moves.data();
   float* const profits = r.moveProfit.data();
@@ -196,6 +198,12 @@ void keepBinaryMoveProfits(const Model& model, const float* revenues, RecursionS
 // them would fault, or a revenue did.
 // REQUIRES: no fault pending.
 bool computeMoveProfits(const Model& model, RecursionState& r) {
+  // The same numbers give the same cash flows: those of the solve before
+  // are still in the room.
+  if (r.tableHeld && takeKeptCashFlows(*r.workspace, model, r.states, r.partials, r.leftOut)) {
+    return true;
+  }
+  r.workspace->cashFlows.kept = false;
   const SuccessorTable& successors = r.successors;
   float computed[kMaxState + 1];
   const float* revenues = r.tableHeld ? keptRevenuesOf(*r.workspace, model, r.partials) : nullptr;
@@ -225,7 +233,9 @@ bool computeMoveProfits(const Model& model, RecursionState& r) {
   // finite (the revenues are: none faulted).
   const std::uint64_t largest = largestProfitBitsOf(r.moveProfit);
   r.bitMoves.largestProfitBits = largest;
-  return largest < profitMagnitudeBits(INFINITY);
+  if (largest >= profitMagnitudeBits(INFINITY)) return false;
+  keepCashFlows(*r.workspace, model, r.states, r.partials, r.leftOut);
+  return true;
 }
 
 // A later period of the binary numbering, by partial state, its results held
@@ -347,6 +357,7 @@ void runRecursionIn(Model& model, const RecursionOptions& options, SolveWorkspac
   // stops the run on the way): a workspace's room is not cleared.
   r.workspace = &workspace;
   r.tableHeld = tableHeld;
+  r.leftOut = options.leftOutPartialState;
   r.moveProfit.resize(successors.moves.size());
   r.bitMoves.partials = 0;
 

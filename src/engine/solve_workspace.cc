@@ -20,6 +20,7 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
   workspace.costInputsKnown = false;
   workspace.entryCostsKept = false;
   workspace.revenues.kept = false;
+  workspace.cashFlows.kept = false;
   if (!workspace.keepsModelTables) return false;
   workspace.known = true;
   workspace.states = states;
@@ -32,7 +33,10 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
 
 namespace {
 
-bool sameRevenueNumbers(const KeptRevenues& kept, const Model& model, int partials) {
+// Whether the keys (KeptRevenues or KeptCashFlows) are this model's revenue
+// numbers.
+template <typename Kept>
+bool sameRevenueNumbers(const Kept& kept, const Model& model, int partials) {
   if (kept.revenuePerUnitBits != std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit)) {
     return false;
   }
@@ -40,6 +44,26 @@ bool sameRevenueNumbers(const KeptRevenues& kept, const Model& model, int partia
     if (kept.volumeBits[i] != std::bit_cast<std::uint32_t>(model.volume.v[i])) return false;
   }
   return true;
+}
+
+template <typename Kept>
+void keepRevenueNumbers(Kept& kept, const Model& model, int partials) {
+  kept.revenuePerUnitBits = std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit);
+  for (int i = 1; i <= partials; ++i) {
+    kept.volumeBits[i] = std::bit_cast<std::uint32_t>(model.volume.v[i]);
+  }
+}
+
+// Whether the model's entry costs rows 1..states are the workspace's kept
+// rows, every bit: row 1 its base costs (columns 0..N, as they are kept),
+// rows 2..states whole.
+bool entryCostsAreKept(const SolveWorkspace& workspace, const Model& model, int states,
+                       int partials) {
+  if (!workspace.entryCostsKept) return false;
+  const std::size_t row = sizeof(float) * static_cast<std::size_t>(partials + 1);
+  const std::size_t rows = sizeof model.entryCost.v[0] * static_cast<std::size_t>(states - 1);
+  return std::memcmp(workspace.baseCost, model.entryCost.v[1], row) == 0 &&
+         std::memcmp(&workspace.entryCost.v[2], &model.entryCost.v[2], rows) == 0;
 }
 
 }  // namespace
@@ -54,11 +78,36 @@ void keepRevenues(SolveWorkspace& workspace, const Model& model, int states, int
   // A workspace that keeps no tables holds no state table to keep them with.
   if (!workspace.keepsModelTables || !workspace.known) return;
   KeptRevenues& kept = workspace.revenues;
-  kept.revenuePerUnitBits = std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit);
-  for (int i = 1; i <= partials; ++i) {
-    kept.volumeBits[i] = std::bit_cast<std::uint32_t>(model.volume.v[i]);
-  }
+  keepRevenueNumbers(kept, model, partials);
   std::memcpy(kept.of + 1, revenues + 1, sizeof(float) * static_cast<std::size_t>(states));
+  kept.kept = true;
+}
+
+bool takeKeptCashFlows(SolveWorkspace& workspace, const Model& model, int states, int partials,
+                       int leftOut) {
+  const KeptCashFlows& kept = workspace.cashFlows;
+  if (!kept.kept || kept.leftOut != leftOut ||
+      kept.entryCostsGeneration != workspace.entryCostsGeneration ||
+      !sameRevenueNumbers(kept, model, partials) ||
+      !entryCostsAreKept(workspace, model, states, partials)) {
+    return false;
+  }
+  workspace.bitMoves.partials = kept.bitPartials;
+  return true;
+}
+
+void keepCashFlows(SolveWorkspace& workspace, const Model& model, int states, int partials,
+                   int leftOut) {
+  KeptCashFlows& kept = workspace.cashFlows;
+  kept.kept = false;
+  if (!workspace.keepsModelTables || !workspace.known ||
+      !entryCostsAreKept(workspace, model, states, partials)) {
+    return;
+  }
+  kept.leftOut = leftOut;
+  kept.bitPartials = workspace.bitMoves.partials;
+  keepRevenueNumbers(kept, model, partials);
+  kept.entryCostsGeneration = workspace.entryCostsGeneration;
   kept.kept = true;
 }
 

@@ -44,6 +44,21 @@ struct KeptRevenues {
   float of[kMaxState + 1];
 };
 
+// What the first period's cash flows of a workspace's last solve (its
+// moveProfit, and bitMoves by bit) were computed from, when they ended
+// without a fault: the held state table with `leftOut` left out, the
+// revenue numbers (revenuePerUnit and volume(1..N), every bit) and entry
+// costs equal to the workspace's kept rows of `entryCostsGeneration`. A
+// sweep over the interest rate computes them once.
+struct KeptCashFlows {
+  bool kept = false;
+  int leftOut = 0;
+  int bitPartials = 0;  // bitMoves.partials as they were made
+  std::uint32_t revenuePerUnitBits = 0;
+  std::uint32_t volumeBits[kMaxPartialState + 1] = {};
+  std::uint64_t entryCostsGeneration = 0;
+};
+
 struct SolveWorkspace {
   // Whether the workspace keeps the model's tables for the next solve: true
   // for a workspace that serves many solves, false for a solve's own.
@@ -65,6 +80,8 @@ struct SolveWorkspace {
   // the same inputs as the one before.
   bool costInputsKnown = false;
   bool entryCostsKept = false;
+  // Counts the rows kept: rows kept again, even the same, count anew.
+  std::uint64_t entryCostsGeneration = 0;
   float baseCost[kMaxPartialState + 1] = {};
   float baseVia[kMaxPartialState + 1] = {};
   KeptTable<kMaxPartialState, kMaxPartialState> viaCost;
@@ -87,6 +104,8 @@ struct SolveWorkspace {
   std::vector<float> moveProfit;
   std::vector<double> wideProfit;
   BitMoves bitMoves;
+  // What moveProfit and bitMoves hold, when they hold a solve's cash flows.
+  KeptCashFlows cashFlows;
 };
 
 // Whether the workspace holds the numbering test of the model's state table
@@ -110,6 +129,23 @@ const float* keptRevenuesOf(const SolveWorkspace& workspace, const Model& model,
 // partials) was called in this solve, and the revenues raised no fault.
 void keepRevenues(SolveWorkspace& workspace, const Model& model, int states, int partials,
                   const float* revenues);
+
+// Whether the workspace's moveProfit and bitMoves hold the first period's
+// cash flows of this model with `leftOut` left out (cashFlows): the same
+// revenue numbers, and entry costs rows 1..states equal, every bit, to the
+// workspace's kept rows of the generation they were computed from. Then
+// bitMoves.partials is set as those cash flows had it. REQUIRES:
+// holdsStateTable(workspace, model, states, partials) was true in this solve.
+bool takeKeptCashFlows(SolveWorkspace& workspace, const Model& model, int states, int partials,
+                       int leftOut);
+
+// Records that moveProfit and bitMoves hold this model's cash flows, ended
+// without a fault, when the model's entry costs rows 1..states are the
+// workspace's kept rows, every bit (nothing is kept otherwise). REQUIRES:
+// holdsStateTable(workspace, model, states, partials) was called in this
+// solve.
+void keepCashFlows(SolveWorkspace& workspace, const Model& model, int states, int partials,
+                   int leftOut);
 
 // Rows 1..states of the state table from the workspace, when it holds the
 // binary numbering of these counts (what buildStateBits makes of a whole N);

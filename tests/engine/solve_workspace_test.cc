@@ -108,6 +108,56 @@ TEST(SolveWorkspaceTest, PointsChangingOneCostEachAreTheRunsAlone) {
   }
 }
 
+// The first period's cash flows a workspace keeps are those of the very
+// numbers they were computed from: runs that keep them (only the interest
+// rate changed), that change them (the revenue per unit, a via cost), and
+// one that stops on a cash flow that overflows after the room took the
+// others, each followed by the base again, give with one workspace what
+// they give alone.
+TEST(SolveWorkspaceTest, KeptCashFlowsAreThoseOfTheirOwnNumbers) {
+  ModelValues base;
+  base.reportMode = 1;
+  base.partialStateCount = 4;
+  base.horizon = 5;
+  base.revenuePerUnit = 3;
+  base.entryCostPerUnit = 0.5f;
+  base.volume = {100, 60, 30, 80};
+  // Entering partial state 1 pays: a cash flow near the largest single.
+  base.entryCost = {-3e38f, 300, 200, 400};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) base.viaCost.push_back(i == j ? 0 : 150.0f + 40.0f * i + 10.0f * j);
+  }
+  const auto atRate = [](ModelValues values, float rate) {
+    values.interestRate = rate;
+    return values;
+  };
+  ModelValues revenue = base;
+  revenue.revenuePerUnit = 4;
+  ModelValues via = base;
+  via.viaCost[1] = 90;
+  ModelValues overflow = base;
+  overflow.revenuePerUnit = 1e36f;
+  std::vector<ModelValues> points{atRate(base, 0.05f), atRate(base, 0.06f), atRate(base, 0.07f)};
+  for (const ModelValues& other : {revenue, via, overflow}) {
+    points.push_back(atRate(other, 0.05f));
+    for (const float rate : {0.04f, 0.03f, 0.02f, 0.01f}) points.push_back(atRate(base, rate));
+  }
+  const auto workspace = std::make_unique<SolveWorkspace>();
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    SCOPED_TRACE("point " + std::to_string(k));
+    const std::string bytes = modelFileText(points[k]);
+    const InMemoryRun alone = runModelBytes(bytes);
+    const InMemoryRun shared =
+        runModelBytes(bytes, InMemoryRunOptions{.workspace = workspace.get()});
+    // Only the overflowing point stops.
+    ASSERT_EQ(alone.outcome.errorNumber != 0, points[k].revenuePerUnit == 1e36f);
+    ASSERT_EQ(shared.outcome.errorNumber, alone.outcome.errorNumber);
+    ASSERT_EQ(shared.outcome.errorLocation, alone.outcome.errorLocation);
+    ASSERT_EQ(shared.report, alone.report);
+    ASSERT_EQ(tablesDifference(*shared.model, *alone.model), "");
+  }
+}
+
 TEST(SolveWorkspaceTest, SolvesLeavingOutEachPartialStateInTurnAreTheSolvesAlone) {
   const auto workspace = std::make_unique<SolveWorkspace>();
   for (const auto& [n, t] : {std::pair{3, 6}, std::pair{8, 25}, std::pair{5, 9}, std::pair{8, 4}}) {
