@@ -7,34 +7,13 @@
 #include <cstring>
 
 #include "engine/bit_moves_forms.h"
+#include "engine/four_lanes.h"
 #include "engine/model.h"
 #include "runtime/single_rounding.h"
 
 namespace voran {
 
 namespace {
-
-// Vectors of the compilers' vector extension: two doubles, four floats, four
-// 32-bit integers. Each operation is the IEEE operation on every element, as
-// on its own (the whole project is built without contraction).
-typedef double Doubles2 __attribute__((vector_size(16)));
-typedef float Floats2 __attribute__((vector_size(8)));
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef std::int32_t Ints4 __attribute__((vector_size(16)));
-
-Floats4 loadFloats(const float* p) {
-  Floats4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-Doubles2 loadDoubles(const double* p) {
-  Doubles2 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void storeFloats(float* p, Floats4 v) { std::memcpy(p, &v, sizeof v); }
 
 // bitSumKind's rule (runtime/single_rounding.h) on the low and high 32-bit
 // halves of four sums: lanes of -1 where a sum needs its state valued again
@@ -51,11 +30,6 @@ Ints4 unusualSums(Doubles2 first, Doubles2 second, Ints4& again) {
   const Ints4 high = __builtin_shufflevector(a, b, 1, 3, 5, 7) & 0x7FFFFFFF;
   again = (((low ^ kHalfway) & kBelowMask) == 0) | (high < kNormalHigh);
   return high >= kOverflowHigh;
-}
-
-Floats4 select(Ints4 mask, Floats4 yes, Floats4 no) {
-  return reinterpret_cast<Floats4>((mask & reinterpret_cast<Ints4>(yes)) |
-                                   (~mask & reinterpret_cast<Ints4>(no)));
 }
 
 // The best move so far of four consecutive states, with their marks and the

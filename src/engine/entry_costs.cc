@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/four_lanes.h"
 #include "engine/solve_workspace.h"
 #include "engine/state_encoding.h"
 #include "engine/whole_counts.h"
@@ -27,49 +28,32 @@ namespace {
 // comparison is its own (a float comparison, false for a NaN as the loops'
 // is), and the lanes beyond N, and the vias of the partial states s has
 // entered, keep what the row held, as the loops leave them.
-typedef float Floats __attribute__((vector_size(16)));
-typedef std::int32_t Ints __attribute__((vector_size(16)));
-
-Floats loadFloats(const float* from) {
-  Floats v;
-  std::memcpy(&v, from, sizeof v);
-  return v;
-}
-
-void storeFloats(float* to, Floats v) { std::memcpy(to, &v, sizeof v); }
-
-// `yes` in the lanes where `mask` is set, `no` in the others.
-Floats choose(Ints mask, Floats yes, Floats no) {
-  return std::bit_cast<Floats>((mask & std::bit_cast<Ints>(yes)) |
-                               (~mask & std::bit_cast<Ints>(no)));
-}
-
 void deriveByPredecessors(Model& model, int states, int partials) {
   static_assert(decltype(Model::entryCost)::kUpper2 == kMaxPartialState && kMaxPartialState == 8);
-  const Ints lane{0, 1, 2, 3};
-  const Ints within[2] = {lane < partials, lane + 4 < partials};
+  const Ints4 lane{0, 1, 2, 3};
+  const Ints4 within[2] = {lane < partials, lane + 4 < partials};
   for (int s = 2; s <= states; ++s) {
     const unsigned bits = static_cast<unsigned>(s - 1);
     const int j = partials - std::countr_zero(bits);
     const int predecessor = static_cast<int>(bits & (bits - 1)) + 1;
-    const Floats viaJ = Floats{} + static_cast<float>(j);
+    const Floats4 viaJ = Floats4{} + static_cast<float>(j);
     for (int half = 0; half < 2; ++half) {
       const int i = 1 + 4 * half;
       float* costRow = &model.entryCost.v[s][i];
       float* viaRow = &model.entryVia.v[s][i];
-      const Floats heldCost = loadFloats(costRow);
-      const Floats heldVia = loadFloats(viaRow);
-      const Floats fromCost = loadFloats(&model.entryCost.v[predecessor][i]);
-      const Floats fromVia = loadFloats(&model.entryVia.v[predecessor][i]);
-      const Floats viaCost = loadFloats(&model.viaCost.v[j][i]);
-      const Ints entered = loadFloats(&model.stateBit.v[s][i]) == 1;
-      const Ints cheaper = fromCost > viaCost;
-      Floats cost = choose(cheaper, viaCost, fromCost);
-      Floats via = choose(cheaper, viaJ, fromVia);
-      cost = choose(entered, Floats{}, cost);
-      via = choose(entered, heldVia, via);
-      storeFloats(costRow, choose(within[half], cost, heldCost));
-      storeFloats(viaRow, choose(within[half], via, heldVia));
+      const Floats4 heldCost = loadFloats(costRow);
+      const Floats4 heldVia = loadFloats(viaRow);
+      const Floats4 fromCost = loadFloats(&model.entryCost.v[predecessor][i]);
+      const Floats4 fromVia = loadFloats(&model.entryVia.v[predecessor][i]);
+      const Floats4 viaCost = loadFloats(&model.viaCost.v[j][i]);
+      const Ints4 entered = loadFloats(&model.stateBit.v[s][i]) == 1;
+      const Ints4 cheaper = fromCost > viaCost;
+      Floats4 cost = select(cheaper, viaCost, fromCost);
+      Floats4 via = select(cheaper, viaJ, fromVia);
+      cost = select(entered, Floats4{}, cost);
+      via = select(entered, heldVia, via);
+      storeFloats(costRow, select(within[half], cost, heldCost));
+      storeFloats(viaRow, select(within[half], via, heldVia));
     }
   }
 }

@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "engine/four_lanes.h"
 #include "engine/solve_workspace.h"
 #include "engine/whole_counts.h"
 #include "runtime/counted_loop.h"
@@ -114,23 +114,17 @@ bool isBinaryNumbering(const Model& model, int states, int partials) {
   // Each row's eight elements after column 0 against their expected bits,
   // four at a time (the same on every processor: a comparison of floats, so
   // that -0 counts as 0, and an AND), the elements beyond N taken as equal.
-  typedef float Floats __attribute__((vector_size(16)));
-  typedef std::int32_t Ints __attribute__((vector_size(16)));
-  const Ints lane{0, 1, 2, 3};
-  const Ints beyondLow = lane >= partials;
-  const Ints beyondHigh = lane + 4 >= partials;
-  Ints same = Ints{} - 1;
+  const Ints4 lane{0, 1, 2, 3};
+  const Ints4 beyondLow = lane >= partials;
+  const Ints4 beyondHigh = lane + 4 >= partials;
+  Ints4 same = Ints4{} - 1;
   for (int s = 1; s <= states; ++s) {
     const float* row = &model.stateBit.v[s][1];
     const float* expected = kBinaryRows.bit + (s - 1) * kMaxPartialState + offset;
-    Floats rowLow;
-    Floats rowHigh;
-    Floats expectedLow;
-    Floats expectedHigh;
-    std::memcpy(&rowLow, row, sizeof rowLow);
-    std::memcpy(&rowHigh, row + 4, sizeof rowHigh);
-    std::memcpy(&expectedLow, expected, sizeof expectedLow);
-    std::memcpy(&expectedHigh, expected + 4, sizeof expectedHigh);
+    const Floats4 rowLow = loadFloats(row);
+    const Floats4 rowHigh = loadFloats(row + 4);
+    const Floats4 expectedLow = loadFloats(expected);
+    const Floats4 expectedHigh = loadFloats(expected + 4);
     same &= ((rowLow == expectedLow) | beyondLow) & ((rowHigh == expectedHigh) | beyondHigh);
   }
   return (same[0] & same[1] & same[2] & same[3]) != 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run.h"
@@ -52,23 +53,32 @@ TEST(SolveWorkspaceTest, RunsSharingOneWorkspaceAreTheRunsAlone) {
   EXPECT_GT(solved, 100);
 }
 
+// Four partial states every state, `horizon` periods and these base entry
+// costs; the interest rate left at 0.
+ModelValues fourPartialStates(float horizon, std::vector<float> entryCost) {
+  ModelValues values;
+  values.reportMode = 1;
+  values.partialStateCount = 4;
+  values.horizon = horizon;
+  values.revenuePerUnit = 3;
+  values.entryCostPerUnit = 0.5f;
+  values.volume = {100, 60, 30, 80};
+  values.entryCost = std::move(entryCost);
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      values.viaCost.push_back(i == j ? 0 : 150.0f + 40.0f * i + 10.0f * j);
+    }
+  }
+  return values;
+}
+
 // The state table and entry costs a workspace keeps are those of the very
 // costs they were derived from: a model run with each of its costs, volumes
 // and rates changed in turn (as the points of a sweep change them), between
 // runs of another shape, gives with one workspace what it gives alone.
 TEST(SolveWorkspaceTest, PointsChangingOneCostEachAreTheRunsAlone) {
-  ModelValues base;
-  base.reportMode = 1;
-  base.partialStateCount = 4;
-  base.horizon = 6;
+  ModelValues base = fourPartialStates(6, {500, 300, 200, 400});
   base.interestRate = 0.05f;
-  base.revenuePerUnit = 3;
-  base.entryCostPerUnit = 0.5f;
-  base.volume = {100, 60, 30, 80};
-  base.entryCost = {500, 300, 200, 400};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) base.viaCost.push_back(i == j ? 0 : 150.0f + 40.0f * i + 10.0f * j);
-  }
   std::vector<ModelValues> points{base};
   const float changes[] = {0, -0.0f, 90, 1e30f};
   for (const float to : changes) {
@@ -115,18 +125,8 @@ TEST(SolveWorkspaceTest, PointsChangingOneCostEachAreTheRunsAlone) {
 // others, each followed by the base again, give with one workspace what
 // they give alone.
 TEST(SolveWorkspaceTest, KeptCashFlowsAreThoseOfTheirOwnNumbers) {
-  ModelValues base;
-  base.reportMode = 1;
-  base.partialStateCount = 4;
-  base.horizon = 5;
-  base.revenuePerUnit = 3;
-  base.entryCostPerUnit = 0.5f;
-  base.volume = {100, 60, 30, 80};
   // Entering partial state 1 pays: a cash flow near the largest single.
-  base.entryCost = {-3e38f, 300, 200, 400};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) base.viaCost.push_back(i == j ? 0 : 150.0f + 40.0f * i + 10.0f * j);
-  }
+  const ModelValues base = fourPartialStates(5, {-3e38f, 300, 200, 400});
   const auto atRate = [](ModelValues values, float rate) {
     values.interestRate = rate;
     return values;
