@@ -33,10 +33,7 @@ bool holdsStateTable(SolveWorkspace& workspace, const Model& model, int states, 
 
 namespace {
 
-// Whether the keys (KeptRevenues or KeptCashFlows) are this model's revenue
-// numbers.
-template <typename Kept>
-bool sameRevenueNumbers(const Kept& kept, const Model& model, int partials) {
+bool sameRevenueNumbers(const RevenueNumbers& kept, const Model& model, int partials) {
   if (kept.revenuePerUnitBits != std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit)) {
     return false;
   }
@@ -46,12 +43,13 @@ bool sameRevenueNumbers(const Kept& kept, const Model& model, int partials) {
   return true;
 }
 
-template <typename Kept>
-void keepRevenueNumbers(Kept& kept, const Model& model, int partials) {
-  kept.revenuePerUnitBits = std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit);
+RevenueNumbers revenueNumbersOf(const Model& model, int partials) {
+  RevenueNumbers numbers;
+  numbers.revenuePerUnitBits = std::bit_cast<std::uint32_t>(model.parameters.revenuePerUnit);
   for (int i = 1; i <= partials; ++i) {
-    kept.volumeBits[i] = std::bit_cast<std::uint32_t>(model.volume.v[i]);
+    numbers.volumeBits[i] = std::bit_cast<std::uint32_t>(model.volume.v[i]);
   }
+  return numbers;
 }
 
 // Whether the model's entry costs rows 1..states are the workspace's kept
@@ -70,7 +68,7 @@ bool entryCostsAreKept(const SolveWorkspace& workspace, const Model& model, int 
 
 const float* keptRevenuesOf(const SolveWorkspace& workspace, const Model& model, int partials) {
   const KeptRevenues& kept = workspace.revenues;
-  return kept.kept && sameRevenueNumbers(kept, model, partials) ? kept.of : nullptr;
+  return kept.kept && sameRevenueNumbers(kept.numbers, model, partials) ? kept.of : nullptr;
 }
 
 void keepRevenues(SolveWorkspace& workspace, const Model& model, int states, int partials,
@@ -78,7 +76,7 @@ void keepRevenues(SolveWorkspace& workspace, const Model& model, int states, int
   // A workspace that keeps no tables holds no state table to keep them with.
   if (!workspace.keepsModelTables || !workspace.known) return;
   KeptRevenues& kept = workspace.revenues;
-  keepRevenueNumbers(kept, model, partials);
+  kept.numbers = revenueNumbersOf(model, partials);
   std::memcpy(kept.of + 1, revenues + 1, sizeof(float) * static_cast<std::size_t>(states));
   kept.kept = true;
 }
@@ -88,7 +86,7 @@ bool takeKeptCashFlows(SolveWorkspace& workspace, const Model& model, int states
   const KeptCashFlows& kept = workspace.cashFlows;
   if (!kept.kept || kept.leftOut != leftOut ||
       kept.entryCostsGeneration != workspace.entryCostsGeneration ||
-      !sameRevenueNumbers(kept, model, partials) ||
+      !sameRevenueNumbers(kept.revenueNumbers, model, partials) ||
       !entryCostsAreKept(workspace, model, states, partials)) {
     return false;
   }
@@ -106,7 +104,7 @@ void keepCashFlows(SolveWorkspace& workspace, const Model& model, int states, in
   }
   kept.leftOut = leftOut;
   kept.bitPartials = workspace.bitMoves.partials;
-  keepRevenueNumbers(kept, model, partials);
+  kept.revenueNumbers = revenueNumbersOf(model, partials);
   kept.entryCostsGeneration = workspace.entryCostsGeneration;
   kept.kept = true;
 }

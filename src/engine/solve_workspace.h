@@ -33,29 +33,33 @@ struct KeptTable {
   float v[Upper1 + 1][Upper2 + 1];
 };
 
-// The revenue of every state of a workspace's state table, from its last
-// solve whose revenues ended without a fault, and the numbers they were
-// computed from (revenuePerUnit and volume(1..N), every bit). They go with the
-// table: a sweep over the interest rate or a cost computes them once.
-struct KeptRevenues {
-  bool kept = false;
+// The numbers the revenues of a state table are computed from:
+// revenuePerUnit and volume(1..N), every bit.
+struct RevenueNumbers {
   std::uint32_t revenuePerUnitBits = 0;
   std::uint32_t volumeBits[kMaxPartialState + 1] = {};
+};
+
+// The revenue of every state of a workspace's state table, from its last
+// solve whose revenues ended without a fault, and the numbers they were
+// computed from. They go with the table: a sweep over the interest rate or a
+// cost computes them once.
+struct KeptRevenues {
+  bool kept = false;
+  RevenueNumbers numbers;
   float of[kMaxState + 1];
 };
 
 // What the first period's cash flows of a workspace's last solve (its
 // moveProfit, and bitMoves by bit) were computed from, when they ended
 // without a fault: the held state table with `leftOut` left out, the
-// revenue numbers (revenuePerUnit and volume(1..N), every bit) and entry
-// costs equal to the workspace's kept rows of `entryCostsGeneration`. A
-// sweep over the interest rate computes them once.
+// revenue numbers and entry costs equal to the workspace's kept rows of
+// `entryCostsGeneration`. A sweep over the interest rate computes them once.
 struct KeptCashFlows {
   bool kept = false;
   int leftOut = 0;
   int bitPartials = 0;  // bitMoves.partials as they were made
-  std::uint32_t revenuePerUnitBits = 0;
-  std::uint32_t volumeBits[kMaxPartialState + 1] = {};
+  RevenueNumbers revenueNumbers;
   std::uint64_t entryCostsGeneration = 0;
 };
 
