@@ -122,8 +122,8 @@ TEST(SolveWorkspaceTest, PointsChangingOneCostEachAreTheRunsAlone) {
 // numbers they were computed from: runs that keep them (only the interest
 // rate changed), that change them (the revenue per unit, a via cost), and
 // one that stops on a cash flow that overflows after the room took the
-// others, each followed by the base again, give with one workspace what
-// they give alone.
+// others, each followed by the base again, and runs of no period that keep
+// entry costs of their own, give with one workspace what they give alone.
 TEST(SolveWorkspaceTest, KeptCashFlowsAreThoseOfTheirOwnNumbers) {
   // Entering partial state 1 pays: a cash flow near the largest single.
   const ModelValues base = fourPartialStates(5, {-3e38f, 300, 200, 400});
@@ -134,7 +134,7 @@ TEST(SolveWorkspaceTest, KeptCashFlowsAreThoseOfTheirOwnNumbers) {
   ModelValues revenue = base;
   revenue.revenuePerUnit = 4;
   ModelValues via = base;
-  via.viaCost[1] = 90;
+  via.viaCost[4] = 90;  // entering partial state 2 via 1, cheaper than its base cost
   ModelValues overflow = base;
   overflow.revenuePerUnit = 1e36f;
   std::vector<ModelValues> points{atRate(base, 0.05f), atRate(base, 0.06f), atRate(base, 0.07f)};
@@ -142,6 +142,11 @@ TEST(SolveWorkspaceTest, KeptCashFlowsAreThoseOfTheirOwnNumbers) {
     points.push_back(atRate(other, 0.05f));
     for (const float rate : {0.04f, 0.03f, 0.02f, 0.01f}) points.push_back(atRate(base, rate));
   }
+  // Runs of no period compute no cash flows but keep the entry costs of
+  // their own: the cash flows kept before are not those.
+  ModelValues noPeriod = via;
+  noPeriod.horizon = 0;
+  points.insert(points.end(), {noPeriod, noPeriod, atRate(via, 0.05f), atRate(via, 0.06f)});
   const auto workspace = std::make_unique<SolveWorkspace>();
   for (std::size_t k = 0; k < points.size(); ++k) {
     SCOPED_TRACE("point " + std::to_string(k));
