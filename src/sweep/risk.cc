@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "driver/run.h"
 #include "engine/quick_discounts.h"
@@ -274,15 +275,18 @@ std::vector<CommittedPlan> newCandidates(const ScheduleFrame& frame,
                                          const std::vector<RiskSample>& samples, std::size_t count,
                                          const std::vector<CommittedPlan>& plans,
                                          std::size_t room) {
-  std::map<std::string, std::pair<std::size_t, std::size_t>> seen;  // count, first index
+  // Each schedule's count and first index. The ranking below orders them
+  // fully (no two have the same first index), so the order they are met in
+  // here does not matter.
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> seen;
   for (std::size_t k = 0; k < count; ++k) {
     const RiskSample& s = samples[k];
     if (s.errorNumber != 0 || s.skipped) continue;
     auto [at, inserted] = seen.try_emplace(s.schedule, 0, k);
     ++at->second.first;
   }
-  std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>> ranked(seen.begin(),
-                                                                                  seen.end());
+  std::vector<std::pair<std::string_view, std::pair<std::size_t, std::size_t>>> ranked(seen.begin(),
+                                                                                       seen.end());
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
     return a.second.first != b.second.first ? a.second.first > b.second.first
                                             : a.second.second < b.second.second;
@@ -293,7 +297,7 @@ std::vector<CommittedPlan> newCandidates(const ScheduleFrame& frame,
     const bool valued = std::any_of(plans.begin(), plans.end(), [&](const CommittedPlan& p) {
       return p.schedule == entry.first;
     });
-    if (!valued) found.push_back(planOfSchedule(frame, entry.first));
+    if (!valued) found.push_back(planOfSchedule(frame, std::string(entry.first)));
   }
   return found;
 }
@@ -360,6 +364,10 @@ void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPla
   const Model& model = *solved.model;
   const QuickDiscounts& quick = room.workspace.discounts;
   const float interestRate = model.parameters.interestRate;
+  // Room for every period at once, not grown period by period.
+  const std::size_t periods = static_cast<std::size_t>(std::max(quick.horizon, 0)) + 1;
+  sample.discounts.values.reserve(periods);
+  sample.discounts.known.reserve(periods);
   for (int t = 1; t <= quick.horizon; ++t) {
     if (const std::optional<float> discount = keptQuickDiscount(quick, interestRate, t)) {
       sample.discounts.keep(static_cast<std::size_t>(t), *discount);
@@ -550,7 +558,7 @@ RiskResult runRisk(const RiskRequest& request) {
 void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
                          const Model* reference) {
   std::vector<RiskSample>& samples = result.samples;
-  std::set<std::string> optimal;
+  std::unordered_set<std::string_view> optimal;
   for (const RiskSample& s : samples) {
     if (s.errorNumber == 0 && !s.skipped) optimal.insert(s.schedule);
   }
@@ -563,23 +571,36 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
                     [&](const CommittedPlan& p) { return p.schedule == plan.schedule; });
     if (!valued) extra.push_back(std::move(plan));
   }
-  if (extra.empty()) return;
+  // What the samples kept for valuing plans found late is of no use once
+  // they are valued: let go on the threads, sample by sample, instead of
+  // block after block on one thread when the result goes (three of a
+  // sample's seven blocks).
+  const auto letGo = [](RiskSample& sample) {
+    sample.pathNumbers = std::vector<float>();
+    sample.discounts = KeptValues<float>();
+  };
+  if (extra.empty()) {
+    forEachIndex(samples.size(), request.jobs, [&](std::size_t k) { letGo(samples[k]); });
+    return;
+  }
   const std::size_t before = result.plans.size();
   result.plans.insert(result.plans.end(), extra.begin(), extra.end());
   const std::vector<EntryCell> cells = enteredCells(reference, result.plans, before);
   forEachIndexWith<KeptRoom>(samples.size(), request.jobs, [&](std::size_t k, KeptRoom& room) {
     RiskSample& sample = samples[k];
-    if (sample.errorNumber != 0) return;
-    if (valueFromKept(reference, cells, result.plans, before, sample, room)) return;
-    // The plans are valued in the sample's model as loaded: the optimum,
-    // the one number of the solved model they need, the sample holds.
-    const SampleModel model = loadSample(request.model, sample, &room.workspace);
-    if (model) {
-      valuePlans(model, result.plans, before, sample);
-    } else {
-      // The same file loads the same way; a stop would still be shown.
-      sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
+    if (sample.errorNumber == 0 &&
+        !valueFromKept(reference, cells, result.plans, before, sample, room)) {
+      // The plans are valued in the sample's model as loaded: the optimum,
+      // the one number of the solved model they need, the sample holds.
+      const SampleModel model = loadSample(request.model, sample, &room.workspace);
+      if (model) {
+        valuePlans(model, result.plans, before, sample);
+      } else {
+        // The same file loads the same way; a stop would still be shown.
+        sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
+      }
     }
+    letGo(sample);
   });
   result.rerunSamples = samples.size();
 }

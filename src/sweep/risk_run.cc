@@ -74,7 +74,7 @@ int prepareRequest(const RiskAsked& asked, const std::string& uncertainName, Ris
 
 std::string renderReport(const RiskAsked& asked, const RiskRequest& request,
                          const RiskResult& result) {
-  const RiskSummary summary = summarizeRisk(result);
+  const RiskSummary summary = summarizeRisk(result, request.jobs);
   RiskHeading heading;
   heading.model = asked.modelPath;
   heading.seed = request.seed;

@@ -1,11 +1,30 @@
 #include "sweep/risk_summary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include "sweep/parallel_runs.h"
 
 namespace voran {
 
 namespace {
+
+// A single's place among all singles from -inf to inf, -0 just before 0, as
+// a whole number: a positive single's bits as they are, a negative one's
+// with its magnitude turned over, so that the larger it is the lower.
+// REQUIRES: not a NaN.
+std::int32_t orderedBits(float value) {
+  const auto bits = std::bit_cast<std::int32_t>(value);
+  return bits < 0 ? bits ^ 0x7fffffff : bits;
+}
+
+float fromOrderedBits(std::int32_t key) {
+  return std::bit_cast<float>(key < 0 ? key ^ 0x7fffffff : key);
+}
 
 // The 97.5th percentile of the standard normal.
 constexpr double kZ95 = 1.959963984540054;
@@ -43,21 +62,21 @@ Distribution1D summarizeValues(std::vector<float> values) {
   // The nearest ranks in one order of every value, -0 before 0, so that the
   // value at a rank is the same whatever the algorithm that finds it: each
   // percentile's element found in the part above the one before, not the
-  // whole order.
-  const auto before = [](float a, float b) {
-    return a < b || (a == b && std::signbit(a) && !std::signbit(b));
-  };
-  auto from = values.begin();
+  // whole order. The values are ranked as whole numbers in that order, which
+  // compare faster than singles with their signs.
+  std::vector<std::int32_t> keys(values.size());
+  std::transform(values.begin(), values.end(), keys.begin(), orderedBits);
+  auto from = keys.begin();
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
-    const std::size_t rank = (static_cast<std::size_t>(kPercentiles[k]) * values.size() + 99) / 100;
-    const auto at =
-        values.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
-    std::nth_element(from, at, values.end(), before);
-    d.percentiles[k] = *at;
+    const std::size_t rank = (static_cast<std::size_t>(kPercentiles[k]) * keys.size() + 99) / 100;
+    const auto at = keys.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
+    std::nth_element(from, at, keys.end());
+    d.percentiles[k] = fromOrderedBits(*at);
     from = at;
   }
-  d.minimum = *std::min_element(values.begin(), values.end(), before);
-  d.maximum = *std::max_element(values.begin(), values.end(), before);
+  const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+  d.minimum = fromOrderedBits(*low);
+  d.maximum = fromOrderedBits(*high);
   return d;
 }
 
@@ -91,32 +110,62 @@ std::string firstPeriodDecision(const std::string& schedule) {
   return "stay";
 }
 
-RiskSummary summarizeRisk(const RiskResult& result) {
+RiskSummary summarizeRisk(const RiskResult& result, int jobs) {
   RiskSummary summary;
-  summary.samples = result.samples.size();
+  const std::vector<RiskSample>& samples = result.samples;
+  summary.samples = samples.size();
+  // Each optimal schedule counted once, and each sample given its number:
+  // the plans' comparisons with a sample's schedule are then comparisons of
+  // numbers, not of texts.
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::unordered_map<std::string_view, std::uint32_t> scheduleNumbers;
+  std::vector<std::string_view> schedules;
+  std::vector<std::size_t> optimalCounts;
+  std::vector<std::uint32_t> sampleSchedule(samples.size(), kNone);
   std::vector<float> optima;
-  std::map<std::string, std::size_t> plans;
-  std::map<std::string, std::size_t> moves;
-  for (const RiskSample& s : result.samples) {
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    const RiskSample& s = samples[k];
     if (s.errorNumber != 0) {
       ++summary.errors[s.errorNumber];
       if (s.storeFailed) ++summary.storeErrors;
       continue;
     }
     optima.push_back(s.optimum);
-    ++plans[s.schedule];
-    ++moves[firstPeriodDecision(s.schedule)];
+    const auto [at, added] =
+        scheduleNumbers.try_emplace(s.schedule, static_cast<std::uint32_t>(schedules.size()));
+    if (added) {
+      schedules.push_back(s.schedule);
+      optimalCounts.push_back(0);
+    }
+    ++optimalCounts[at->second];
+    sampleSchedule[k] = at->second;
   }
   summary.ran = optima.size();
-  summary.optimum = summarizeValues(std::move(optima));
+  std::map<std::string, std::size_t> plans;
+  std::map<std::string, std::size_t> moves;
+  for (std::size_t n = 0; n < schedules.size(); ++n) {
+    const std::string schedule(schedules[n]);
+    moves[firstPeriodDecision(schedule)] += optimalCounts[n];
+    plans.emplace(schedule, optimalCounts[n]);
+  }
   summary.plans = frequencies(plans, summary.ran);
   summary.firstMoves = frequencies(moves, summary.ran);
-  for (std::size_t p = 0; p < result.plans.size(); ++p) {
-    PlanSummary plan;
+  // The distributions are independent of one another: one task each, the
+  // optimum's the last.
+  summary.committed.resize(result.plans.size());
+  forEachIndex(result.plans.size() + 1, jobs, [&](std::size_t p) {
+    if (p == result.plans.size()) {
+      summary.optimum = summarizeValues(std::move(optima));
+      return;
+    }
+    PlanSummary& plan = summary.committed[p];
     plan.plan = &result.plans[p];
+    const auto known = scheduleNumbers.find(plan.plan->schedule);
+    const std::uint32_t own = known == scheduleNumbers.end() ? kNone : known->second;
     std::vector<float> values;
     std::vector<float> regrets;
-    for (const RiskSample& s : result.samples) {
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      const RiskSample& s = samples[k];
       if (s.errorNumber != 0) continue;
       const PlanOutcome& outcome = s.plans[p];
       if (outcome.errorNumber != 0) {
@@ -125,13 +174,12 @@ RiskSummary summarizeRisk(const RiskResult& result) {
       }
       values.push_back(outcome.value);
       regrets.push_back(outcome.regret);
-      if (s.schedule == plan.plan->schedule) ++plan.optimalIn;
+      if (sampleSchedule[k] == own) ++plan.optimalIn;
     }
     plan.candidate = plan.optimalIn > 0;
     plan.value = summarizeValues(std::move(values));
     plan.regret = summarizeValues(std::move(regrets));
-    summary.committed.push_back(std::move(plan));
-  }
+  });
   // The robust choice: the highest mean value among the plans optimal in
   // some sample and valued in all of them; the first such plan on a tie.
   for (std::size_t p = 0; p < summary.committed.size(); ++p) {

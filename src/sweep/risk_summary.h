@@ -68,7 +68,9 @@ struct RiskSummary {
 // or "stay".
 std::string firstPeriodDecision(const std::string& schedule);
 
-RiskSummary summarizeRisk(const RiskResult& result);
+// The summaries of the plans are made on up to `jobs` threads; the same
+// for any number.
+RiskSummary summarizeRisk(const RiskResult& result, int jobs = 1);
 
 }  // namespace voran
 

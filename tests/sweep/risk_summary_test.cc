@@ -1,15 +1,17 @@
 // The distribution of a quantity over the samples: its percentiles by the
 // nearest rank, its minimum and maximum, against the plain reference of one
 // whole sort of the values in their order (-0 before 0), on values with many
-// ties and zeros of both signs.
+// ties, zeros of both signs and singles from one end of the line to the other.
 #include "sweep/risk_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -22,12 +24,12 @@ TEST(RiskSummaryTest, PercentilesAreTheNearestRanksOfOneWholeSort) {
   std::mt19937 random(26);
   for (const std::size_t count : {1u, 2u, 3u, 7u, 99u, 100u, 101u, 1000u, 4099u}) {
     for (int round = 0; round < 5; ++round) {
-      // Few distinct values, so that every rank sits among ties.
+      // Few distinct values, so that every rank sits among ties, from one
+      // end of the singles to the other.
+      constexpr float kKinds[] = {-INFINITY, -FLT_MAX, -1.25f, -0.5f, -1e-40f, -0.0f,   0.0f,
+                                  1e-40f,    0.25f,    0.75f,  1.0f,  FLT_MAX, INFINITY};
       std::vector<float> values(count);
-      for (float& v : values) {
-        const int pick = static_cast<int>(random() % 9);
-        v = pick == 0 ? -0.0f : pick == 1 ? 0.0f : static_cast<float>(pick - 5) * 0.25f;
-      }
+      for (float& v : values) v = kKinds[random() % std::size(kKinds)];
       SCOPED_TRACE(std::to_string(count) + " values, round " + std::to_string(round));
       std::vector<float> sorted = values;
       std::sort(sorted.begin(), sorted.end(), [](float a, float b) {
