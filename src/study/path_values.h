@@ -104,6 +104,25 @@ PathValuation valuePath(PathArithmetic& arithmetic, const StatePath& path);
 // records.
 float pathValue(PathArithmetic& arithmetic, const StatePath& path);
 
+// The values of the paths valued so far in one model from each of their
+// periods on. A path that goes through the same states as one of them from
+// some period to the horizon has the same value from there on (the same
+// statements over the same numbers, each of which ended without a fault
+// when it was computed): it takes that value and computes only the periods
+// before it.
+struct PathTails {
+  std::vector<const StatePath*> paths;
+  // Per path, its periods + 2 places: the value of periods t..end at place
+  // t, for t from the path's lowest computed period up.
+  std::vector<float> values;
+  std::vector<int> lowest;  // per path; its periods + 1 when none is known
+};
+
+// pathValue(arithmetic, path), taking the values of `tails`' paths where
+// they end as this one does, and adding this one's periods to them.
+// REQUIRES: `tails` holds paths of the arithmetic's model, which outlive it.
+float pathValue(PathArithmetic& arithmetic, const StatePath& path, PathTails& tails);
+
 // Closes a period whose profit and discount are set, given the value of the
 // periods after it: its discounted cash flow, and its value, which it also
 // returns. Every path's valuation, of a run's tables or of the wide ones,

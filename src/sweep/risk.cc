@@ -188,6 +188,9 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
     shared->discounts = std::move(sample.discounts);
     shared->solvedRevenues = solvedRevenues;
   }
+  // The plans committed to mostly differ in their first periods only.
+  PathTails tails;
+  tails.paths.reserve(plans.size() - std::min(first, plans.size()));
   for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
     if (plans[p].schedule == sample.schedule) {
@@ -201,7 +204,7 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
     try {
       // The valuation and the shortfall of a schedule valued against the
       // optimal plan (evaluateSchedule), on the path found once.
-      outcome.value = shared ? pathValue(*shared, plans[p].path)
+      outcome.value = shared ? pathValue(*shared, plans[p].path, tails)
                              : wideValuePath(*wide->model, wide->solution, plans[p].path).value;
       outcome.regret =
           storeFloat(static_cast<Ext>(sample.optimum) - static_cast<Ext>(outcome.value));

@@ -14,6 +14,12 @@ namespace voran::testing {
 // about half the time, one partial state the state has not entered yet.
 StatePath randomPath(const Model& model, int t, std::mt19937& random);
 
+// A path that enters the partial states `path` enters in its first `k`
+// periods at the same periods but in an order shuffled at random, and then
+// goes through the states of `path`: where both orders lead to the same
+// state, the two paths end alike from period k + 1 on.
+StatePath reorderedPrefix(const Model& model, const StatePath& path, int k, std::mt19937& random);
+
 }  // namespace voran::testing
 
 #endif  // VORAN_TESTS_SUPPORT_RANDOM_PATH_H_
