@@ -7,8 +7,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "driver/run.h"
 #include "engine/quick_discounts.h"
@@ -29,6 +27,7 @@
 #include "sweep/optimal_schedule.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/rank_correlation.h"
+#include "sweep/schedule_numbers.h"
 
 namespace voran {
 
@@ -272,35 +271,24 @@ CommittedPlan planOfSchedule(const ScheduleFrame& frame, const std::string& sche
 
 namespace {
 
-// The plans optimal in the samples [0, count), most often first (the first
-// found on a tie), that are not among `plans`, at most `room` of them.
-std::vector<CommittedPlan> newCandidates(const ScheduleFrame& frame,
-                                         const std::vector<RiskSample>& samples, std::size_t count,
+// The plans optimal most often among the numbered samples (the first found
+// on a tie), that are not among `plans`, at most `room` of them.
+std::vector<CommittedPlan> newCandidates(const ScheduleFrame& frame, const ScheduleNumbers& numbers,
                                          const std::vector<CommittedPlan>& plans,
                                          std::size_t room) {
-  // Each schedule's count and first index. The ranking below orders them
-  // fully (no two have the same first index), so the order they are met in
-  // here does not matter.
-  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> seen;
-  for (std::size_t k = 0; k < count; ++k) {
-    const RiskSample& s = samples[k];
-    if (s.errorNumber != 0 || s.skipped) continue;
-    auto [at, inserted] = seen.try_emplace(s.schedule, 0, k);
-    ++at->second.first;
-  }
-  std::vector<std::pair<std::string_view, std::pair<std::size_t, std::size_t>>> ranked(seen.begin(),
-                                                                                       seen.end());
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return a.second.first != b.second.first ? a.second.first > b.second.first
-                                            : a.second.second < b.second.second;
+  std::vector<std::uint32_t> ranked(numbers.schedules.size());
+  for (std::size_t n = 0; n < ranked.size(); ++n) ranked[n] = static_cast<std::uint32_t>(n);
+  std::sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return numbers.counts[a] != numbers.counts[b] ? numbers.counts[a] > numbers.counts[b]
+                                                  : numbers.firstSample[a] < numbers.firstSample[b];
   });
   std::vector<CommittedPlan> found;
-  for (const auto& entry : ranked) {
+  for (const std::uint32_t n : ranked) {
     if (found.size() == room) break;
-    const bool valued = std::any_of(plans.begin(), plans.end(), [&](const CommittedPlan& p) {
-      return p.schedule == entry.first;
-    });
-    if (!valued) found.push_back(planOfSchedule(frame, std::string(entry.first)));
+    const std::string_view schedule = numbers.schedules[n];
+    const bool valued = std::any_of(plans.begin(), plans.end(),
+                                    [&](const CommittedPlan& p) { return p.schedule == schedule; });
+    if (!valued) found.push_back(planOfSchedule(frame, std::string(schedule)));
   }
   return found;
 }
@@ -493,7 +481,10 @@ RiskResult runRisk(const RiskRequest& request) {
       }
     }
     std::vector<CommittedPlan> found;
-    if (frame) found = newCandidates(*frame, samples, pilot, result.plans, kMaxCandidatePlans);
+    if (frame) {
+      found = newCandidates(*frame, numberSchedules(samples, pilot, request.jobs), result.plans,
+                            kMaxCandidatePlans);
+    }
     result.plans.insert(result.plans.end(), found.begin(), found.end());
     if (!found.empty()) {
       const std::vector<EntryCell> cells =
@@ -561,14 +552,10 @@ RiskResult runRisk(const RiskRequest& request) {
 void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
                          const Model* reference) {
   std::vector<RiskSample>& samples = result.samples;
-  std::unordered_set<std::string_view> optimal;
-  for (const RiskSample& s : samples) {
-    if (s.errorNumber == 0 && !s.skipped) optimal.insert(s.schedule);
-  }
-  result.candidatePlansFound = optimal.size();
+  const ScheduleNumbers numbers = numberSchedules(samples, samples.size(), request.jobs);
+  result.candidatePlansFound = numbers.schedules.size();
   std::vector<CommittedPlan> extra;
-  for (CommittedPlan& plan :
-       newCandidates(frame, samples, samples.size(), {}, kMaxCandidatePlans)) {
+  for (CommittedPlan& plan : newCandidates(frame, numbers, {}, kMaxCandidatePlans)) {
     const bool valued =
         std::any_of(result.plans.begin(), result.plans.end(),
                     [&](const CommittedPlan& p) { return p.schedule == plan.schedule; });
@@ -606,6 +593,11 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
     letGo(sample);
   });
   result.rerunSamples = samples.size();
+}
+
+void releaseSamples(std::vector<RiskSample>& samples, int jobs) {
+  forEachIndex(samples.size(), jobs, [&](std::size_t k) { samples[k] = RiskSample(); });
+  samples = std::vector<RiskSample>();
 }
 
 }  // namespace voran

@@ -165,6 +165,11 @@ RiskResult runRisk(const RiskRequest& request);
 void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
                          const Model* reference = nullptr);
 
+// Lets go of the samples on up to `jobs` threads, sample by sample: the
+// 100,000 samples of a run hold some 400,000 blocks of memory, which one
+// thread frees one after another in about 0.1 s.
+void releaseSamples(std::vector<RiskSample>& samples, int jobs);
+
 // The plan of a schedule as scheduleText writes it (study/plan_text.h), its
 // path traced in `frame`.
 CommittedPlan planOfSchedule(const ScheduleFrame& frame, const std::string& schedule);

@@ -78,10 +78,12 @@ int riskMergeCommand(const std::vector<std::string>& arguments) {
       return studyFailure(kStudyFileFault, "cannot read " + path + ": " + file.reason);
     outputs.push_back(std::move(file.bytes));
   }
-  const RiskOutcome merged = mergeRiskOutputs(outputs, jobs, memory);
+  RiskOutcome merged = mergeRiskOutputs(outputs, jobs, memory);
   if (merged.status == kStudyUsage) return studyUsageError(merged.problem);
   if (merged.status != kStudyDone) return studyFailure(merged.status, merged.problem);
-  return studyOutput(merged.output);
+  const int status = studyOutput(merged.output);
+  releaseSamples(merged.result.samples, jobs);
+  return status;
 }
 
 int riskCommand(const std::vector<std::string>& arguments) {
@@ -202,7 +204,7 @@ int riskCommand(const std::vector<std::string>& arguments) {
   asked.seed = request.seed;
   asked.samples = request.samples;
   asked.sampling = request.sampling;
-  const RiskOutcome run = runRiskAsked(asked, given.uncertain, request);
+  RiskOutcome run = runRiskAsked(asked, given.uncertain, request);
   if (run.status == kStudyUsage) return studyUsageError(run.problem);
   if (run.status != kStudyDone) return studyFailure(run.status, run.problem);
   const RiskResult& result = run.result;
@@ -218,7 +220,9 @@ int riskCommand(const std::vector<std::string>& arguments) {
     const std::string error = writeWholeFile(given.plot, drawing.picture, false);
     if (!error.empty()) return studyFailure(kStudyFileFault, error);
   }
-  return studyOutput(run.output);
+  const int status = studyOutput(run.output);
+  releaseSamples(run.result.samples, request.jobs);
+  return status;
 }
 
 }  // namespace voran

@@ -4,10 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 
 #include "sweep/parallel_runs.h"
+#include "sweep/schedule_numbers.h"
 
 namespace voran {
 
@@ -114,39 +113,25 @@ RiskSummary summarizeRisk(const RiskResult& result, int jobs) {
   RiskSummary summary;
   const std::vector<RiskSample>& samples = result.samples;
   summary.samples = samples.size();
-  // Each optimal schedule counted once, and each sample given its number:
-  // the plans' comparisons with a sample's schedule are then comparisons of
-  // numbers, not of texts.
-  constexpr std::uint32_t kNone = ~std::uint32_t{0};
-  std::unordered_map<std::string_view, std::uint32_t> scheduleNumbers;
-  std::vector<std::string_view> schedules;
-  std::vector<std::size_t> optimalCounts;
-  std::vector<std::uint32_t> sampleSchedule(samples.size(), kNone);
   std::vector<float> optima;
-  for (std::size_t k = 0; k < samples.size(); ++k) {
-    const RiskSample& s = samples[k];
+  for (const RiskSample& s : samples) {
     if (s.errorNumber != 0) {
       ++summary.errors[s.errorNumber];
       if (s.storeFailed) ++summary.storeErrors;
       continue;
     }
     optima.push_back(s.optimum);
-    const auto [at, added] =
-        scheduleNumbers.try_emplace(s.schedule, static_cast<std::uint32_t>(schedules.size()));
-    if (added) {
-      schedules.push_back(s.schedule);
-      optimalCounts.push_back(0);
-    }
-    ++optimalCounts[at->second];
-    sampleSchedule[k] = at->second;
   }
   summary.ran = optima.size();
+  // Each optimal schedule numbered once: the plans' comparisons with a
+  // sample's schedule are then comparisons of numbers, not of texts.
+  const ScheduleNumbers numbers = numberSchedules(samples, samples.size(), jobs);
   std::map<std::string, std::size_t> plans;
   std::map<std::string, std::size_t> moves;
-  for (std::size_t n = 0; n < schedules.size(); ++n) {
-    const std::string schedule(schedules[n]);
-    moves[firstPeriodDecision(schedule)] += optimalCounts[n];
-    plans.emplace(schedule, optimalCounts[n]);
+  for (std::size_t n = 0; n < numbers.schedules.size(); ++n) {
+    const std::string schedule(numbers.schedules[n]);
+    moves[firstPeriodDecision(schedule)] += numbers.counts[n];
+    plans.emplace(schedule, numbers.counts[n]);
   }
   summary.plans = frequencies(plans, summary.ran);
   summary.firstMoves = frequencies(moves, summary.ran);
@@ -160,8 +145,7 @@ RiskSummary summarizeRisk(const RiskResult& result, int jobs) {
     }
     PlanSummary& plan = summary.committed[p];
     plan.plan = &result.plans[p];
-    const auto known = scheduleNumbers.find(plan.plan->schedule);
-    const std::uint32_t own = known == scheduleNumbers.end() ? kNone : known->second;
+    const std::uint32_t own = numbers.find(plan.plan->schedule);
     std::vector<float> values;
     std::vector<float> regrets;
     for (std::size_t k = 0; k < samples.size(); ++k) {
@@ -174,7 +158,7 @@ RiskSummary summarizeRisk(const RiskResult& result, int jobs) {
       }
       values.push_back(outcome.value);
       regrets.push_back(outcome.regret);
-      if (sampleSchedule[k] == own) ++plan.optimalIn;
+      if (own != ScheduleNumbers::kNone && numbers.ofSample[k] == own) ++plan.optimalIn;
     }
     plan.candidate = plan.optimalIn > 0;
     plan.value = summarizeValues(std::move(values));
