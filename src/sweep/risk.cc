@@ -173,10 +173,26 @@ SampleModel solveSample(const ModelTemplate& model, RiskSample& sample, SolveWor
 
 namespace {
 
+// What the valuations of one thread's samples reuse from sample to sample:
+// the memory of the values the paths share and of the paths' tails, each
+// emptied for the next sample.
+struct ValuationRoom {
+  KeptValues<float> revenues;
+  KeptValues<std::uint32_t> stateMasks;
+  PathTails tails;
+};
+
+template <typename T>
+KeptValues<T> emptied(KeptValues<T>&& kept) {
+  std::fill(kept.known.begin(), kept.known.end(), 0);
+  return std::move(kept);
+}
+
 // The plans' values in a run's model, or without one in a wide solve; with
 // the revenues of the model's states when its solve kept them.
 void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<CommittedPlan>& plans,
-                  std::size_t first, RiskSample& sample, const float* solvedRevenues = nullptr) {
+                  std::size_t first, RiskSample& sample, ValuationRoom& room,
+                  const float* solvedRevenues = nullptr) {
   sample.plans.resize(plans.size());
   const ArithmeticScope arithmetic;
   // The run's tables share their discounts and revenues among the plans; a
@@ -185,11 +201,15 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
   if (model != nullptr) {
     shared.emplace(*model);
     shared->discounts = std::move(sample.discounts);
+    shared->revenues = emptied(std::move(room.revenues));
+    shared->stateMasks = emptied(std::move(room.stateMasks));
     shared->solvedRevenues = solvedRevenues;
   }
   // The plans committed to mostly differ in their first periods only.
-  PathTails tails;
-  tails.paths.reserve(plans.size() - std::min(first, plans.size()));
+  PathTails& tails = room.tails;
+  tails.paths.clear();
+  tails.values.clear();
+  tails.lowest.clear();
   for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
     if (plans[p].schedule == sample.schedule) {
@@ -212,19 +232,25 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
       outcome.errorNumber = error.number;
     }
   }
-  if (shared) sample.discounts = std::move(shared->discounts);
+  if (shared) {
+    sample.discounts = std::move(shared->discounts);
+    room.revenues = std::move(shared->revenues);
+    room.stateMasks = std::move(shared->stateMasks);
+  }
 }
 
 }  // namespace
 
 void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
                 std::size_t first, RiskSample& sample) {
-  valuePlansIn(model.model.get(), model.wide.get(), plans, first, sample);
+  ValuationRoom room;
+  valuePlansIn(model.model.get(), model.wide.get(), plans, first, sample, room);
 }
 
 void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
                 RiskSample& sample) {
-  valuePlansIn(&model, nullptr, plans, first, sample);
+  ValuationRoom room;
+  valuePlansIn(&model, nullptr, plans, first, sample, room);
 }
 
 SampleModel loadSample(const ModelTemplate& model, const RiskSample& sample,
@@ -332,6 +358,7 @@ double standardError(const std::vector<RiskSample>& samples) {
 struct KeptRoom {
   std::unique_ptr<Model> model;
   SolveWorkspace workspace;
+  ValuationRoom valuation;
 };
 
 // What one thread's samples share: the solves' workspace, which keeps the
@@ -340,6 +367,7 @@ struct SampleRoom {
   SolveWorkspace workspace;
   // The model of the room's last sample, once the sample is done with it.
   std::unique_ptr<Model> spare;
+  ValuationRoom valuation;
 };
 
 // valuePlans(solved, plans, 0, sample), with the quick discounts the sample's
@@ -366,7 +394,7 @@ void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPla
   }
   // The workspace held this very state table in the sample's solve, which
   // kept the revenues only when they ended without a fault.
-  valuePlansIn(&model, nullptr, plans, 0, sample,
+  valuePlansIn(&model, nullptr, plans, 0, sample, room.valuation,
                keptRevenuesOf(room.workspace, model, studiedPartialStateCount(model)));
 }
 
@@ -393,7 +421,7 @@ bool valueFromKept(const Model* reference, std::span<const EntryCell> cells,
   // The state table is the same in every sample, the numbers the sample's.
   if (!room.model) room.model = std::make_unique<Model>(*reference);
   placePathNumbers(*room.model, sample.pathNumbers, cells);
-  valuePlans(*room.model, plans, first, sample);
+  valuePlansIn(room.model.get(), nullptr, plans, first, sample, room.valuation);
   return true;
 }
 
