@@ -177,9 +177,13 @@ namespace {
 // the memory of the values the paths share and of the paths' tails, each
 // emptied for the next sample.
 struct ValuationRoom {
+  // The discounts of the sample's rate, as takeQuickDiscounts leaves them.
+  KeptValues<float> discounts;
   KeptValues<float> revenues;
   KeptValues<std::uint32_t> stateMasks;
   PathTails tails;
+  // The quick discounts of the last rate valued without a solve's workspace.
+  QuickDiscounts quick;
 };
 
 template <typename T>
@@ -188,8 +192,27 @@ KeptValues<T> emptied(KeptValues<T>&& kept) {
   return std::move(kept);
 }
 
+// The room's discounts emptied and given the quick discounts of
+// `interestRate` that `quick` holds: each is what the period's discount
+// statement stores, and raises no fault.
+void takeQuickDiscounts(ValuationRoom& room, const QuickDiscounts& quick, float interestRate) {
+  room.discounts = emptied(std::move(room.discounts));
+  for (int t = 1; t <= quick.horizon; ++t) {
+    if (const std::optional<float> discount = keptQuickDiscount(quick, interestRate, t)) {
+      room.discounts.keep(static_cast<std::size_t>(t), *discount);
+    }
+  }
+}
+
+// takeQuickDiscounts of the model's own rate and horizon.
+void takeQuickDiscounts(ValuationRoom& room, const Model& model) {
+  findQuickDiscounts(model.parameters, room.quick);
+  takeQuickDiscounts(room, room.quick, model.parameters.interestRate);
+}
+
 // The plans' values in a run's model, or without one in a wide solve; with
-// the revenues of the model's states when its solve kept them.
+// the revenues of the model's states when its solve kept them, and the
+// room's discounts, which must be the model's.
 void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<CommittedPlan>& plans,
                   std::size_t first, RiskSample& sample, ValuationRoom& room,
                   const float* solvedRevenues = nullptr) {
@@ -200,7 +223,7 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
   std::optional<PathArithmetic> shared;
   if (model != nullptr) {
     shared.emplace(*model);
-    shared->discounts = std::move(sample.discounts);
+    shared->discounts = std::move(room.discounts);
     shared->revenues = emptied(std::move(room.revenues));
     shared->stateMasks = emptied(std::move(room.stateMasks));
     shared->solvedRevenues = solvedRevenues;
@@ -233,7 +256,7 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
     }
   }
   if (shared) {
-    sample.discounts = std::move(shared->discounts);
+    room.discounts = std::move(shared->discounts);
     room.revenues = std::move(shared->revenues);
     room.stateMasks = std::move(shared->stateMasks);
   }
@@ -243,13 +266,18 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
 
 void valuePlans(const SampleModel& model, const std::vector<CommittedPlan>& plans,
                 std::size_t first, RiskSample& sample) {
+  if (model.model) {
+    valuePlans(*model.model, plans, first, sample);
+    return;
+  }
   ValuationRoom room;
-  valuePlansIn(model.model.get(), model.wide.get(), plans, first, sample, room);
+  valuePlansIn(nullptr, model.wide.get(), plans, first, sample, room);
 }
 
 void valuePlans(const Model& model, const std::vector<CommittedPlan>& plans, std::size_t first,
                 RiskSample& sample) {
   ValuationRoom room;
+  takeQuickDiscounts(room, model);
   valuePlansIn(&model, nullptr, plans, first, sample, room);
 }
 
@@ -381,17 +409,7 @@ void valuePlansSharing(const SampleModel& solved, const std::vector<CommittedPla
     return;
   }
   const Model& model = *solved.model;
-  const QuickDiscounts& quick = room.workspace.discounts;
-  const float interestRate = model.parameters.interestRate;
-  // Room for every period at once, not grown period by period.
-  const std::size_t periods = static_cast<std::size_t>(std::max(quick.horizon, 0)) + 1;
-  sample.discounts.values.reserve(periods);
-  sample.discounts.known.reserve(periods);
-  for (int t = 1; t <= quick.horizon; ++t) {
-    if (const std::optional<float> discount = keptQuickDiscount(quick, interestRate, t)) {
-      sample.discounts.keep(static_cast<std::size_t>(t), *discount);
-    }
-  }
+  takeQuickDiscounts(room.valuation, room.workspace.discounts, model.parameters.interestRate);
   // The workspace held this very state table in the sample's solve, which
   // kept the revenues only when they ended without a fault.
   valuePlansIn(&model, nullptr, plans, 0, sample, room.valuation,
@@ -421,6 +439,7 @@ bool valueFromKept(const Model* reference, std::span<const EntryCell> cells,
   // The state table is the same in every sample, the numbers the sample's.
   if (!room.model) room.model = std::make_unique<Model>(*reference);
   placePathNumbers(*room.model, sample.pathNumbers, cells);
+  takeQuickDiscounts(room.valuation, *room.model);
   valuePlansIn(room.model.get(), nullptr, plans, first, sample, room.valuation);
   return true;
 }
@@ -591,12 +610,8 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
   }
   // What the samples kept for valuing plans found late is of no use once
   // they are valued: let go on the threads, sample by sample, instead of
-  // block after block on one thread when the result goes (three of a
-  // sample's seven blocks).
-  const auto letGo = [](RiskSample& sample) {
-    sample.pathNumbers = std::vector<float>();
-    sample.discounts = KeptValues<float>();
-  };
+  // block after block on one thread when the result goes.
+  const auto letGo = [](RiskSample& sample) { sample.pathNumbers = std::vector<float>(); };
   if (extra.empty()) {
     forEachIndex(samples.size(), request.jobs, [&](std::size_t k) { letGo(samples[k]); });
     return;

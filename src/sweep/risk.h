@@ -90,9 +90,6 @@ struct RiskSample {
   float optimum = 0;
   std::string schedule;
   std::vector<PlanOutcome> plans;  // one per committed plan
-  // The discounts of the plans' valuations, for those that value plans in
-  // the sample's model again.
-  KeptValues<float> discounts;
   // The numbers of the sample's load that valuing paths reads
   // (keptPathNumbers), kept for the pilot's samples and, in a run that
   // values the late candidates itself, for every sample: plans found after
