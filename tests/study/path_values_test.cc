@@ -38,6 +38,24 @@ Valued valued(Value value) {
   }
 }
 
+// The valuations compared, how many stopped: both kinds must be among them.
+struct Tally {
+  int stops = 0;
+  int paths = 0;
+
+  void compare(const Valued& got, const Valued& expected) {
+    EXPECT_EQ(got.errorNumber, expected.errorNumber);
+    EXPECT_EQ(got.bits, expected.bits);
+    stops += expected.errorNumber != 0 ? 1 : 0;
+    ++paths;
+  }
+
+  void expectBothKinds() const {
+    EXPECT_GT(stops, 0) << "no valuation stopped";
+    EXPECT_LT(stops, paths) << "every valuation stopped";
+  }
+};
+
 // Calls test(model, t) on models of several shapes, of volumes whose
 // revenues are modest and of volumes whose revenues overflow.
 template <typename Test>
@@ -72,8 +90,7 @@ void onStudiedModels(Test test) {
 
 TEST(PathValuesTest, AValueWithoutRecordsIsTheValuationsValueAndStop) {
   std::mt19937 random(5);
-  int stops = 0;
-  int paths = 0;
+  Tally tally;
   onStudiedModels([&](const Model& model, int t) {
     // Both kept across the paths, as a sample's plans share them.
     PathArithmetic withRecords(model);
@@ -81,16 +98,11 @@ TEST(PathValuesTest, AValueWithoutRecordsIsTheValuationsValueAndStop) {
     for (int p = 0; p < 12; ++p) {
       const StatePath path = randomPath(model, t, random);
       SCOPED_TRACE("path " + std::to_string(p));
-      const Valued expected = valued([&] { return valuePath(withRecords, path).value; });
-      const Valued got = valued([&] { return pathValue(without, path); });
-      EXPECT_EQ(got.errorNumber, expected.errorNumber);
-      EXPECT_EQ(got.bits, expected.bits);
-      stops += expected.errorNumber != 0 ? 1 : 0;
-      ++paths;
+      tally.compare(valued([&] { return pathValue(without, path); }),
+                    valued([&] { return valuePath(withRecords, path).value; }));
     }
   });
-  EXPECT_GT(stops, 0) << "no valuation stopped";
-  EXPECT_LT(stops, paths) << "every valuation stopped";
+  tally.expectBothKinds();
 }
 
 // Paths that end alike from some period on, the later ones valued from the
@@ -99,36 +111,29 @@ TEST(PathValuesTest, AValueWithoutRecordsIsTheValuationsValueAndStop) {
 // it, or not at all.
 TEST(PathValuesTest, PathsThatEndAlikeTakeTheValueOfTheirEndAsEachAloneHasIt) {
   std::mt19937 random(9);
-  int stops = 0;
-  int paths = 0;
+  Tally tally;
   onStudiedModels([&](const Model& model, int t) {
     PathArithmetic shared(model);
     PathTails tails;
-    std::vector<StatePath> valued;  // the tails refer to them
-    valued.reserve(40);
+    std::vector<StatePath> paths;  // the tails refer to them
+    paths.reserve(40);
     for (int round = 0; round < 4; ++round) {
-      valued.push_back(randomPath(model, t, random));
-      const StatePath first = valued.back();
+      paths.push_back(randomPath(model, t, random));
+      const StatePath first = paths.back();
       for (int k = 0; k <= t; k += std::max(1, t / 4)) {
-        valued.push_back(reorderedPrefix(model, first, k, random));
+        paths.push_back(reorderedPrefix(model, first, k, random));
       }
-      valued.push_back(first);  // the same path again
+      paths.push_back(first);  // the same path again
     }
-    for (std::size_t p = 0; p < valued.size(); ++p) {
+    for (std::size_t p = 0; p < paths.size(); ++p) {
       SCOPED_TRACE("path " + std::to_string(p));
       // Alone: a fresh arithmetic and no tails.
       PathArithmetic alone(model);
-      const Valued expected = ::voran::testing::valued([&] { return pathValue(alone, valued[p]); });
-      const Valued got =
-          ::voran::testing::valued([&] { return pathValue(shared, valued[p], tails); });
-      EXPECT_EQ(got.errorNumber, expected.errorNumber);
-      EXPECT_EQ(got.bits, expected.bits);
-      stops += expected.errorNumber != 0 ? 1 : 0;
-      ++paths;
+      tally.compare(valued([&] { return pathValue(shared, paths[p], tails); }),
+                    valued([&] { return pathValue(alone, paths[p]); }));
     }
   });
-  EXPECT_GT(stops, 0) << "no valuation stopped";
-  EXPECT_LT(stops, paths) << "every valuation stopped";
+  tally.expectBothKinds();
 }
 
 }  // namespace
