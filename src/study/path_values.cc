@@ -108,20 +108,22 @@ float pathValue(PathArithmetic& arithmetic, const StatePath& path, PathTails& ta
     const int shared = differs + 2;  // the first period shared, periods + 1: none
     if (shared <= periods && shared >= tails.lowest[q] && shared - 1 < from) {
       from = shared - 1;
-      value = tails.values[q * places + static_cast<std::size_t>(shared)];
+      value = tails.values[tails.begin[q] + static_cast<std::size_t>(shared)];
       taken = q;
     }
   }
   if (taken == tails.paths.size()) value = boundaryValue(arithmetic.model, path);
   // This path's own values, the shared ones first.
   const std::size_t own = tails.paths.size();
+  const std::size_t begin = tails.values.size();
   tails.paths.push_back(&path);
-  tails.values.resize(tails.values.size() + places);
+  tails.values.resize(begin + places);
+  tails.begin.push_back(begin);
   tails.lowest.push_back(from + 1);
   if (taken != own) {
-    std::copy_n(tails.values.begin() + static_cast<std::ptrdiff_t>(taken * places + from + 1),
-                periods - from,
-                tails.values.begin() + static_cast<std::ptrdiff_t>(own * places + from + 1));
+    const auto shared = tails.values.begin() + static_cast<std::ptrdiff_t>(from + 1);
+    std::copy_n(shared + static_cast<std::ptrdiff_t>(tails.begin[taken]), periods - from,
+                shared + static_cast<std::ptrdiff_t>(begin));
   }
   PeriodCashFlow flow;
   return valueAlong(
@@ -131,7 +133,7 @@ float pathValue(PathArithmetic& arithmetic, const StatePath& path, PathTails& ta
         return flow;
       },
       [&](int t, float later) {
-        tails.values[own * places + static_cast<std::size_t>(t)] = later;
+        tails.values[begin + static_cast<std::size_t>(t)] = later;
         tails.lowest[own] = t;
       });
 }

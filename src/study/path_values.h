@@ -112,10 +112,20 @@ float pathValue(PathArithmetic& arithmetic, const StatePath& path);
 // before it.
 struct PathTails {
   std::vector<const StatePath*> paths;
-  // Per path, its periods + 2 places: the value of periods t..end at place
-  // t, for t from the path's lowest computed period up.
+  // Per path, its periods + 2 places from begin[q] on: the value of periods
+  // t..end at place begin[q] + t, for t from the path's lowest computed
+  // period up.
   std::vector<float> values;
+  std::vector<std::size_t> begin;
   std::vector<int> lowest;  // per path; its periods + 1 when none is known
+
+  // No path kept, the memory kept for the next ones.
+  void clear() {
+    paths.clear();
+    values.clear();
+    begin.clear();
+    lowest.clear();
+  }
 };
 
 // pathValue(arithmetic, path), taking the values of `tails`' paths where

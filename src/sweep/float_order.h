@@ -22,6 +22,19 @@ inline float fromOrderKey(std::int64_t key) {
   return std::bit_cast<float>(key < 0 ? magnitude | 0x80000000u : magnitude);
 }
 
+// The singles in their total order, -0 just before 0 (for ranks among
+// values where the two zeros are told apart), as whole numbers: a positive
+// single's bits as they are, a negative one's with its magnitude turned
+// over, so that the larger it is the lower. REQUIRES: value is not a NaN.
+inline std::int32_t totalOrderKey(float value) {
+  const auto bits = std::bit_cast<std::int32_t>(value);
+  return bits < 0 ? bits ^ 0x7fffffff : bits;
+}
+
+inline float fromTotalOrderKey(std::int32_t key) {
+  return std::bit_cast<float>(key < 0 ? key ^ 0x7fffffff : key);
+}
+
 }  // namespace voran
 
 #endif  // VORAN_SWEEP_FLOAT_ORDER_H_

@@ -230,9 +230,7 @@ void valuePlansIn(const Model* model, const WideRun* wide, const std::vector<Com
   }
   // The plans committed to mostly differ in their first periods only.
   PathTails& tails = room.tails;
-  tails.paths.clear();
-  tails.values.clear();
-  tails.lowest.clear();
+  tails.clear();
   for (std::size_t p = first; p < plans.size(); ++p) {
     PlanOutcome& outcome = sample.plans[p];
     if (plans[p].schedule == sample.schedule) {

@@ -1,29 +1,16 @@
 #include "sweep/risk_summary.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "sweep/float_order.h"
 #include "sweep/parallel_runs.h"
 #include "sweep/schedule_numbers.h"
 
 namespace voran {
 
 namespace {
-
-// A single's place among all singles from -inf to inf, -0 just before 0, as
-// a whole number: a positive single's bits as they are, a negative one's
-// with its magnitude turned over, so that the larger it is the lower.
-// REQUIRES: not a NaN.
-std::int32_t orderedBits(float value) {
-  const auto bits = std::bit_cast<std::int32_t>(value);
-  return bits < 0 ? bits ^ 0x7fffffff : bits;
-}
-
-float fromOrderedBits(std::int32_t key) {
-  return std::bit_cast<float>(key < 0 ? key ^ 0x7fffffff : key);
-}
 
 // The 97.5th percentile of the standard normal.
 constexpr double kZ95 = 1.959963984540054;
@@ -64,18 +51,18 @@ Distribution1D summarizeValues(std::vector<float> values) {
   // whole order. The values are ranked as whole numbers in that order, which
   // compare faster than singles with their signs.
   std::vector<std::int32_t> keys(values.size());
-  std::transform(values.begin(), values.end(), keys.begin(), orderedBits);
+  std::transform(values.begin(), values.end(), keys.begin(), totalOrderKey);
   auto from = keys.begin();
   for (std::size_t k = 0; k < kPercentiles.size(); ++k) {
     const std::size_t rank = (static_cast<std::size_t>(kPercentiles[k]) * keys.size() + 99) / 100;
     const auto at = keys.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(rank, 1) - 1);
     std::nth_element(from, at, keys.end());
-    d.percentiles[k] = fromOrderedBits(*at);
+    d.percentiles[k] = fromTotalOrderKey(*at);
     from = at;
   }
   const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
-  d.minimum = fromOrderedBits(*low);
-  d.maximum = fromOrderedBits(*high);
+  d.minimum = fromTotalOrderKey(*low);
+  d.maximum = fromTotalOrderKey(*high);
   return d;
 }
 
