@@ -1,5 +1,6 @@
 #include "check/model_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -71,10 +72,15 @@ ModelFile readModelFile(const std::string& path) {
   const auto release = [&] {
     if (!standardInput) calls.close(calls.context, fd);
   };
-  // One byte beyond what is held tells whether the file goes on.
-  std::string bytes(kModelFileHeldBytes + 1, '\0');
+  // One byte beyond what is held tells whether the file goes on. The room
+  // grows as the file fills it: a model of a few kilobytes then clears and
+  // touches a few pages, not the whole 8 MiB the largest one would take
+  // (some 2,000 page faults, more than a study of the model itself takes).
+  const std::size_t most = kModelFileHeldBytes + 1;
+  std::string bytes(std::min(kModelFileFirstRead, most), '\0');
   std::size_t size = 0;
-  while (size < bytes.size()) {
+  while (size < most) {
+    if (size == bytes.size()) bytes.resize(std::min(2 * bytes.size(), most));
     const std::int64_t got =
         calls.read(calls.context, fd, bytes.data() + size, bytes.size() - size);
     if (got < 0) {

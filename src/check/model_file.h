@@ -17,6 +17,8 @@ namespace voran {
 // at the 32,750-byte limit of a text) is about 2.9 MB; what a file holds
 // beyond that is blank lines, spaces, or data after the last field.
 inline constexpr std::size_t kModelFileHeldBytes = std::size_t{8} << 20;
+// The room first given to a file's bytes, doubled while the file fills it.
+inline constexpr std::size_t kModelFileFirstRead = std::size_t{64} << 10;
 
 // A run reads a held prefix only up to this many bytes before its end, so
 // that a number rewritten in place (255 bytes at most) cannot move the bytes

@@ -79,6 +79,34 @@ TEST(ModelFileTest, LongFilesAreHeldInPartOrRefused) {
   EXPECT_EQ(small.bytes, example());
 }
 
+// The room for a file's bytes grows as the file fills it: files that end
+// just before, at and just after each size the room takes, up to what is
+// held, are read byte for byte, and one byte more is cut.
+TEST(ModelFileTest, FilesAroundTheSizesOfTheRoomAreReadWhole) {
+  ScratchDir dir;
+  const std::string model = example();
+  const auto fileOf = [&](std::size_t size) {
+    std::string bytes = model;
+    // Data after the model, every byte telling where it is.
+    for (std::size_t k = bytes.size(); k < size; ++k) {
+      bytes.push_back(static_cast<char>('a' + k * 7 % 26));
+    }
+    return bytes;
+  };
+  for (const std::size_t size :
+       {kModelFileFirstRead - 1, kModelFileFirstRead, kModelFileFirstRead + 1,
+        2 * kModelFileFirstRead, 2 * kModelFileFirstRead + 1, kModelFileHeldBytes - 1,
+        kModelFileHeldBytes, kModelFileHeldBytes + 1}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = fileOf(size);
+    writeFile(dir.file("model"), bytes);
+    const ModelFile file = readModelFile(dir.file("model"));
+    ASSERT_TRUE(file.read);
+    EXPECT_EQ(file.cut, size > kModelFileHeldBytes);
+    EXPECT_TRUE(file.bytes == bytes.substr(0, kModelFileHeldBytes));
+  }
+}
+
 // A file that cannot be opened gives the number a run stops with and the
 // system's reason.
 TEST(ModelFileTest, AFileThatCannotBeReadGivesTheRunsErrorAndTheReason) {

@@ -700,7 +700,11 @@ TEST(WideStudyTest, PeakMemoryOfASolveIsWithinTheFigure) {
   ASSERT_GT(small.peakMemoryKb, 0) << "peak memory not measured";
   const long figureKb = static_cast<long>(wideMemoryBytes(20, 10, false) / 1024);
   EXPECT_GE(large.peakMemoryKb, figureKb);
-  EXPECT_LE(large.peakMemoryKb, figureKb + small.peakMemoryKb)
+  // What a run needs beside its tables, the small run's peak, is some 5 MB
+  // and differs by up to 150 KB from one run to the next (where the
+  // program's pages fall): a hundredth of the figure (225 KB here) holds
+  // that.
+  EXPECT_LE(large.peakMemoryKb, figureKb + figureKb / 100 + small.peakMemoryKb)
       << "figure " << figureKb << " KB, small run " << small.peakMemoryKb << " KB";
 }
 
