@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 
 #include "driver/run.h"
 #include "engine/quick_discounts.h"
@@ -378,6 +380,12 @@ double standardError(const std::vector<RiskSample>& samples) {
   return std::sqrt(variance / n);
 }
 
+// Room for the outcomes of `plans` plans in the sample, taken on the thread
+// that runs it: the plans found later are then valued in place, where
+// another thread's new room for them would give this thread's heap back
+// the old one, one sample after another.
+void reservePlans(RiskSample& sample, std::size_t plans) { sample.plans.reserve(plans); }
+
 // What one thread's valuations from kept path numbers share: a copy of the
 // reference run, into which each sample's numbers are placed, and the
 // workspace of the loads of samples that kept none.
@@ -498,6 +506,8 @@ RiskResult runRisk(const RiskRequest& request) {
   {
     std::vector<SampleModel> models(pilot);
     forEachIndexWith<SampleRoom>(pilot, request.jobs, [&](std::size_t k, SampleRoom& room) {
+      samples[k].maker = std::this_thread::get_id();
+      reservePlans(samples[k], committed + 2 * kMaxCandidatePlans);
       draw(request, strata, correlated, samples[k], k);
       SampleModel solved = solveSample(request.model, samples[k], &room.workspace, &room.spare);
       if (solved) valuePlansSharing(solved, result.plans, samples[k], room);
@@ -557,10 +567,12 @@ RiskResult runRisk(const RiskRequest& request) {
     forEachIndexWith<SampleRoom>(count, request.jobs, [&](std::size_t n, SampleRoom& room) {
       RiskSample& sample = samples[first + n];
       sample.index = first + n;
+      sample.maker = std::this_thread::get_id();
       if (!request.shard.holds(first + n)) {
         sample.skipped = true;
         return;
       }
+      if (request.shard.count <= 1) reservePlans(sample, result.plans.size() + kMaxCandidatePlans);
       draw(request, strata, correlated, sample, first + n);
       SampleModel model = solveSample(request.model, sample, &room.workspace, &room.spare);
       if (model) valuePlansSharing(model, result.plans, sample, room);
@@ -606,14 +618,7 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
                     [&](const CommittedPlan& p) { return p.schedule == plan.schedule; });
     if (!valued) extra.push_back(std::move(plan));
   }
-  // What the samples kept for valuing plans found late is of no use once
-  // they are valued: let go on the threads, sample by sample, instead of
-  // block after block on one thread when the result goes.
-  const auto letGo = [](RiskSample& sample) { sample.pathNumbers = std::vector<float>(); };
-  if (extra.empty()) {
-    forEachIndex(samples.size(), request.jobs, [&](std::size_t k) { letGo(samples[k]); });
-    return;
-  }
+  if (extra.empty()) return;
   const std::size_t before = result.plans.size();
   result.plans.insert(result.plans.end(), extra.begin(), extra.end());
   const std::vector<EntryCell> cells = enteredCells(reference, result.plans, before);
@@ -631,13 +636,37 @@ void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame,
         sample.plans.resize(result.plans.size(), PlanOutcome{kErrorOverflow});
       }
     }
-    letGo(sample);
   });
   result.rerunSamples = samples.size();
 }
 
+std::vector<std::vector<std::size_t>> releaseGroups(const std::vector<RiskSample>& samples) {
+  std::unordered_map<std::thread::id, std::size_t> groupOf;
+  std::vector<std::vector<std::size_t>> groups;
+  std::size_t unknownGroup = 0;
+  bool unknownOpen = false;  // the last sample had no maker known
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    const std::thread::id maker = samples[k].maker;
+    std::size_t g = groups.size();
+    if (maker != std::thread::id()) {
+      g = groupOf.try_emplace(maker, g).first->second;
+    } else if (unknownOpen && k % kReleasePart != 0) {
+      g = unknownGroup;
+    } else {
+      unknownGroup = g;
+    }
+    unknownOpen = maker == std::thread::id();
+    if (g == groups.size()) groups.emplace_back();
+    groups[g].push_back(k);
+  }
+  return groups;
+}
+
 void releaseSamples(std::vector<RiskSample>& samples, int jobs) {
-  forEachIndex(samples.size(), jobs, [&](std::size_t k) { samples[k] = RiskSample(); });
+  const std::vector<std::vector<std::size_t>> groups = releaseGroups(samples);
+  forEachIndex(groups.size(), jobs, [&](std::size_t g) {
+    for (const std::size_t k : groups[g]) samples[k] = RiskSample();
+  });
   samples = std::vector<RiskSample>();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/wide_run.h"
@@ -95,6 +96,9 @@ struct RiskSample {
   // values the late candidates itself, for every sample: plans found after
   // a sample ran are then valued without loading it again.
   std::vector<float> pathNumbers;
+  // The thread that ran the sample and took its memory (releaseSamples);
+  // none for a sample read from a shard's output.
+  std::thread::id maker;
 };
 
 struct RiskResult {
@@ -162,10 +166,21 @@ RiskResult runRisk(const RiskRequest& request);
 void valueLateCandidates(const RiskRequest& request, const ScheduleFrame& frame, RiskResult& result,
                          const Model* reference = nullptr);
 
-// Lets go of the samples on up to `jobs` threads, sample by sample: the
-// 100,000 samples of a run hold some 400,000 blocks of memory, which one
-// thread frees one after another in about 0.1 s.
+// Lets go of the samples on up to `jobs` threads: the 100,000 samples of a
+// run hold some 500,000 blocks of memory, which one thread frees one after
+// another in about 0.1 s. A thread frees the samples of one `maker` at a
+// time: the C library gives each thread its own part of the heap, and
+// threads that free into the same part at once queue for its lock (the
+// samples spread over the threads one by one took 22 ms, grouped by their
+// makers 6 ms). runRisk reserves in each sample the room for the plans
+// valued after it ran, so that all its memory is its maker's.
 void releaseSamples(std::vector<RiskSample>& samples, int jobs);
+
+// The samples' indices in the groups that releaseSamples frees, a thread
+// each: those of each maker, in their order; those of no known maker (read
+// on one thread) in runs in a row, cut where a part of kReleasePart begins.
+inline constexpr std::size_t kReleasePart = 4096;
+std::vector<std::vector<std::size_t>> releaseGroups(const std::vector<RiskSample>& samples);
 
 // The plan of a schedule as scheduleText writes it (study/plan_text.h), its
 // path traced in `frame`.

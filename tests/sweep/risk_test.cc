@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "driver/run.h"
 #include "driver/wide_run.h"
@@ -389,6 +391,74 @@ TEST(RiskTest, EveryPlanInEverySampleIsValuedAsInTheSamplesOwnRun) {
     }
   }
   EXPECT_GT(valued, 5000);
+}
+
+// Samples made on several threads, interleaved, and samples of no known
+// maker in runs longer and shorter than a part: each is in one group, every
+// group is of one maker, and those of none are runs in a row within a part.
+// All are then let go on one thread and on several (the sanitizers' builds
+// check that each block is freed once).
+TEST(RiskTest, SamplesAreLetGoInGroupsOfOneMakerEach) {
+  for (const int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    std::vector<RiskSample> samples(3 * kReleasePart + 5);
+    const auto fill = [&](std::size_t k) {
+      RiskSample& s = samples[k];
+      s.drawn.assign(3, 0.5 * static_cast<double>(k));
+      s.schedule = "1:8,2:7,3:6,4:5,5:4,6:3,7:2,8:1 of sample " + std::to_string(k);
+      s.plans.resize(k % 7);
+      s.pathNumbers.assign(82, 1.0f);
+    };
+    // Threads 0..2 make the samples k with k % 5 == t among the first 9,000;
+    // the rest, and those with k % 5 of 3 or 4 there, have no maker.
+    std::vector<std::thread> makers;
+    for (std::size_t t = 0; t < 3; ++t) {
+      makers.emplace_back([&, t] {
+        for (std::size_t k = t; k < 9000; k += 5) {
+          samples[k].maker = std::this_thread::get_id();
+          fill(k);
+        }
+      });
+    }
+    for (std::thread& maker : makers) maker.join();
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      if (k >= 9000 || k % 5 >= 3) fill(k);
+    }
+    const std::vector<std::vector<std::size_t>> groups = releaseGroups(samples);
+    std::vector<int> seen(samples.size(), 0);
+    std::set<std::thread::id> groupMakers;
+    std::size_t unknownGroups = 0;
+    for (const std::vector<std::size_t>& group : groups) {
+      ASSERT_FALSE(group.empty());
+      const std::thread::id maker = samples[group[0]].maker;
+      for (std::size_t n = 0; n < group.size(); ++n) {
+        const std::size_t k = group[n];
+        ++seen[k];
+        EXPECT_EQ(samples[k].maker, maker) << "sample " << k;
+        if (n > 0) {
+          EXPECT_LT(group[n - 1], k);
+        }
+        if (maker == std::thread::id() && n > 0) {
+          // A run in a row, within one part.
+          EXPECT_EQ(group[n - 1] + 1, k);
+          EXPECT_EQ(group[n - 1] / kReleasePart, k / kReleasePart);
+        }
+      }
+      if (maker == std::thread::id()) {
+        ++unknownGroups;
+      } else {
+        EXPECT_TRUE(groupMakers.insert(maker).second) << "a maker in two groups";
+      }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(samples.size()));
+    EXPECT_EQ(groupMakers.size(), 3u);
+    // A run of no maker after each third made sample among the first 9,000:
+    // 1,800 runs, the last of which goes on to the end, cut once where the
+    // fourth part begins (8,192 and 4,096 are made samples).
+    EXPECT_EQ(unknownGroups, 1800u + 1u);
+    releaseSamples(samples, jobs);
+    EXPECT_TRUE(samples.empty());
+  }
 }
 
 }  // namespace
