@@ -1,5 +1,6 @@
 #include "study/plan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "study/move_arithmetic.h"
@@ -32,6 +33,10 @@ StatePath optimalPath(const Model& model) {
 
 std::vector<PlanEntry> pathEntries(const Model& model, const StatePath& path) {
   std::vector<PlanEntry> entries;
+  // A move enters one partial state, which stays entered: at most N entries,
+  // taken at once rather than in the vector's doublings (a sweep's point and
+  // a risk sample each make one plan).
+  entries.reserve(static_cast<std::size_t>(std::clamp(path.shownPeriods, 0, kMaxPartialState)));
   for (int t = 1; t <= path.shownPeriods; ++t) {
     const int from = path.states[static_cast<std::size_t>(t - 1)];
     const int to = path.states[static_cast<std::size_t>(t)];

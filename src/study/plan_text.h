@@ -22,7 +22,10 @@ namespace voran {
 template <typename Entries>
 std::string scheduleText(const Entries& entries) {
   std::string text;
-  // Without temporary strings: a sweep's point and a risk sample make one each.
+  // Without temporary strings, and in one block for schedules of periods and
+  // partial states of up to two digits ("12:3,"): a sweep's point and a risk
+  // sample make one each.
+  text.reserve(6 * entries.size());
   for (const auto& entry : entries) {
     char period[12];
     char partialState[12];
