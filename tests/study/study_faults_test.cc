@@ -101,11 +101,14 @@ TEST(StudyFaultsTest, AReaderThatHasGoneIsStatus4NotASignal) {
                     "env or unshare), which cannot start it under the emulator";
   ScratchDir dir;
   writeFile(dir.file("large"), generatedModel(8, 25, 0));
-  std::string longTitle = kExample;
-  longTitle.insert(0, std::string(32000, 't'));
-  longTitle.insert(longTitle.find(" report"), std::string(32000, 'c'));
-  longTitle.insert(longTitle.find(" partial states"), std::string(32000, 'c'));
-  writeFile(dir.file("long-texts"), longTitle);
+  // Each output is larger than a pipe holds, so that the program is still
+  // writing when the reader has gone, however fast it starts: texts just
+  // within their limit, which voran-check shows whole (some 98 KB).
+  std::string longTexts = kExample;
+  longTexts.insert(0, std::string(32000, 't'));
+  longTexts.insert(longTexts.find("report only") + 6, std::string(32000, 'c'));
+  longTexts.insert(longTexts.find("2 partial states") + 9, std::string(32000, 'c'));
+  writeFile(dir.file("long-texts"), longTexts);
   struct Case {
     const char* program;
     std::vector<std::string> arguments;
