@@ -100,61 +100,19 @@ RiskSummary summarizeRisk(const RiskResult& result, int jobs) {
   RiskSummary summary;
   const std::vector<RiskSample>& samples = result.samples;
   summary.samples = samples.size();
+  std::vector<float> optima;
+  for (const RiskSample& s : samples) {
+    if (s.errorNumber != 0) {
+      ++summary.errors[s.errorNumber];
+      if (s.storeFailed) ++summary.storeErrors;
+      continue;
+    }
+    optima.push_back(s.optimum);
+  }
+  summary.ran = optima.size();
   // Each optimal schedule numbered once: the plans' comparisons with a
   // sample's schedule are then comparisons of numbers, not of texts.
   const ScheduleNumbers numbers = numberSchedules(samples, samples.size(), jobs);
-  const std::size_t planCount = result.plans.size();
-  std::vector<std::uint32_t> own(planCount);
-  for (std::size_t p = 0; p < planCount; ++p) own[p] = numbers.find(result.plans[p].schedule);
-  // Each sample read once, on the threads, a part of samples at a time: its
-  // optimum, or its stop, and each plan's outcome go to the part's lists,
-  // which are then joined in the parts' order, the samples' own.
-  constexpr std::size_t kPart = 4096;
-  struct PlanPart {
-    std::vector<float> values;
-    std::vector<float> regrets;
-    std::map<int, std::size_t> errors;
-    std::size_t optimalIn = 0;
-  };
-  struct Part {
-    std::vector<float> optima;
-    std::map<int, std::size_t> errors;
-    std::size_t storeErrors = 0;
-    std::vector<PlanPart> plans;
-  };
-  std::vector<Part> parts((samples.size() + kPart - 1) / kPart);
-  forEachIndex(parts.size(), jobs, [&](std::size_t n) {
-    Part& part = parts[n];
-    part.plans.resize(planCount);
-    const std::size_t end = std::min(samples.size(), (n + 1) * kPart);
-    for (std::size_t k = n * kPart; k < end; ++k) {
-      const RiskSample& s = samples[k];
-      if (s.errorNumber != 0) {
-        ++part.errors[s.errorNumber];
-        if (s.storeFailed) ++part.storeErrors;
-        continue;
-      }
-      part.optima.push_back(s.optimum);
-      for (std::size_t p = 0; p < planCount; ++p) {
-        const PlanOutcome& outcome = s.plans[p];
-        PlanPart& plan = part.plans[p];
-        if (outcome.errorNumber != 0) {
-          ++plan.errors[outcome.errorNumber];
-          continue;
-        }
-        plan.values.push_back(outcome.value);
-        plan.regrets.push_back(outcome.regret);
-        if (own[p] != ScheduleNumbers::kNone && numbers.ofSample[k] == own[p]) ++plan.optimalIn;
-      }
-    }
-  });
-  std::vector<float> optima;
-  for (const Part& part : parts) {
-    optima.insert(optima.end(), part.optima.begin(), part.optima.end());
-    for (const auto& [number, count] : part.errors) summary.errors[number] += count;
-    summary.storeErrors += part.storeErrors;
-  }
-  summary.ran = optima.size();
   std::map<std::string, std::size_t> plans;
   std::map<std::string, std::size_t> moves;
   for (std::size_t n = 0; n < numbers.schedules.size(); ++n) {
@@ -166,24 +124,28 @@ RiskSummary summarizeRisk(const RiskResult& result, int jobs) {
   summary.firstMoves = frequencies(moves, summary.ran);
   // The distributions are independent of one another: one task each, the
   // optimum's the last.
-  summary.committed.resize(planCount);
-  forEachIndex(planCount + 1, jobs, [&](std::size_t p) {
-    if (p == planCount) {
+  summary.committed.resize(result.plans.size());
+  forEachIndex(result.plans.size() + 1, jobs, [&](std::size_t p) {
+    if (p == result.plans.size()) {
       summary.optimum = summarizeValues(std::move(optima));
       return;
     }
     PlanSummary& plan = summary.committed[p];
     plan.plan = &result.plans[p];
+    const std::uint32_t own = numbers.find(plan.plan->schedule);
     std::vector<float> values;
     std::vector<float> regrets;
-    values.reserve(summary.ran);
-    regrets.reserve(summary.ran);
-    for (const Part& part : parts) {
-      const PlanPart& of = part.plans[p];
-      values.insert(values.end(), of.values.begin(), of.values.end());
-      regrets.insert(regrets.end(), of.regrets.begin(), of.regrets.end());
-      for (const auto& [number, count] : of.errors) plan.errors[number] += count;
-      plan.optimalIn += of.optimalIn;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      const RiskSample& s = samples[k];
+      if (s.errorNumber != 0) continue;
+      const PlanOutcome& outcome = s.plans[p];
+      if (outcome.errorNumber != 0) {
+        ++plan.errors[outcome.errorNumber];
+        continue;
+      }
+      values.push_back(outcome.value);
+      regrets.push_back(outcome.regret);
+      if (own != ScheduleNumbers::kNone && numbers.ofSample[k] == own) ++plan.optimalIn;
     }
     plan.candidate = plan.optimalIn > 0;
     plan.value = summarizeValues(std::move(values));
