@@ -2,7 +2,7 @@
 // nearest rank, its minimum and maximum, against the plain reference of one
 // whole sort of the values in their order (-0 before 0), on values with many
 // ties, zeros of both signs and singles from one end of the line to the
-// other; and a run's summary, read part by part on the threads, against one
+// other; and a run's summary, on one thread and on several, against one
 // plain pass over its samples in their order.
 #include "sweep/risk_summary.h"
 
@@ -60,8 +60,8 @@ TEST(RiskSummaryTest, PercentilesAreTheNearestRanksOfOneWholeSort) {
 
 // Samples that stop (some of a value beyond single precision), plans whose
 // valuation stops, and values of such different sizes that their sum in
-// another order rounds otherwise: more samples than the summary reads in one
-// part, on one thread and on several.
+// another order rounds otherwise; more samples than the schedules' numbering
+// takes in one part (4,096), on one thread and on several.
 TEST(RiskSummaryTest, ARunIsSummedAsOnePassOverItsSamplesInTheirOrder) {
   RiskResult result;
   result.plans.resize(2);
